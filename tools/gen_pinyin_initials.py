@@ -255,13 +255,13 @@ def render_cpp(table, version):
     lines += [
         "// clang-format on",
         "",
-        "static_assert(sizeof(kPinyinInitials) == kPinyinTableSize + 1,",
-        '              "one letter per code point U+4E00..U+9FA5");',
+        "static_assert(sizeof(kPinyinInitials) == kPinyinTableSize + 1, "
+        '"one letter per code point U+4E00..U+9FA5");',
         "",
         "}  // namespace detail",
         "",
         "std::string_view PinyinInitialsTable() noexcept {",
-        "  return {detail::kPinyinInitials, sizeof(detail::kPinyinInitials) - 1};",
+        "    return {detail::kPinyinInitials, sizeof(detail::kPinyinInitials) - 1};",
         "}",
         "",
         "}  // namespace tvk",

@@ -2,8 +2,6 @@
 // names and Latin names, built once with a fixed seed.  Reports names/second
 // as items_per_second.
 
-#include "contacts/name_index.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -12,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "contacts/name_index.h"
 
 namespace {
 
@@ -28,54 +28,52 @@ constexpr std::u16string_view kGivenNameCharacters =
     u"东亮林成康永新家庆光天金龙生德荣彬凯乐长行重单区仇解查朴";
 
 constexpr std::u16string_view kLatinNames[] = {
-    u"Tom",           u"Anna Schmidt", u"john smith",   u"Maria Garcia",
-    u"O'Brien",       u"li wei",       u"Zhang Wei",    u"Jean-Luc",
-    u"mike",          u"Sophie Martin", u"Ahmed",       u"lucy 2",
+    u"Tom",           u"Anna Schmidt", u"john smith",    u"Maria Garcia",  u"O'Brien", u"li wei",
+    u"Zhang Wei",     u"Jean-Luc",     u"mike",          u"Sophie Martin", u"Ahmed",   u"lucy 2",
     u"Dr. Chen Ming", u"Kim",          u"wang xiaoming", u"Alex Ivanov",
 };
 
 std::vector<std::u16string> MakeNames() {
-  std::mt19937 rng(20240601);
-  std::uniform_int_distribution<std::size_t> pick_surname(0, kSurnames.size() - 1);
-  std::uniform_int_distribution<std::size_t> pick_given(
-      0, kGivenNameCharacters.size() - 1);
-  std::uniform_int_distribution<std::size_t> pick_latin(0, std::size(kLatinNames) - 1);
-  std::uniform_int_distribution<int> chinese_length(2, 4);
-  std::bernoulli_distribution is_chinese(0.75);
+    std::mt19937 rng(20240601);
+    std::uniform_int_distribution<std::size_t> pick_surname(0, kSurnames.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick_given(0, kGivenNameCharacters.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick_latin(0, std::size(kLatinNames) - 1);
+    std::uniform_int_distribution<int> chinese_length(2, 4);
+    std::bernoulli_distribution is_chinese(0.75);
 
-  std::vector<std::u16string> names;
-  names.reserve(kNameCount);
-  for (std::size_t i = 0; i < kNameCount; ++i) {
-    if (is_chinese(rng)) {
-      std::u16string name(1, kSurnames[pick_surname(rng)]);
-      for (int n = chinese_length(rng); n > 1; --n) {
-        name.push_back(kGivenNameCharacters[pick_given(rng)]);
-      }
-      names.push_back(std::move(name));
-    } else {
-      names.emplace_back(kLatinNames[pick_latin(rng)]);
+    std::vector<std::u16string> names;
+    names.reserve(kNameCount);
+    for (std::size_t i = 0; i < kNameCount; ++i) {
+        if (is_chinese(rng)) {
+            std::u16string name(1, kSurnames[pick_surname(rng)]);
+            for (int n = chinese_length(rng); n > 1; --n) {
+                name.push_back(kGivenNameCharacters[pick_given(rng)]);
+            }
+            names.push_back(std::move(name));
+        } else {
+            names.emplace_back(kLatinNames[pick_latin(rng)]);
+        }
     }
-  }
-  return names;
+    return names;
 }
 
 const std::vector<std::u16string>& Names() {
-  static const std::vector<std::u16string> names = MakeNames();
-  return names;
+    static const std::vector<std::u16string> names = MakeNames();
+    return names;
 }
 
 void BM_NameIndexMillionNames(benchmark::State& state) {
-  const std::vector<std::u16string>& names = Names();
-  for (auto _ : state) {
-    for (const std::u16string& name : names) {
-      std::u16string index = tvk::NameIndex(name);
-      benchmark::DoNotOptimize(index.data());
-      benchmark::ClobberMemory();
+    const std::vector<std::u16string>& names = Names();
+    for (auto _ : state) {
+        for (const std::u16string& name : names) {
+            std::u16string index = tvk::NameIndex(name);
+            benchmark::DoNotOptimize(index.data());
+            benchmark::ClobberMemory();
+        }
     }
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(names.size()));
-  state.counters["names"] = static_cast<double>(names.size());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(names.size()));
+    state.counters["names"] = static_cast<double>(names.size());
 }
 BENCHMARK(BM_NameIndexMillionNames)->Unit(benchmark::kMillisecond);
 

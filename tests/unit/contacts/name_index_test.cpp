@@ -71,8 +71,8 @@ TEST_P(NameIndexTest, PreservesLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NameIndexTest, testing::ValuesIn(kNameIndexCases),
-                         [](const testing::TestParamInfo<NameIndexCase>& info) {
-                             return std::string(info.param.label);
+                         [](const testing::TestParamInfo<NameIndexCase>& p) {
+                             return std::string(p.param.label);
                          });
 
 TEST(NameIndexWholeInputTest, EveryTableCharacterMapsToItsUpperCaseInitial) {

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, running and testing Tovrilka Dialer needs.
+# Idempotent: packages already present are not touched, and apt-get update runs only when
+# something is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev libfuzzer-14-dev
+  # core libraries
+  libsqlite3-dev sqlite3 libspdlog-dev libfmt-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev
+  libsodium-dev libhidapi-dev libudev-dev libasound2-dev libmp3lame-dev libmpg123-dev
+  libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev zlib1g-dev
+  # desktop
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev xdg-utils
+  fonts-wqy-microhei xvfb xauth
+  # tests, benchmarks and reference-data generators
+  libgtest-dev libgmock-dev googletest libbenchmark-dev python3 python3-phonenumbers unicode-data
+  lame mpg123 wrk nginx-light hyperfine procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing: ${missing[*]}" >&2
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

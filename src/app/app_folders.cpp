@@ -1,0 +1,19 @@
+#include "app/app_folders.h"
+
+namespace tvk {
+
+AppFolders AppFolders::Make(const std::string& documentsFolder, const std::string& installFolder) {
+    AppFolders f;
+    f.root = documentsFolder + "/TovrilkaDialer/";
+    f.rec = f.root + "Rec/";
+    f.data = f.root + "Data/";
+    f.log = f.root + "Log/";
+    f.ini = f.data + "TovrilkaDialer.ini";
+    f.userDb = f.root + "Data/db_dialer.db";
+    f.templateDb = installFolder + "Data/db_dialer.db";
+    f.locationDb = installFolder + "/Data/MoblieAreacode.db";
+    f.cookieFile = f.root + "/cookie.txt";
+    return f;
+}
+
+}  // namespace tvk

@@ -1,0 +1,22 @@
+#pragma once
+// The per-user folder tree under the documents folder and the shipped files beside the
+// executable. Every folder path ends in "/".
+#include <string>
+
+namespace tvk {
+
+struct AppFolders {
+    std::string root;  // <documents>/TovrilkaDialer/
+    std::string rec;   // root + "Rec/": call recordings
+    std::string data;  // root + "Data/": user database and INI file
+    std::string log;   // root + "Log/": published for other software
+    std::string ini;   // data + "TovrilkaDialer.ini"
+    std::string userDb;       // root + "Data/db_dialer.db"
+    std::string templateDb;   // install + "Data/db_dialer.db"
+    std::string locationDb;   // install + "/Data/MoblieAreacode.db"
+    std::string cookieFile;   // root + "/cookie.txt"
+
+    static AppFolders Make(const std::string& documentsFolder, const std::string& installFolder);
+};
+
+}  // namespace tvk

@@ -1,0 +1,89 @@
+#include "app/app_options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace tvk {
+namespace {
+
+std::optional<int> ParsePort(std::string_view text) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > 65535) return std::nullopt;
+    return v;
+}
+
+std::vector<std::string> SplitComma(std::string_view text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        out.emplace_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: tovrilka-dialer [options]\n"
+           "  --headless                 run without windows (also when no display is found)\n"
+           "  --demo                     start with a simulated dialer box\n"
+           "  --serial PATH[,PATH_B]     open a serial box by device path (second path: audio port)\n"
+           "  --http-port N              port of the local HTTP API (default 8080)\n"
+           "  --mgmt-port N              port of the management link (default 9090)\n"
+           "  --set-api-credentials USER set the user and password the local HTTP API asks for\n"
+           "  --lookup NUMBER            print the number's location and area code, then exit\n"
+           "  --log-level LEVEL          trace, debug, info, warn, error, critical or off\n"
+           "  --version                  print the version, then exit\n"
+           "  --help                     print this text, then exit\n";
+}
+
+Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
+    AppOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--demo") {
+            o.demo = true;
+        } else if (arg == "--version") {
+            o.showVersion = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.showHelp = true;
+        } else if (arg == "--log-level") {
+            auto v = value();
+            if (!v) return Error{"--log-level needs a level"};
+            o.logLevel = *v;
+        } else if (arg == "--lookup") {
+            auto v = value();
+            if (!v) return Error{"--lookup needs a number"};
+            o.lookup = *v;
+        } else if (arg == "--serial") {
+            auto v = value();
+            if (!v || v->empty()) return Error{"--serial needs a device path"};
+            o.serialPaths = SplitComma(*v);
+            if (o.serialPaths.size() > 2) return Error{"--serial takes at most two paths (port A,port B)"};
+        } else if (arg == "--http-port" || arg == "--mgmt-port") {
+            auto v = value();
+            auto port = v ? ParsePort(*v) : std::nullopt;
+            if (!port) return Error{std::string(arg) + " needs a port number from 0 to 65535"};
+            (arg == "--http-port" ? o.httpPort : o.mgmtPort) = port;
+        } else if (arg == "--set-api-credentials") {
+            auto v = value();
+            if (!v || v->empty()) return Error{"--set-api-credentials needs a user name"};
+            o.setApiCredentialsUser = *v;
+        } else {
+            return Error{"unknown option " + std::string(arg)};
+        }
+    }
+    return o;
+}
+
+}  // namespace tvk

@@ -1,0 +1,102 @@
+#include "app/application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/headless_shell.h"
+#include "app/main_window.h"
+#include "common/log.h"
+#include "common/text.h"
+#include "data/db_utils.h"
+#include "platform/paths.h"
+#include "platform/signal_watcher.h"
+#include "platform/single_instance.h"
+
+namespace tvk {
+
+namespace {
+
+int PrintLookup(const std::string& number) {
+    DBUtils db;
+    db.OpenLocationDb(U16(InstallFolder() + "/Data/MoblieAreacode.db"));
+    const std::u16string n = U16(number);
+    std::printf("%s\n%s\n", U8(db.NumberLocation(n)).c_str(), U8(db.AreaCode(DBUtils::NormalisePhone(n))).c_str());
+    return 0;
+}
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+int RunHeadless(AppContext& ctx) {
+    LoopMessageLoop loop;
+    HeadlessShell shell;
+    int code;
+    {
+        CMainWndUI hub(loop, shell, ctx.folders);
+        ctx.showRequest.Set([&] { loop.post([&hub] { hub.OnShowRequest(); }); });
+        ctx.quitRequest.Set([&] { loop.post([&hub] { hub.Quit(); }); });
+        hub.InitWindow();
+        spdlog::info("Tovrilka Dialer {} running headless", kVersion);
+        code = loop.run();
+        ctx.showRequest.Clear();
+        ctx.quitRequest.Clear();
+        spdlog::info("Stopping");
+    }
+    return code;
+}
+
+int RunApplication(int argc, char** argv, const GuiRunner& gui) {
+    auto parsed = ParseOptions(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr, "tovrilka-dialer: %s\n%s", parsed.error().c_str(), UsageText());
+        return 2;
+    }
+    const AppOptions& options = *parsed;
+    if (options.showHelp) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::printf("%s\n", kVersion);
+        return 0;
+    }
+    if (!InitLogging(options.logLevel)) spdlog::warn("Unknown log level {}; using info", options.logLevel);
+    if (options.lookup) return PrintLookup(*options.lookup);
+
+    const std::string documents = DocumentsFolder();
+    // The root folder comes first, before the single-instance test, as other software expects it.
+    if (!MakeFolder(documents + "/TovrilkaDialer")) {
+        spdlog::error("Cannot create the folder {}/TovrilkaDialer: {}", documents, std::strerror(errno));
+    }
+
+    Relay quitRequest, showRequest;
+    SignalWatcher signals([&](int sig) {
+        spdlog::info("Signal {} received", sig);
+        quitRequest.Fire();
+    });
+
+    SingleInstance instance(RuntimeFolder(), [&] { showRequest.Fire(); });
+    switch (instance.Acquire()) {
+        case SingleInstance::Outcome::kAlreadyRunning:
+            spdlog::info("Tovrilka Dialer is already running; asked it to show its window");
+            return 0;
+        case SingleInstance::Outcome::kError:
+            spdlog::warn("Single-instance check failed ({}); starting anyway", instance.error());
+            break;
+        case SingleInstance::Outcome::kFirst:
+            break;
+    }
+
+    AppContext ctx{options, AppFolders::Make(documents, InstallFolder()), showRequest, quitRequest};
+    const bool useGui = gui && !options.headless && HasDisplay();
+    if (!useGui && gui && !options.headless) spdlog::info("No display found; running headless");
+    return useGui ? gui(ctx, argc, argv) : RunHeadless(ctx);
+}
+
+}  // namespace tvk

@@ -1,0 +1,151 @@
+#include "app/main_window.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/log.h"
+#include "common/text.h"
+#include "platform/paths.h"
+
+namespace tvk {
+namespace {
+
+// Copies the template to a user database that does not exist yet; an existing one is never
+// replaced. The copy goes to a temporary name first, so a crash never leaves half a database.
+void CopyTemplateOnce(const std::string& from, const std::string& to) {
+    if (::access(to.c_str(), F_OK) == 0) return;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        spdlog::error("Cannot read the template database {}: {}", from, std::strerror(errno));
+        return;
+    }
+    const std::string tmp = to + ".part";
+    const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        spdlog::error("Cannot create the user database {}: {}", to, std::strerror(errno));
+        ::close(in);
+        return;
+    }
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0 || ::write(out, buf, static_cast<size_t>(n)) != n) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ::fsync(out) == 0 && ok;
+    ::close(out);
+    ::close(in);
+    // link() fails when the target appeared meanwhile: never overwrite a user database.
+    if (!ok || ::link(tmp.c_str(), to.c_str()) != 0) {
+        if (errno != EEXIST) spdlog::error("Cannot copy the template database to {}: {}", to, std::strerror(errno));
+    } else {
+        spdlog::info("Created the user database {} from the template", to);
+    }
+    ::unlink(tmp.c_str());
+}
+
+}  // namespace
+
+CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders)
+    : loop_(loop), shell_(shell), folders_(std::move(folders)) {
+    loop_.setTimerHandler([this](int id) { OnTimer(id); });
+    ConfigureFolders();
+    PrepareDatabases();
+}
+
+CMainWndUI::~CMainWndUI() {
+    shell_.Teardown();
+    ::unlink(folders_.cookieFile.c_str());
+    for (int noteId : reminders_) loop_.killTimer(kTimerNoteBase + noteId);
+    reminders_.clear();
+    loop_.killTimer(kTimerContactTransfer);
+    loop_.setTimerHandler(nullptr);
+    loop_.quit(0);
+    Close();
+}
+
+void CMainWndUI::ConfigureFolders() {
+    for (const std::string* dir : {&folders_.root, &folders_.rec, &folders_.data, &folders_.log}) {
+        if (!MakeFolder(*dir)) spdlog::error("Cannot create the folder {}: {}", *dir, std::strerror(errno));
+    }
+    SetIniPath(folders_.ini);
+    EnsureIniFile();
+    SetValue(u"selection_path", u"key_root", U16(folders_.root));
+    SetValue(u"selection_path", u"key_data", U16(folders_.data));
+    SetValue(u"selection_path", u"key_log", U16(folders_.log));
+    SetValue(u"selection_path", u"key_rec", U16(folders_.rec));
+}
+
+void CMainWndUI::PrepareDatabases() {
+    CopyTemplateOnce(folders_.templateDb, folders_.userDb);
+    Open(U16(folders_.userDb), U16(folders_.locationDb));
+    // A missing location database costs only the locations, so the user's own data is still read.
+    if (!IsUserDbOpen()) return;
+    RunUpgrades();
+    settings_ = ReadSettings();
+    currentAccount_ = ReadMostRecentAccount();
+    accounts_ = ReadAllAccounts();
+}
+
+void CMainWndUI::InitWindow() {}
+
+void CMainWndUI::Quit() { loop_.quit(0); }
+
+void CMainWndUI::OnShowRequest() {
+    spdlog::info("A second start asked this instance to show its window");
+    shell_.ShowMainWindow();
+}
+
+void CMainWndUI::Notice(const std::u16string& text) { shell_.ShowNotice(text); }
+
+bool CMainWndUI::SaveSettingsRecord() { return SaveSettings(settings_); }
+
+void CMainWndUI::SetIpSwitch(int value) {
+    settings_.ip_switch = value;
+    SaveSettingsRecord();
+}
+
+void CMainWndUI::SetRemindSwitch(int value) {
+    settings_.remind_switch = value;
+    SaveSettingsRecord();
+}
+
+void CMainWndUI::SetRecControl(int value) {
+    settings_.rec_contrl = value;
+    SaveSettingsRecord();
+}
+
+bool CMainWndUI::ToggleShortcut() {
+    settings_.shortcut = settings_.shortcut ? 0 : 1;
+    if (SaveSettingsRecord()) return true;
+    settings_.shortcut = settings_.shortcut ? 0 : 1;
+    return false;
+}
+
+void CMainWndUI::OnArmNoteReminder(int noteId, int64_t delayMs) {
+    loop_.setTimer(kTimerNoteBase + noteId, delayMs);
+    reminders_.insert(noteId);
+}
+
+void CMainWndUI::OnTimer(int id) {
+    if (id == kTimerContactTransfer) {
+        loop_.killTimer(kTimerContactTransfer);
+        Notice(u"网络超时，请稍后再试......");
+    } else if (id >= kTimerNoteBase) {
+        const int noteId = id - kTimerNoteBase;
+        loop_.killTimer(id);
+        reminders_.erase(noteId);
+        spdlog::info("Reminder of note {} is due", noteId);
+    }
+}
+
+}  // namespace tvk

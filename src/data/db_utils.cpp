@@ -1,0 +1,545 @@
+#include "data/db_utils.h"
+
+#include "common/log.h"
+#include "common/text.h"
+#include "common/time_text.h"
+#include "contacts/name_index.h"
+#include "data/statement.h"
+
+namespace tvk {
+namespace {
+
+CTvkDataContact MapContact(const Statement& s) {
+    CTvkDataContact c;
+    c.id = s.Int(0);
+    c.cid = s.Text(2);
+    c.name = s.Text(3);
+    c.phone = s.Text(4);
+    c.head = s.Text(5);
+    c.email = s.Text(6);
+    c.company = s.Text(7);
+    c.home = s.Text(8);
+    c.other = s.Text(9);
+    c.updatetime = s.Text(10);
+    c.guisudi = s.Text(11);
+    c.nameindex = s.Text(12);
+    c.indexLetter = c.nameindex.empty() ? char16_t{0} : c.nameindex[0];
+    return c;
+}
+
+// Call-log statements select the row and, as their last column, the id of the account's note
+// of that call, so the has-note flag costs no extra query per row.
+CTvkDataCallLog MapCallLog(const Statement& s) {
+    CTvkDataCallLog c;
+    c.id = s.Int(0);
+    c.name = s.Text(2);
+    c.phone = s.Text(3);
+    c.head = s.Text(4);
+    c.logtime = s.Text(5);
+    c.type = s.Int(6);
+    c.guisudi = s.Text(7);
+    c.recordid = s.Text(8);
+    c.hasNote = s.Int(s.ColumnCount() - 1) > 0;
+    return c;
+}
+
+CTvkDataSMS MapSms(const Statement& s) {
+    CTvkDataSMS m;
+    m.id = s.Int(0);
+    m.name = s.Text(2);
+    m.phone = s.Text(3);
+    m.head = s.Text(4);
+    m.smstime = s.Text(5);
+    m.content = s.Text(6);
+    m.guisudi = s.Text(7);
+    m.status = kSmsDone;  // the history never shows a stored message as in flight
+    return m;
+}
+
+CTvkDataNote MapNote(const Statement& s) {
+    CTvkDataNote n;
+    n.id = s.Int(0);
+    n.name = s.Text(2);
+    n.phone = s.Text(3);
+    n.head = s.Text(4);
+    n.notetime = s.Text(5);
+    n.content = s.Text(6);
+    n.logid = s.Int(7);
+    return n;
+}
+
+CTvkAccount MapAccount(const Statement& s) {
+    CTvkAccount a;
+    a.acount = s.Text(0);
+    a.password = s.Text(1);
+    a.passwordlocal = s.Text(2);
+    a.nikename = s.Text(3);
+    a.company = s.Text(4);
+    a.rmdpsd = s.Int(5);
+    a.autologin = s.Int(6);
+    a.lastlogin = s.Int(7);
+    a.rmdpsd_local = s.Int(8);
+    return a;
+}
+
+// Leading blanks, an optional sign, then digits up to the first non-digit.
+long long ParseLeadingInteger(const std::u16string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    long long v = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (v > (INT64_MAX - 9) / 10) break;
+        v = v * 10 + (text[i] - u'0');
+    }
+    return negative ? -v : v;
+}
+
+constexpr const char16_t* kUnknownNumber = u"未知号码";
+
+}  // namespace
+
+DBUtils::~DBUtils() { Close(); }
+
+bool DBUtils::Open(const std::u16string& userDbPath, const std::u16string& locationDbPath) {
+    Close();
+    const bool user = OpenUserDb(userDbPath);
+    const bool location = OpenLocationDb(locationDbPath);
+    return user && location;
+}
+
+bool DBUtils::OpenUserDb(const std::u16string& path) {
+    // The user database is always a copy of the template; creating an empty one here would hide
+    // a missing template and block the copy on every later start.
+    const std::string userPath = U8(path);
+    if (sqlite3_open_v2(userPath.c_str(), &userDb_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        spdlog::error("Cannot open the user database {}: {}", userPath, sqlite3_errmsg(userDb_));
+        sqlite3_close(userDb_);
+        userDb_ = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(userDb_, 2000);
+    Statement probe(userDb_, "select count(*) from sqlite_master");
+    if (!probe.ok() || !probe.Step()) {
+        spdlog::error("The user database {} is not usable: {}", userPath, probe.error());
+    }
+    return true;
+}
+
+bool DBUtils::OpenLocationDb(const std::u16string& path) {
+    const std::string locationPath = U8(path);
+    if (sqlite3_open_v2(locationPath.c_str(), &locationDb_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        spdlog::error("Cannot open the number-location database {}: {}; numbers will show no location",
+                      locationPath, sqlite3_errmsg(locationDb_));
+        sqlite3_close(locationDb_);
+        locationDb_ = nullptr;
+        return false;
+    }
+    Statement probe(locationDb_, "select phone from area_code limit 1");
+    if (!probe.ok() || !probe.Step()) {
+        spdlog::error("The number-location database {} is not usable: {}", locationPath, probe.error());
+    }
+    return true;
+}
+
+void DBUtils::Close() {
+    if (userDb_) sqlite3_close(userDb_);
+    if (locationDb_) sqlite3_close(locationDb_);
+    userDb_ = locationDb_ = nullptr;
+}
+
+bool DBUtils::Exec(const char* sql) { return userDb_ && sqlite3_exec(userDb_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+void DBUtils::RunUpgrades() {
+    Exec("alter table table_sms ADD status integer default 2");
+    Exec("alter table table_user ADD rmdpsd_local integer default 0");
+}
+
+// ---- reading ---------------------------------------------------------------------------------
+
+std::vector<CTvkDataContact> DBUtils::ListContacts(bool withUnowned) {
+    Statement s(userDb_, withUnowned ? "select * from table_contact where user=? or user=''"
+                                     : "select * from table_contact where user=?");
+    s.Bind(1, account_);
+    std::vector<CTvkDataContact> out;
+    while (s.Step()) out.push_back(MapContact(s));
+    return out;
+}
+
+std::vector<CTvkDataContact> DBUtils::SearchContacts(const std::u16string& key) {
+    Statement s(userDb_,
+                "select * from table_contact where name like '%' || ?1 || '%' or phone like '%' || ?1 || '%'"
+                " or nameindex like '%' || ?1 || '%'");
+    s.Bind(1, key);
+    std::vector<CTvkDataContact> out;
+    while (s.Step()) {
+        if (s.Text(1) == account_) out.push_back(MapContact(s));
+    }
+    return out;
+}
+
+std::vector<CTvkDataCallLog> DBUtils::QueryCallLog(const char* sql, const std::vector<std::u16string>& texts) {
+    Statement s(userDb_, sql);
+    int i = 1;
+    for (const auto& t : texts) s.Bind(i++, t);
+    std::vector<CTvkDataCallLog> out;
+    while (s.Step()) out.push_back(MapCallLog(s));
+    return out;
+}
+
+std::vector<CTvkDataCallLog> DBUtils::ListCallLog() {
+    return QueryCallLog(
+        "select *, (select id from table_note where logid=table_log.id and user=?1) from table_log"
+        " where user=?1 or user='' order by id desc",
+        {account_});
+}
+
+std::vector<CTvkDataCallLog> DBUtils::CallLogByDates(const std::u16string& from, const std::u16string& to) {
+    return QueryCallLog(
+        "select *, (select id from table_note where logid=table_log.id and user=?3) from table_log"
+        " where logtime>=?1 and logtime<=?2 order by id desc",
+        {from, to, account_});
+}
+
+std::vector<CTvkDataCallLog> DBUtils::CallLogByNumber(const std::u16string& number) {
+    return QueryCallLog(
+        "select *, (select id from table_note where logid=table_log.id and user=?2) from table_log"
+        " where phone=?1 order by id desc",
+        {number, account_});
+}
+
+CTvkDataCallLog DBUtils::LatestCallOfAccount() {
+    Statement s(userDb_,
+                "select *, (select id from table_note where logid=table_log.id and user=?1) from table_log"
+                " where user=?1 order by id desc");
+    s.Bind(1, account_);
+    s.Step();
+    return MapCallLog(s);
+}
+
+CTvkDataCallLog DBUtils::CallById(int id) {
+    Statement s(userDb_,
+                "select *, (select id from table_note where logid=table_log.id and user=?2) from table_log"
+                " where id=?1");
+    s.Bind(1, id).Bind(2, account_);
+    s.Step();
+    return MapCallLog(s);
+}
+
+int DBUtils::HighestCallId(const std::u16string& number) {
+    Statement s(userDb_, number.empty() ? "select MAX(ID) from table_log" : "select MAX(ID) from table_log where phone=?");
+    if (!number.empty()) s.Bind(1, number);
+    s.Step();
+    return s.Int(0);
+}
+
+std::vector<CTvkDataSMS> DBUtils::ListSms() {
+    Statement s(userDb_, "select * from table_sms where user=? or user='' order by id desc");
+    s.Bind(1, account_);
+    std::vector<CTvkDataSMS> out;
+    while (s.Step()) out.push_back(MapSms(s));
+    return out;
+}
+
+CTvkDataSMS DBUtils::LatestSmsWithNumber(const std::u16string& number) {
+    Statement s(userDb_, "select * from table_sms where user=? and phone=? order by id desc");
+    s.Bind(1, account_).Bind(2, number);
+    s.Step();
+    CTvkDataSMS m = MapSms(s);
+    m.phone = number;
+    return m;
+}
+
+std::vector<CTvkDataNote> DBUtils::QueryNotesWithTimes(const char* sql, const std::u16string& value) {
+    Statement s(userDb_, sql);
+    s.Bind(1, value);
+    std::vector<CTvkDataNote> out;
+    const std::time_t now = Now();
+    while (s.Step()) {
+        CTvkDataNote n = MapNote(s);
+        if (!n.notetime.empty()) {
+            const long long t = ParseLeadingInteger(n.notetime);
+            if (t - now > 0) OnArmNoteReminder(n.id, (t - now) * 1000);
+            n.notetime = FormatNoteTime(static_cast<std::time_t>(t));
+        }
+        out.push_back(std::move(n));
+    }
+    return out;
+}
+
+std::vector<CTvkDataNote> DBUtils::ListNotes() {
+    return QueryNotesWithTimes("select * from table_note where user=? order by id desc", account_);
+}
+
+std::vector<CTvkDataNote> DBUtils::NotesByNumber(const std::u16string& number) {
+    return QueryNotesWithTimes("select * from table_note where phone=? order by id desc", number);
+}
+
+CTvkDataNote DBUtils::NoteOfCall(int logId) {
+    Statement s(userDb_, "select * from table_note where logid=? and user=?");
+    s.Bind(1, logId).Bind(2, account_);
+    s.Step();
+    CTvkDataNote n = MapNote(s);
+    n.logid = logId;
+    return n;
+}
+
+CTvkDataNote DBUtils::NoteById(int id) {
+    Statement s(userDb_, "select * from table_note where id=? and user=?");
+    s.Bind(1, id).Bind(2, account_);
+    s.Step();
+    return MapNote(s);
+}
+
+CTvkDataContact DBUtils::ContactByNumber(const std::u16string& number) {
+    Statement s(userDb_, "select * from table_contact where user=? and phone=?");
+    s.Bind(1, account_).Bind(2, number);
+    s.Step();
+    CTvkDataContact c = MapContact(s);
+    c.phone = number;
+    return c;
+}
+
+std::vector<CTvkDataTempSMS> DBUtils::ListTemplates() {
+    Statement s(userDb_, "select * from table_template order by id desc");
+    std::vector<CTvkDataTempSMS> out;
+    while (s.Step()) {
+        CTvkDataTempSMS t;
+        t.id = s.Int(0);
+        t.title = s.Text(1);
+        t.content = s.Text(2);
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+CTvkDataSet DBUtils::ReadSettings() {
+    Statement s(userDb_, "select * from table_set");
+    s.Step();
+    // Assigned from the columns even without a row: a missing row gives "" and 0 everywhere.
+    CTvkDataSet set;
+    set.id = s.Int(0);
+    set.fcode = s.Text(2);
+    set.ccode = s.Text(3);
+    set.ip_switch = s.Int(4);
+    set.ip_no = s.Text(5);
+    set.shortcut = s.Int(6);
+    set.remind_switch = s.Int(7);
+    set.proxy_ip = s.Text(8);
+    set.proxy_port = s.Text(9);
+    set.rec_contrl = s.Int(10);
+    set.rec_auto = s.Int(11);
+    return set;
+}
+
+std::vector<CTvkAccount> DBUtils::ReadAllAccounts() {
+    Statement s(userDb_, "select * from table_user");
+    std::vector<CTvkAccount> out;
+    while (s.Step()) out.push_back(MapAccount(s));
+    return out;
+}
+
+CTvkAccount DBUtils::ReadMostRecentAccount() {
+    Statement s(userDb_, "select * from table_user order by lastlogin desc");
+    s.Step();
+    return MapAccount(s);
+}
+
+CTvkAccount DBUtils::ReadAccount(const std::u16string& acount) {
+    Statement s(userDb_, "select * from table_user where acount=?");
+    s.Bind(1, acount);
+    s.Step();
+    return MapAccount(s);
+}
+
+// ---- writing ---------------------------------------------------------------------------------
+
+std::u16string DBUtils::NormalisePhone(const std::u16string& number) {
+    return ReplaceAll(ReplaceAll(ReplaceAll(number, u"+86", u""), u" ", u""), u"-", u"");
+}
+
+bool DBUtils::AddContact(const CTvkDataContact& contact) {
+    const std::u16string phone = NormalisePhone(contact.phone);
+    {
+        Statement dup(userDb_, "select name from table_contact where phone=? and user=?");
+        dup.Bind(1, phone).Bind(2, account_);
+        dup.Step();
+        if (!dup.Text(0).empty()) return true;  // already a contact of this account
+    }
+    Statement s(userDb_,
+                "insert into table_contact(user, cid, name, phone, head, email, company, home, other, updatetime,"
+                " guisudi, nameindex) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.Bind(1, account_).Bind(2, contact.cid).Bind(3, contact.name).Bind(4, phone).Bind(5, contact.head);
+    s.Bind(6, contact.email).Bind(7, contact.company).Bind(8, contact.home).Bind(9, contact.other);
+    s.Bind(10, contact.updatetime).Bind(11, contact.guisudi).Bind(12, NameIndex(contact.name));
+    return s.Run();
+}
+
+bool DBUtils::AddCall(const CTvkDataCallLog& call) {
+    Statement s(userDb_,
+                "insert into table_log(user, name, phone, head, logtime, type, guisudi, recordid)"
+                " values(?, ?, ?, ?, ?, ?, ?, ?)");
+    s.Bind(1, account_).Bind(2, call.name).Bind(3, call.phone).Bind(4, call.head).Bind(5, call.logtime);
+    s.Bind(6, call.type).Bind(7, call.guisudi).Bind(8, call.recordid);
+    return s.Run();
+}
+
+bool DBUtils::AddNote(const CTvkDataNote& note) {
+    Statement s(userDb_,
+                "insert into table_note(user, name, phone, head, notetime, content, logid) values(?, ?, ?, ?, ?, ?, ?)");
+    s.Bind(1, account_).Bind(2, note.name).Bind(3, note.phone).Bind(4, note.head).Bind(5, note.notetime);
+    s.Bind(6, note.content).Bind(7, note.logid);
+    return s.Run();
+}
+
+bool DBUtils::SaveSms(const CTvkDataSMS& sms) {
+    if (sms.id == -1) {
+        Statement s(userDb_,
+                    "insert into table_sms(user, name, phone, head, smstime, content, guisudi, status)"
+                    " values(?, ?, ?, ?, ?, ?, ?, ?) ");
+        s.Bind(1, account_).Bind(2, sms.name).Bind(3, sms.phone).Bind(4, sms.head).Bind(5, sms.smstime);
+        s.Bind(6, sms.content).Bind(7, sms.guisudi).Bind(8, sms.status);
+        return s.Run();
+    }
+    Statement s(userDb_, "update table_sms set status=? where id=?");
+    s.Bind(1, sms.status).Bind(2, sms.id);
+    return s.Run();
+}
+
+bool DBUtils::SetSmsStatusByNumber(int status, const std::u16string& number) {
+    Statement s(userDb_, "update table_sms set status=? where phone=?");
+    s.Bind(1, status).Bind(2, number);
+    return s.Run();
+}
+
+bool DBUtils::SaveTemplate(const CTvkDataTempSMS& temp) {
+    if (temp.id == -1) {
+        Statement s(userDb_, "insert into table_template(title, content) values(?, ?)");
+        s.Bind(1, temp.title).Bind(2, temp.content);
+        return s.Run();
+    }
+    Statement s(userDb_, "update table_template set title=?, content=? where id=?");
+    s.Bind(1, temp.title).Bind(2, temp.content).Bind(3, temp.id);
+    return s.Run();
+}
+
+bool DBUtils::SaveSettings(const CTvkDataSet& set) {
+    Statement s(userDb_,
+                "update table_set set fcode=?, ccode=?, ip_switch=?, ip_no=?, shortcut=?, remind_switch=?,"
+                " proxy_ip=?, proxy_port=?, rec_contrl=?, rec_auto=? where id=?");
+    s.Bind(1, set.fcode).Bind(2, set.ccode).Bind(3, set.ip_switch).Bind(4, set.ip_no).Bind(5, set.shortcut);
+    s.Bind(6, set.remind_switch).Bind(7, set.proxy_ip).Bind(8, set.proxy_port).Bind(9, set.rec_contrl);
+    s.Bind(10, set.rec_auto).Bind(11, 1);
+    return s.Run();
+}
+
+bool DBUtils::SaveAccount(CTvkAccount account) {
+    account.lastlogin = ReadMostRecentAccount().lastlogin + 1;
+    if (!ReadAccount(account.acount).acount.empty()) {
+        Statement s(userDb_,
+                    "update table_user set password=?, passwordlocal=?, nikename=?, company=?, rmdpsd=?,"
+                    " autologin=?, lastlogin=?, rmdpsd_local=? where acount=?");
+        s.Bind(1, account.password).Bind(2, account.passwordlocal).Bind(3, account.nikename);
+        s.Bind(4, account.company).Bind(5, account.rmdpsd).Bind(6, account.autologin).Bind(7, account.lastlogin);
+        s.Bind(8, account.rmdpsd_local).Bind(9, account.acount);
+        return s.Run();
+    }
+    Statement s(userDb_,
+                "insert into table_user(acount, password, passwordlocal, nikename, company, rmdpsd, autologin,"
+                " lastlogin, rmdpsd_local) values(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.Bind(1, account.acount).Bind(2, account.password).Bind(3, account.passwordlocal).Bind(4, account.nikename);
+    s.Bind(5, account.company).Bind(6, account.rmdpsd).Bind(7, account.autologin).Bind(8, account.lastlogin);
+    s.Bind(9, account.rmdpsd_local);
+    return s.Run();
+}
+
+bool DBUtils::UpdateContact(const CTvkDataContact& contact) {
+    Statement s(userDb_,
+                "update table_contact set name=?, phone=?, head=?, email=?, company=?, home=?, other=?,"
+                " nameindex=?  where id=?");
+    s.Bind(1, contact.name).Bind(2, contact.phone).Bind(3, contact.head).Bind(4, contact.email);
+    s.Bind(5, contact.company).Bind(6, contact.home).Bind(7, contact.other).Bind(8, NameIndex(contact.name));
+    s.Bind(9, contact.id);
+    return s.Run();
+}
+
+bool DBUtils::SetCallRecording(const CTvkDataCallLog& call) {
+    Statement s(userDb_, "update table_log set recordid=?  where id=? and user=?");
+    s.Bind(1, call.recordid).Bind(2, call.id).Bind(3, account_);
+    return s.Run();
+}
+
+bool DBUtils::UpdateNote(const CTvkDataNote& note) {
+    Statement s(userDb_,
+                "update table_note set name=?, phone=?, head=?, notetime=?, content=?  where id=? and user=?");
+    s.Bind(1, note.name).Bind(2, note.phone).Bind(3, note.head).Bind(4, note.notetime).Bind(5, note.content);
+    s.Bind(6, note.id).Bind(7, account_);
+    return s.Run();
+}
+
+bool DBUtils::DeleteAllContacts() {
+    Statement s(userDb_, "delete from table_contact where user=?");
+    s.Bind(1, account_);
+    const bool ok = s.Run();
+    if (!ok) OnDbNotice(u"清空联系人出错");
+    return ok;
+}
+
+bool DBUtils::DeleteContact(int id) {
+    Statement s(userDb_, "delete from table_contact where id=?");
+    s.Bind(1, id);
+    const bool ok = s.Run();
+    if (!ok) OnDbNotice(u"删除联系人失败");
+    return ok;
+}
+
+bool DBUtils::DeleteCall(int id) {
+    Statement s(userDb_, "delete from table_log where id=?");
+    return s.Bind(1, id).Run();
+}
+
+bool DBUtils::DeleteSms(int id) {
+    Statement s(userDb_, "delete from table_sms where id=?");
+    return s.Bind(1, id).Run();
+}
+
+bool DBUtils::DeleteTemplate(int id) {
+    Statement s(userDb_, "delete from table_template where id=?");
+    return s.Bind(1, id).Run();
+}
+
+bool DBUtils::DeleteNote(int id) {
+    Statement s(userDb_, "delete from table_note where id=?");
+    return s.Bind(1, id).Run();
+}
+
+bool DBUtils::AddContactsInTransaction(const std::vector<CTvkDataContact>& contacts) {
+    if (!Exec("begin transaction")) return false;
+    for (const auto& c : contacts) AddContact(c);
+    Exec("commit transaction");
+    return true;
+}
+
+// ---- number location -------------------------------------------------------------------------
+
+std::u16string DBUtils::NumberLocation(const std::u16string& number) {
+    const std::u16string key = NormalisePhone(number).substr(0, 7);
+    Statement s(locationDb_, "select province,city,corp from area_code where phone=?");
+    s.Bind(1, key);
+    s.Step();
+    const std::u16string province = s.Text(0), city = s.Text(1), corp = s.Text(2);
+    if (province.empty() || city.empty() || corp.empty()) return kUnknownNumber;
+    std::u16string text = ReplaceAll(corp, u"中国", u"") + u"|" + province;
+    if (city != province) text += city;
+    return text;
+}
+
+std::u16string DBUtils::AreaCode(const std::u16string& number) {
+    Statement s(locationDb_, "select areacode from area_code where phone=?");
+    s.Bind(1, number.substr(0, 7));
+    s.Step();
+    return s.Text(0);
+}
+
+}  // namespace tvk

@@ -1,0 +1,119 @@
+#pragma once
+// DBUtils: the two database connections and every statement the program runs on them.
+//
+// The user database (contacts, call log, SMS, notes, templates, settings, accounts) and the
+// read-only number-location database. Every operation composes one fixed statement, binds its
+// values, and maps result columns by position onto the records. All of it runs on the UI thread.
+//
+// Which rows an operation sees: contact, call-log and SMS lists show the current account's rows
+// plus rows with an empty `user`; the note list, the contact search and the look-ups of one
+// contact, SMS or note show only the account's rows; call-log look-ups by number, by dates and
+// by id, notes by number, templates and the highest-id query ignore `user`.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+
+namespace tvk {
+
+class DBUtils {
+public:
+    DBUtils() = default;
+    virtual ~DBUtils();
+    DBUtils(const DBUtils&) = delete;
+    DBUtils& operator=(const DBUtils&) = delete;
+
+    // Opens the user database (it must exist: it is a copy of the template) and, read-only, the
+    // number-location database. True only when both opened; a missing location database leaves
+    // the user database open and usable.
+    bool Open(const std::u16string& userDbPath, const std::u16string& locationDbPath);
+    bool OpenUserDb(const std::u16string& path);
+    bool OpenLocationDb(const std::u16string& path);
+    void Close();
+    bool IsUserDbOpen() const { return userDb_ != nullptr; }
+    bool IsLocationDbOpen() const { return locationDb_ != nullptr; }
+    // The two upgrade statements that bring older user databases up to date. A column that is
+    // already there makes its statement fail, which changes nothing.
+    void RunUpgrades();
+
+    // The current account: every query that fills or filters `user` uses it.
+    const std::u16string& Account() const { return account_; }
+    void SetAccount(std::u16string account) { account_ = std::move(account); }
+
+    // ---- reading ----
+    std::vector<CTvkDataContact> ListContacts(bool withUnowned = true);
+    std::vector<CTvkDataContact> SearchContacts(const std::u16string& key);
+    std::vector<CTvkDataCallLog> ListCallLog();
+    std::vector<CTvkDataCallLog> CallLogByDates(const std::u16string& from, const std::u16string& to);
+    std::vector<CTvkDataCallLog> CallLogByNumber(const std::u16string& number);
+    CTvkDataCallLog LatestCallOfAccount();
+    CTvkDataCallLog CallById(int id);
+    int HighestCallId(const std::u16string& number);
+    std::vector<CTvkDataSMS> ListSms();
+    CTvkDataSMS LatestSmsWithNumber(const std::u16string& number);
+    std::vector<CTvkDataNote> ListNotes();
+    std::vector<CTvkDataNote> NotesByNumber(const std::u16string& number);
+    CTvkDataNote NoteOfCall(int logId);
+    CTvkDataNote NoteById(int id);
+    CTvkDataContact ContactByNumber(const std::u16string& number);
+    std::vector<CTvkDataTempSMS> ListTemplates();
+    CTvkDataSet ReadSettings();
+    std::vector<CTvkAccount> ReadAllAccounts();
+    CTvkAccount ReadMostRecentAccount();
+    CTvkAccount ReadAccount(const std::u16string& acount);
+
+    // ---- writing: true when the statement succeeded ----
+    // True also when the (normalised) number is already a contact of the account: nothing added.
+    bool AddContact(const CTvkDataContact& contact);
+    bool AddCall(const CTvkDataCallLog& call);
+    bool AddNote(const CTvkDataNote& note);
+    bool SaveSms(const CTvkDataSMS& sms);  // id -1 inserts, else updates the status
+    bool SetSmsStatusByNumber(int status, const std::u16string& number);
+    bool SaveTemplate(const CTvkDataTempSMS& temp);  // id -1 inserts
+    bool SaveSettings(const CTvkDataSet& set);       // always the row with id 1
+    bool SaveAccount(CTvkAccount account);           // makes it the most recent account
+    bool UpdateContact(const CTvkDataContact& contact);
+    bool SetCallRecording(const CTvkDataCallLog& call);
+    bool UpdateNote(const CTvkDataNote& note);
+    bool DeleteAllContacts();
+    bool DeleteContact(int id);
+    bool DeleteCall(int id);
+    bool DeleteSms(int id);
+    bool DeleteTemplate(int id);
+    bool DeleteNote(int id);
+    // "begin transaction", every add contact (results ignored), "commit transaction". False
+    // when the transaction could not begin (nothing added).
+    bool AddContactsInTransaction(const std::vector<CTvkDataContact>& contacts);
+
+    // ---- number location (second connection) ----
+    // carrier without "中国" + "|" + province (+ city when it differs), or "未知号码".
+    std::u16string NumberLocation(const std::u16string& number);
+    // The area code of a mobile prefix, keyed by the first seven characters as passed.
+    std::u16string AreaCode(const std::u16string& number);
+
+    // Removes "+86", then blanks, then "-" (the stored form of a contact's number).
+    static std::u16string NormalisePhone(const std::u16string& number);
+
+protected:
+    // A note whose reminder lies ahead: the owner arms timer 2048 + note id for delayMs.
+    virtual void OnArmNoteReminder(int noteId, int64_t delayMs) { (void)noteId, (void)delayMs; }
+    // A failure the user is told about ("删除联系人失败", "清空联系人出错").
+    virtual void OnDbNotice(const std::u16string& text) { (void)text; }
+    // The clock of the note-time processing (tests replace it).
+    virtual std::time_t Now() const { return std::time(nullptr); }
+
+private:
+    std::vector<CTvkDataCallLog> QueryCallLog(const char* sql, const std::vector<std::u16string>& texts);
+    std::vector<CTvkDataNote> QueryNotesWithTimes(const char* sql, const std::u16string& value);
+    bool Exec(const char* sql);
+
+    sqlite3* userDb_ = nullptr;
+    sqlite3* locationDb_ = nullptr;
+    std::u16string account_;
+};
+
+}  // namespace tvk

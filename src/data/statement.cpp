@@ -1,0 +1,63 @@
+#include "data/statement.h"
+
+#include "common/text.h"
+
+namespace tvk {
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+    if (!db) {
+        error_ = "database not open";
+        return;
+    }
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+        error_ = sqlite3_errmsg(db);
+        stmt_ = nullptr;
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::Bind(int index, std::u16string_view text) {
+    if (stmt_) {
+        const std::string u8 = Utf16ToUtf8(text);
+        sqlite3_bind_text(stmt_, index, u8.data(), static_cast<int>(u8.size()), SQLITE_TRANSIENT);
+    }
+    return *this;
+}
+
+Statement& Statement::Bind(int index, int value) {
+    if (stmt_) sqlite3_bind_int(stmt_, index, value);
+    return *this;
+}
+
+bool Statement::Step() {
+    if (!stmt_ || done_) return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    done_ = true;
+    if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(db_);
+    return false;
+}
+
+bool Statement::Run() {
+    while (Step()) {
+    }
+    return stmt_ && error_.empty();
+}
+
+std::u16string Statement::Text(int column) const {
+    if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_)) return {};
+    const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, column));
+    if (!p) return {};
+    const int bytes = sqlite3_column_bytes16(stmt_, column);
+    return std::u16string(p, static_cast<size_t>(bytes) / 2);
+}
+
+int Statement::Int(int column) const {
+    if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_)) return 0;
+    return sqlite3_column_int(stmt_, column);
+}
+
+int Statement::ColumnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+
+}  // namespace tvk

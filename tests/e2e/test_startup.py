@@ -1,0 +1,93 @@
+"""Start-up, folders, INI keys, template copy, single instance and clean stop of the real program."""
+import configparser
+import os
+import signal
+import sqlite3
+import subprocess
+
+from harness import DialerTestCase
+
+
+class StartupTest(DialerTestCase):
+    def read_ini(self):
+        ini = configparser.ConfigParser(interpolation=None)
+        ini.read(os.path.join(self.root, "Data", "TovrilkaDialer.ini"), encoding="utf-8")
+        return ini
+
+    def test_first_start_builds_the_tree_and_stops_cleanly_on_ctrl_c(self):
+        p = self.start_dialer()
+        for sub in ("", "Rec", "Data", "Log"):
+            self.assertTrue(os.path.isdir(os.path.join(self.root, sub)), sub)
+        self.assertTrue(os.path.isfile(self.user_db))
+        ini = self.read_ini()
+        self.assertEqual(list(ini["selection_path"].keys()), ["key_root", "key_data", "key_log", "key_rec"])
+        self.assertEqual(ini["selection_path"]["key_root"], self.root + "/")
+        self.assertEqual(ini["selection_path"]["key_rec"], self.root + "/Rec/")
+        self.assertEqual(self.query("select id, shortcut, remind_switch from table_set"), [(1, 1, 1)])
+        self.assertEqual(p.stop(signal.SIGINT), 0)
+        self.assertIn("Stopping", p.log())
+
+    def test_sigterm_also_stops_cleanly(self):
+        p = self.start_dialer()
+        self.assertEqual(p.stop(signal.SIGTERM), 0)
+
+    def test_second_start_asks_the_first_to_show_itself_and_exits(self):
+        first = self.start_dialer()
+        other_docs = os.path.join(self.tmp, "other-docs")
+        second = self.run_dialer("--headless", env=self.env(XDG_DOCUMENTS_DIR=other_docs))
+        self.assertEqual(second.returncode, 0, second.stderr)
+        first.wait_for("asked this instance to show its window")
+        # The second start made only the root folder.
+        self.assertEqual(os.listdir(other_docs), ["TovrilkaDialer"])
+        self.assertEqual(os.listdir(os.path.join(other_docs, "TovrilkaDialer")), [])
+        self.assertEqual(first.stop(), 0)
+
+    def test_existing_database_is_kept_and_old_ones_are_upgraded(self):
+        os.makedirs(os.path.join(self.root, "Data"))
+        con = sqlite3.connect(self.user_db)
+        con.executescript(
+            "create table table_sms(id integer primary key, user, name, phone, head, smstime, content, guisudi);"
+            "insert into table_sms(phone, content) values('100', 'old text');"
+            "create table table_user(acount text, password, passwordlocal, nikename, company, rmdpsd integer,"
+            " autologin integer, lastlogin integer);"
+            "insert into table_user(acount) values('someone');")
+        con.close()
+        for _ in range(2):
+            self.start_dialer().stop()
+            self.assertEqual(self.query("select phone, content, status from table_sms"), [("100", "old text", 2)])
+            self.assertEqual(self.query("select acount, rmdpsd_local from table_user"), [("someone", 0)])
+        schema = self.query("select sql from sqlite_master where name='table_sms'")[0][0]
+        self.assertEqual(schema.count("status"), 1)
+
+    def test_version_and_lookup_print_and_exit(self):
+        r = self.run_dialer("--version")
+        self.assertEqual((r.returncode, r.stdout), (0, "1.3.3\n"))
+        for number, location, area in (("13800138000", "移动|北京", "010"),
+                                       ("+86 138 0013 8000", "移动|北京", "010"),
+                                       ("01062345678", "未知号码", "")):
+            r = self.run_dialer("--lookup", number)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout.split("\n")[:2], [location, area], number)
+
+    def test_bad_options_are_refused_with_usage(self):
+        r = self.run_dialer("--http-port", "99999")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("--http-port needs a port number", r.stderr)
+
+    def test_unwritable_documents_folder_still_starts_and_says_why(self):
+        if os.geteuid() == 0:
+            # root ignores permissions: make the documents path a file instead.
+            os.makedirs(self.home, exist_ok=True)
+            open(self.docs, "w").close()
+        else:
+            os.makedirs(self.docs)
+            os.chmod(self.docs, 0o500)
+        p = self.start_dialer()
+        p.wait_for("Cannot create the folder")
+        p.wait_for("Cannot open the user database")
+        self.assertEqual(p.stop(), 0)
+
+
+if __name__ == "__main__":
+    import unittest
+    unittest.main()

@@ -1,0 +1,40 @@
+#include "app/app_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tvk {
+namespace {
+
+Result<AppOptions> Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "tovrilka-dialer");
+    return ParseOptions(static_cast<int>(args.size()), args.data());
+}
+
+TEST(Options, ReadsEveryOption) {
+    auto o = Parse({"--headless", "--demo", "--serial", "/dev/pts/3,/dev/pts/4", "--http-port", "18080",
+                    "--mgmt-port", "0", "--lookup", "+86 138", "--log-level", "debug"});
+    ASSERT_TRUE(o.ok()) << o.error();
+    EXPECT_TRUE(o->headless);
+    EXPECT_TRUE(o->demo);
+    EXPECT_EQ(o->serialPaths, (std::vector<std::string>{"/dev/pts/3", "/dev/pts/4"}));
+    EXPECT_EQ(o->httpPort, 18080);
+    EXPECT_EQ(o->mgmtPort, 0);
+    EXPECT_EQ(o->lookup, "+86 138");
+    EXPECT_EQ(o->logLevel, "debug");
+}
+
+TEST(Options, RefusesWhatItCannotUse) {
+    for (auto args : std::vector<std::vector<const char*>>{{"--http-port", "70000"},
+                                                           {"--http-port", "80x"},
+                                                           {"--mgmt-port"},
+                                                           {"--serial", "a,b,c"},
+                                                           {"--serial", ""},
+                                                           {"--bogus"}}) {
+        EXPECT_FALSE(Parse(args).ok()) << args[0];
+    }
+}
+
+}  // namespace
+}  // namespace tvk

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/headless_shell.h"
+#include "app/main_window.h"
+#include "common/text.h"
+#include "support/temp_dir.h"
+
+namespace tvk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A documents folder and an install folder with the shipped Data files.
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        docs_ = dir_.file("docs");
+        install_ = dir_.file("install") + "/";
+        fs::create_directories(docs_);
+        fs::create_directories(install_ + "Data");
+        fs::copy_file(test::TemplateDbPath(), install_ + "Data/db_dialer.db");
+        fs::copy_file(test::LocationDbPath(), install_ + "Data/MoblieAreacode.db");
+    }
+    AppFolders Folders() { return AppFolders::Make(docs_, install_); }
+    void Exec(const std::string& db, const std::string& sql) {
+        sqlite3* raw = nullptr;
+        sqlite3_open(db.c_str(), &raw);
+        ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(raw);
+    }
+
+    test::TempDir dir_;
+    std::string docs_, install_;
+    LoopMessageLoop loop_;
+    HeadlessShell shell_;
+};
+
+TEST_F(StartupTest, FirstStartMakesTheTreeWritesTheKeysAndCopiesTheTemplate) {
+    CMainWndUI hub(loop_, shell_, Folders());
+    const std::string root = docs_ + "/TovrilkaDialer/";
+    for (const char* sub : {"", "Rec", "Data", "Log"}) EXPECT_TRUE(fs::is_directory(root + sub)) << sub;
+    EXPECT_TRUE(fs::exists(root + "Data/db_dialer.db"));
+    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_root"), U16(root));
+    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_data"), U16(root + "Data/"));
+    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_log"), U16(root + "Log/"));
+    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_rec"), U16(root + "Rec/"));
+    EXPECT_TRUE(hub.IsUserDbOpen());
+    EXPECT_EQ(hub.Settings().id, 1);
+    EXPECT_TRUE(hub.Accounts().empty());
+    EXPECT_EQ(hub.NumberLocation(u"13800138000"), u"移动|北京");
+}
+
+TEST_F(StartupTest, AnExistingUserDatabaseIsNeverReplaced) {
+    { CMainWndUI hub(loop_, shell_, Folders()); }
+    const std::string user = docs_ + "/TovrilkaDialer/Data/db_dialer.db";
+    Exec(user, "update table_set set ccode='0571' where id=1");
+    Exec(install_ + "Data/db_dialer.db", "update table_set set ccode='999' where id=1");
+    CMainWndUI hub(loop_, shell_, Folders());
+    EXPECT_EQ(hub.Settings().ccode, u"0571");
+}
+
+TEST_F(StartupTest, AccountsAreReadWithTheMostRecentPreselected) {
+    { CMainWndUI hub(loop_, shell_, Folders()); }
+    Exec(docs_ + "/TovrilkaDialer/Data/db_dialer.db",
+         "insert into table_user(acount, lastlogin) values('old', 1), ('new', 5), ('mid', 3)");
+    CMainWndUI hub(loop_, shell_, Folders());
+    EXPECT_EQ(hub.Accounts().size(), 3u);
+    EXPECT_EQ(hub.CurrentAccountRecord().acount, u"new");
+}
+
+TEST_F(StartupTest, MissingTemplateStartsWithDefaultsAndCreatesNoEmptyDatabase) {
+    fs::remove(install_ + "Data/db_dialer.db");
+    CMainWndUI hub(loop_, shell_, Folders());
+    EXPECT_FALSE(hub.IsUserDbOpen());
+    EXPECT_FALSE(fs::exists(docs_ + "/TovrilkaDialer/Data/db_dialer.db"));
+    EXPECT_EQ(hub.Settings().shortcut, 1);  // record defaults
+    EXPECT_EQ(hub.Settings().remind_switch, 1);
+    EXPECT_TRUE(hub.Accounts().empty());
+}
+
+TEST_F(StartupTest, MissingLocationDatabaseStillReadsTheUserData) {
+    fs::remove(install_ + "Data/MoblieAreacode.db");
+    { CMainWndUI hub(loop_, shell_, Folders()); }
+    Exec(docs_ + "/TovrilkaDialer/Data/db_dialer.db", "update table_set set ccode='0571' where id=1");
+    CMainWndUI hub(loop_, shell_, Folders());
+    EXPECT_EQ(hub.Settings().ccode, u"0571");
+    EXPECT_EQ(hub.NumberLocation(u"13800138000"), u"未知号码");
+    EXPECT_FALSE(fs::exists(install_ + "Data/MoblieAreacode.db"));
+}
+
+TEST_F(StartupTest, UnwritableDocumentsFolderStillStarts) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+    ::chmod(docs_.c_str(), 0500);
+    CMainWndUI hub(loop_, shell_, Folders());
+    EXPECT_FALSE(hub.IsUserDbOpen());
+    ::chmod(docs_.c_str(), 0700);
+}
+
+TEST_F(StartupTest, ShortcutToggleRevertsWhenTheSaveFails) {
+    CMainWndUI hub(loop_, shell_, Folders());
+    const int before = hub.Settings().shortcut;
+    ASSERT_TRUE(hub.ToggleShortcut());
+    EXPECT_NE(hub.Settings().shortcut, before);
+    Exec(docs_ + "/TovrilkaDialer/Data/db_dialer.db", "drop table table_set");
+    const int now = hub.Settings().shortcut;
+    EXPECT_FALSE(hub.ToggleShortcut());
+    EXPECT_EQ(hub.Settings().shortcut, now);
+}
+
+TEST_F(StartupTest, RemindersAreArmedByNoteLoadsAndEndedByTeardown) {
+    auto hub = std::make_unique<CMainWndUI>(loop_, shell_, Folders());
+    CTvkDataNote note;
+    note.notetime = ToU16(std::time(nullptr) + 3600);
+    ASSERT_TRUE(hub->AddNote(note));
+    hub->ListNotes();
+    ASSERT_EQ(hub->ReminderList(), std::set<int>{1});
+    EXPECT_TRUE(loop_.isTimerArmed(kTimerNoteBase + 1));
+    std::ofstream(docs_ + "/TovrilkaDialer//cookie.txt") << "cookie";
+    hub.reset();
+    EXPECT_FALSE(loop_.isTimerArmed(kTimerNoteBase + 1));
+    EXPECT_FALSE(fs::exists(docs_ + "/TovrilkaDialer/cookie.txt"));
+}
+
+TEST_F(StartupTest, AShowRequestReachesTheShell) {
+    CMainWndUI hub(loop_, shell_, Folders());
+    hub.OnShowRequest();
+    EXPECT_EQ(shell_.showRequests(), 1);
+}
+
+}  // namespace
+}  // namespace tvk

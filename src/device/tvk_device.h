@@ -3,8 +3,6 @@
 // half of the box protocol. The hub (CMainWndUI) derives from it and overrides the hooks below
 // for what the program does with each event.
 //
-// CONTRACT (the hub relies on these names and meanings; the implementation may add to them):
-//
 // Threads and locks
 //  - Rescan, frame handling and every hook run on the UI thread (MessageLoop). Reader threads
 //    hand each frame/audio block to the UI thread with MessageLoop::send and wait.
@@ -15,10 +13,14 @@
 // Queue entries may carry a pause before they are written ("delayBeforeMs"): the start-up burst
 // after a hello (five frames 50 ms apart) and SMS chunks (100 ms apart) are spaced on the wire by
 // the send thread, so the UI thread never sleeps.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/device_box.h"
@@ -26,6 +28,7 @@
 namespace tvk {
 
 class MessageLoop;
+class BoxDiscovery;
 
 // A frame or audio block from a reader, handed to the UI thread by value.
 struct DeviceMessage {
@@ -38,54 +41,69 @@ struct DeviceMessage {
 
 using BoxPtr = std::shared_ptr<CDeviceBox>;
 
+// Where an upgrade status text goes: the upgrade dialog's label when it is open, and otherwise
+// a notice of the main window or nothing.
+enum class UpgradeStatusTarget { kDialogOnly, kDialogOrNotice, kNotice };
+
 class CTvkDevice {
 public:
     virtual ~CTvkDevice();
+    CTvkDevice(const CTvkDevice&) = delete;
+    CTvkDevice& operator=(const CTvkDevice&) = delete;
 
     // ---- box list and discovery (UI thread) ----
     // Brings the box list in step with the system: serial scan, then HID scan; boxes no longer
     // present are stopped and dropped; OnDevicePresence(any) afterwards.
     void Rescan();
-    const std::vector<BoxPtr>& Boxes() const;          // UI thread
-    std::vector<BoxPtr> BoxesSnapshot() const;         // any thread
-    bool AnyBox() const;                               // any thread
-    bool AnyAppLink() const;                           // any thread: some box has status bit 0
-    bool AnyPhoneLink() const;                         // any thread: some box has status bit 2
+    const std::vector<BoxPtr>& Boxes() const { return boxes_; }  // UI thread
+    std::vector<BoxPtr> BoxesSnapshot() const;                    // any thread
+    bool AnyBox() const;                                          // any thread
+    bool AnyAppLink() const;                                      // any thread: some box has status bit 0
+    bool AnyPhoneLink() const;                                    // any thread: some box has status bit 2
 
     // ---- sending (any thread) ----
     // Queues one frame for `target`, or for every box in list order when target is null. False
     // (nothing queued) when no box is connected or the frame is longer than 128 bytes. index 0
-    // empties the queue first (an upgrade transfer discards what is pending).
+    // empties the queue first (an upgrade transfer discards what is pending). delayBeforeMs
+    // spaces the frame on the wire (for every box, the first entry waits).
     bool Enqueue(const BoxPtr& target, std::span<const uint8_t> bytes, int total = 0, int index = -1,
                  int delayBeforeMs = 0);
     // kind 1 -> A5 83 04 55 to `box`; 2 -> 0x63, 4 -> 0x90, 6 -> 0xAA, 8 -> 0x53, 16 -> 0x31,
     // 18 -> 0x11 (hang up), 19 -> 0x15 (answer), 20 -> 0xB0, to every box; others send nothing.
     void SendCommand(int kind, const BoxPtr& box = nullptr);
     // Fixed line (viaPhone false): the first box. Through the phone: the last box with an app or
-    // phone link; with none, OnDeviceNotice("请手机连接到Tovrilka拨号器，再通过手机拨号。") and null.
+    // phone link; with none, the notice "请手机连接到Tovrilka拨号器，再通过手机拨号。" and null.
     BoxPtr SendToPhoneBox(bool viaPhone, std::span<const uint8_t> bytes);
-    // SMS text to the first box with the app link, in 5-unit chunks ("%04x" per unit), kind
-    // non-zero for a recipient's number and zero for the body; chunks 100 ms apart on the wire.
-    // With no such box: OnDeviceNotice("请用手机版Tovrilka拨号软件连接到拨号盒再发送短信。").
-    void SendSmsToPhone(int kind, std::u16string_view text);
+    // SMS text to the first box with the app link, in 5-unit chunks, kind non-zero for a
+    // recipient's number and zero for the body; the chunks go out 100 ms apart. With no such box:
+    // the notice "请用手机版Tovrilka拨号软件连接到拨号盒再发送短信。". False when nothing was queued.
+    bool SendSmsToPhone(int kind, std::u16string_view text);
     // kind 9: outside-line prefix (0x50), kind 3: local area code (0x60). Text is UTF-8, at most
     // 10 bytes (11 or more sends nothing); empty text sends A5 code 05 00 55. For every box.
     void SetBoxString(int kind, const std::string& utf8);
 
     // ---- firmware upgrade (UI thread) ----
-    // Refuses (false, with a notice) a file with a line longer than 64 bytes before sending
-    // anything; otherwise queues A5 B2 04 55 for every box and remembers the path.
+    // Checks the file (a line longer than 64 bytes, or no file, refuses it with a status text and
+    // sends nothing), then queues A5 B2 04 55 for every box and remembers the path.
     bool BeginUpgrade(const std::string& path);
-    const std::u16string& FirmwareVersion() const;
+    const std::u16string& FirmwareVersion() const { return firmwareVersion_; }
+    bool Upgrading() const { return upgrading_; }
 
 protected:
-    CTvkDevice(MessageLoop& loop /*, the enumeration layer */);
+    CTvkDevice(MessageLoop& loop, std::unique_ptr<BoxDiscovery> discovery);
+
+    // Starts watching for boxes and runs the first rescan (window initialisation).
+    void StartDiscovery();
+    // Stops the send thread and every box (before the hub goes away).
+    void StopDevices();
+    // The support number shown when an upgrade fails.
+    void SetSupportPhone(std::u16string phone) { supportPhone_ = std::move(phone); }
 
     // ---- hooks for the hub (UI thread). Defaults log the event. ----
     virtual void OnDevicePresence(bool anyBox);                     // after every rescan and hello
     virtual void OnDeviceNotice(const std::u16string& text);        // a message for the user
     virtual void OnIncomingCallEvent(const BoxPtr& box, const std::u16string& number, bool fromPhone);
-    virtual void OnMissedCallEvent(const std::u16string& number);   // 14 < LEN < 32
+    virtual void OnMissedCallEvent(const std::u16string& number);
     virtual void OnHangUpEvent(const BoxPtr& box);                  // 0x14, 0x19
     virtual void OnOffHookEvent(const BoxPtr& box);                 // 0x18
     virtual void OnPrefixStored(const std::u16string& digits);      // 0x54 ("" for a single 0)
@@ -95,8 +113,53 @@ protected:
     virtual void OnRecordStartEvent(const BoxPtr& box);             // 0xA0
     virtual void OnRecordStopEvent(const BoxPtr& box);              // 0xA1
     virtual void OnAudioBlock(const BoxPtr& box, std::span<const uint8_t> bytes);  // port B audio
-    virtual void OnUpgradeProgress(int percent);                    // posted by the send thread
-    virtual void OnUpgradeStatus(const std::u16string& text);       // dialog label or notice
+    virtual void OnFirmwareVersion(const std::u16string& version);  // 0x91
+    virtual void OnUpgradeProgress(int percent);                    // each upgrade line written
+    virtual void OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget target);
+
+private:
+    struct Entry {
+        BoxPtr target;
+        int total = 0;
+        int index = -1;
+        int delayBeforeMs = 0;
+        std::vector<uint8_t> data;
+    };
+
+    // Reader side: hands a message to the UI thread and waits until it was handled.
+    bool DeliverFromReader(DeviceMessage msg);
+    void HandleDeviceMessage(const DeviceMessage& msg);
+    void HandleFrame(const BoxPtr& box, std::span<const uint8_t> frame);
+    void OnHello(const BoxPtr& box, int status);
+    void SendImage();
+    void UpgradeFailed();
+    void UpgradeSucceeded();
+    void SendLoop();
+    bool IsListed(const BoxPtr& box) const;
+
+    MessageLoop& loop_;
+    std::unique_ptr<BoxDiscovery> discovery_;
+
+    // The box list: changed on the UI thread under boxesMutex_; the UI thread reads it freely,
+    // other threads through BoxesSnapshot().
+    std::vector<BoxPtr> boxes_;
+    mutable std::mutex boxesMutex_;
+    std::mutex scanMutex_;  // held for a whole rescan; never together with queueMutex_
+    int helloCounter_ = 0;
+
+    // The send queue: queueMutex_ guards queue_, paused_ and stopping_.
+    std::mutex queueMutex_;
+    std::condition_variable queueCv_;
+    std::deque<Entry> queue_;
+    bool paused_ = false;
+    bool stopping_ = false;
+    std::thread sendThread_;
+
+    // Upgrade state (UI thread).
+    std::string upgradeFile_;
+    bool upgrading_ = false;
+    std::u16string firmwareVersion_;
+    std::u16string supportPhone_ = u"400-000-0000";
 };
 
 }  // namespace tvk

@@ -1,0 +1,198 @@
+#include "localapi/local_server.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/log.h"
+#include "localapi/http_reply.h"
+#include "localapi/http_request.h"
+#include "localapi/local_routes.h"
+#include "localapi/socket_io.h"
+
+namespace tvk {
+namespace {
+
+// Input already sent after the request (a body behind a bare "\n" blank line, say) that is
+// dropped before closing.
+constexpr size_t kDrainLimit = 64 * 1024;
+
+}  // namespace
+
+LocalServer::LocalServer(LocalApiHost& host, LocalNoticeState& notices, LocalServerConfig config)
+    : host_(host), notices_(notices), config_(std::move(config)), credentials_(config_.api) {}
+
+LocalServer::~LocalServer() {
+    Stop();
+}
+
+uint16_t LocalServer::Port() const {
+    return listen_ ? listen_->port() : 0;
+}
+
+bool LocalServer::Start() {
+    if (started_)
+        return false;
+    started_ = true;
+    bool all = config_.api.ListensOnAllInterfaces();
+    if (config_.api.listenAll && !all) {
+        spdlog::warn("localapi: no API credentials are configured, so the API listens on 127.0.0.1 only");
+    }
+    listen_ = std::make_unique<SocketServer>(config_.port, config_.backlog, all);
+    if (!listen_->valid()) {
+        spdlog::error("INVALID_SOCKET");
+        spdlog::debug("localapi: port {}: {}", config_.port, std::strerror(listen_->error()));
+        return false;
+    }
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC);
+    if (stopFd_ < 0) {
+        spdlog::error("INVALID_SOCKET");
+        listen_.reset();
+        return false;
+    }
+    acceptThread_ = std::thread([this] { AcceptLoop(); });
+    return true;
+}
+
+void LocalServer::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || stopFd_ < 0)
+            return;
+        stopping_ = true;
+    }
+    const uint64_t one = 1;
+    // The eventfd stays readable from now on: every poll() on it returns at once.
+    [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
+    workCv_.notify_all();
+    slotCv_.notify_all();
+    if (acceptThread_.joinable())
+        acceptThread_.join();
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(mutex_);
+        workers.swap(workers_);
+    }
+    for (std::thread& t : workers)
+        t.join();
+    {
+        std::lock_guard lock(mutex_);
+        pending_.clear();
+        connections_.clear();
+    }
+    listen_.reset();
+    ::close(stopFd_);
+    stopFd_ = -1;
+}
+
+bool LocalServer::WaitForSlot() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_ && connections_.size() >= config_.maxConnections) {
+        // Full, and a client is waiting: cut off the oldest connection that still waits for its
+        // request (unless one is already being cut off), then wait for any slot to free.
+        bool cutting = false;
+        Connection* oldest = nullptr;
+        for (auto& [id, c] : connections_) {
+            if (!c->reading)
+                continue;
+            if (c->cutOff) {
+                cutting = true;
+                break;
+            }
+            if (!oldest)
+                oldest = c.get();
+        }
+        if (!cutting && oldest) {
+            oldest->cutOff = true;
+            oldest->socket.shutdownBoth();
+        }
+        slotCv_.wait(lock);
+    }
+    return !stopping_;
+}
+
+void LocalServer::AcceptLoop() {
+    spdlog::info("start run http server");
+    for (;;) {
+        const WaitResult w = WaitForSocket(listen_->fd(), POLLIN, stopFd_, std::chrono::milliseconds(-1));
+        if (w == WaitResult::kStopped)
+            return;
+        if (!WaitForSlot())
+            return;
+        AcceptedSocket accepted = listen_->accept();
+        if (!accepted.socket.valid()) {
+            const int e = accepted.error;
+            // EAGAIN: the waiting client went away again; ECONNABORTED is the same on its way.
+            if (e == EAGAIN || e == EWOULDBLOCK || e == EINTR || e == ECONNABORTED)
+                continue;
+            spdlog::error("Invalid Socket");
+            spdlog::debug("localapi: accept: {}", std::strerror(e));
+            return;
+        }
+        auto connection = std::make_shared<Connection>();
+        connection->socket = std::move(accepted.socket);
+        std::lock_guard lock(mutex_);
+        connection->id = nextId_++;
+        connections_.emplace(connection->id, connection);
+        pending_.push_back(connection);
+        if (idleWorkers_ < pending_.size() && workers_.size() < config_.maxConnections) {
+            workers_.emplace_back([this] { WorkerLoop(); });
+        }
+        workCv_.notify_one();
+    }
+}
+
+void LocalServer::WorkerLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idleWorkers_;
+        workCv_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+        --idleWorkers_;
+        if (stopping_)
+            return;
+        ConnectionPtr connection = std::move(pending_.front());
+        pending_.pop_front();
+        lock.unlock();
+        try {
+            Serve(*connection);
+        } catch (const std::exception& e) {
+            spdlog::error("localapi: request failed: {}", e.what());
+        }
+        lock.lock();
+        connections_.erase(connection->id);
+        slotCv_.notify_one();
+        lock.unlock();
+        connection.reset();  // closes the socket, outside the lock
+        lock.lock();
+    }
+}
+
+std::string LocalServer::ReplyFor(const ReadRequestResult& result, std::time_t now) {
+    if (result.kind == ReadRequestResult::kRefuse)
+        return FormatReply(result.status, "", now);
+    if (!credentials_.Allows(result.request))
+        return FormatReply(kStatusUnauthorized, "", now, true);
+    const std::string answer = RouteRequest(result.request, host_, notices_, now);
+    return FormatReply(kStatusOk, answer, std::time(nullptr));
+}
+
+void LocalServer::Serve(Connection& connection) {
+    SocketByteSource source(connection.socket, stopFd_, config_.idleTimeout, &connection.cutOff);
+    const ReadRequestResult result = ReadRequest(source);
+    if (result.kind == ReadRequestResult::kClose)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        if (connection.cutOff)
+            return;
+        connection.reading = false;  // from here on it is working, not idle: never cut off
+    }
+    const std::string reply = ReplyFor(result, std::time(nullptr));
+    SendAll(connection.socket, reply, stopFd_, config_.idleTimeout);
+    DrainInput(connection.socket, kDrainLimit);
+}
+
+}  // namespace tvk

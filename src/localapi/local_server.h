@@ -1,0 +1,104 @@
+#pragma once
+// LocalServer: the local HTTP API. One request and one reply per connection, then the
+// connection is closed.
+//
+// Threads: an accept thread blocks in poll() on the listening socket and a stop eventfd; each
+// accepted connection is served by a worker thread of a pool of at most maxConnections threads
+// (started as needed, kept until Stop), so a slow client only ever holds its own worker.
+//
+// How the server protects itself:
+//  - at most maxConnections (64) connections are served at once; further clients wait in the
+//    backlog. When the server is full and a new client is waiting, the oldest connection still
+//    waiting for its request is cut off, so idle connections can never lock everybody out;
+//  - a client that sends nothing for idleTimeout (10 s) is dropped; every wait is a poll() with
+//    that time-out, never a sleep;
+//  - requests are held to the limits of http_request.h;
+//  - with credentials configured, a request without them gets "401 Unauthorized" and runs
+//    nothing; without credentials the server only listens on 127.0.0.1.
+//
+// Locking: mutex_ guards connections_, pending_, idleWorkers_, workers_ and stopping_;
+// workCv_ wakes workers for pending_ and stop, slotCv_ wakes the accept thread when a
+// connection ends. Passwords, hashes and Authorization values are never logged.
+//
+// Stop() waits for commands in progress: call it from a thread other than the one that runs the
+// host's commands (the UI thread), or after that thread's loop has ended.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "localapi/credential_check.h"
+#include "localapi/http_request.h"
+#include "localapi/local_api_host.h"
+#include "localapi/local_api_settings.h"
+#include "localapi/local_notice_state.h"
+#include "localapi/socket.h"
+
+namespace tvk {
+
+struct LocalServerConfig {
+    uint16_t port = 8080;  // 0: the system picks a free port (see LocalServer::Port)
+    int backlog = 511;
+    LocalApiSettings api;
+    size_t maxConnections = 64;
+    std::chrono::milliseconds idleTimeout{10000};
+};
+
+class LocalServer {
+  public:
+    LocalServer(LocalApiHost& host, LocalNoticeState& notices, LocalServerConfig config);
+    ~LocalServer();
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
+
+    // Opens the listening socket and starts the accept thread. False when already started, or
+    // when the socket cannot be made (logged as "INVALID_SOCKET"; the rest of the program goes on).
+    bool Start();
+    // Wakes and joins every thread and closes every connection.
+    void Stop();
+    // The port listened on (0 when not listening).
+    uint16_t Port() const;
+
+  private:
+    struct Connection {
+        uint64_t id = 0;
+        Socket socket;
+        bool reading = true;              // still waiting for the request (mutex_)
+        std::atomic<bool> cutOff{false};  // set before the server shuts the socket down
+    };
+    using ConnectionPtr = std::shared_ptr<Connection>;
+
+    void AcceptLoop();
+    bool WaitForSlot();  // false when stopping
+    void WorkerLoop();
+    void Serve(Connection& connection);
+    std::string ReplyFor(const ReadRequestResult& result, std::time_t now);
+
+    LocalApiHost& host_;
+    LocalNoticeState& notices_;
+    const LocalServerConfig config_;
+    CredentialCheck credentials_;
+
+    std::unique_ptr<SocketServer> listen_;
+    int stopFd_ = -1;
+    std::thread acceptThread_;
+    bool started_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable workCv_;
+    std::condition_variable slotCv_;
+    bool stopping_ = false;
+    uint64_t nextId_ = 1;
+    std::map<uint64_t, ConnectionPtr> connections_;  // accepted, not yet closed; oldest first
+    std::deque<ConnectionPtr> pending_;              // accepted, waiting for a worker
+    std::vector<std::thread> workers_;
+    size_t idleWorkers_ = 0;
+};
+
+}  // namespace tvk

@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "common/text.h"
 #include "data/db_utils.h"
+#include "device/system_box_discovery.h"
 #include "platform/paths.h"
 #include "platform/signal_watcher.h"
 #include "platform/single_instance.h"
@@ -33,12 +34,33 @@ bool HasDisplay() {
 
 }  // namespace
 
+std::unique_ptr<BoxDiscovery> MakeBoxDiscovery(const AppOptions& options, const AppFolders& folders) {
+    SystemBoxDiscovery::Options o;
+    std::string configured;
+    if (!options.serialPaths.empty()) {
+        configured = options.serialPaths[0] + (options.serialPaths.size() > 1 ? "," + options.serialPaths[1] : "");
+    } else {
+        CFileConfig ini;
+        ini.SetIniPath(folders.ini);
+        configured = U8(ini.GetValue(u"devices", u"serial"));
+    }
+    if (!configured.empty()) {
+        auto paths = ParseSerialPaths(configured);
+        if (paths) {
+            o.serialBoxes.push_back(*paths);
+        } else {
+            spdlog::error("Serial box setting \"{}\" not used: {}", configured, paths.error());
+        }
+    }
+    return std::make_unique<SystemBoxDiscovery>(std::move(o));
+}
+
 int RunHeadless(AppContext& ctx) {
     LoopMessageLoop loop;
     HeadlessShell shell;
     int code;
     {
-        CMainWndUI hub(loop, shell, ctx.folders);
+        CMainWndUI hub(loop, shell, ctx.folders, MakeBoxDiscovery(ctx.options, ctx.folders));
         ctx.showRequest.Set([&] { loop.post([&hub] { hub.OnShowRequest(); }); });
         ctx.quitRequest.Set([&] { loop.post([&hub] { hub.Quit(); }); });
         hub.InitWindow();

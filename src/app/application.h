@@ -2,12 +2,15 @@
 // The process entry shared by the desktop and the headless program: options, logging, the
 // folder tree, the single-instance rule and signals, then the hub's life on a message loop.
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "app/app_folders.h"
 #include "app/app_options.h"
 
 namespace tvk {
+
+class BoxDiscovery;
 
 // A hand-off from any thread to whatever handler the running loop has set (a later start's
 // "show yourself", a signal's "quit"). A request that comes before any handler is set is kept
@@ -54,6 +57,9 @@ struct AppContext {
 using GuiRunner = std::function<int(AppContext&, int& argc, char** argv)>;
 
 int RunApplication(int argc, char** argv, const GuiRunner& gui);
+// The boxes the program looks for: the system's, plus a serial box named on the command line
+// (or, without one there, in the INI key "[devices] serial=").
+std::unique_ptr<BoxDiscovery> MakeBoxDiscovery(const AppOptions& options, const AppFolders& folders);
 // The headless runner: our own loop, the log as the screen.
 int RunHeadless(AppContext& ctx);
 

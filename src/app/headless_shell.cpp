@@ -1,9 +1,48 @@
 #include "app/headless_shell.h"
 
+#include "app/call_window.h"
 #include "common/log.h"
 #include "common/text.h"
 
 namespace tvk {
+
+// ---- HeadlessCallView --------------------------------------------------------------------------
+
+void HeadlessCallView::Show(bool visible) {
+    shown_ = visible;
+    if (visible) {
+        spdlog::info("Call window \"{}\": {} {} {}", U8(title_), U8(Text("labelName")),
+                     U8(Text("labelPhone") + Text("labelMobile")), U8(Text("labelAddr")));
+    }
+}
+
+void HeadlessCallView::SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) {
+    remarksExpanded_ = expanded;
+    remarkCount_ = notes.size();
+}
+
+void HeadlessCallView::Close() {
+    if (!closed_) spdlog::info("Call window \"{}\" closed", U8(title_));
+    closed_ = true;
+    shown_ = false;
+}
+
+std::u16string HeadlessCallView::Text(const std::string& control) const {
+    auto it = texts_.find(control);
+    return it == texts_.end() ? u"" : it->second;
+}
+
+bool HeadlessCallView::Enabled(const std::string& control) const {
+    auto it = enabled_.find(control);
+    return it == enabled_.end() || it->second;
+}
+
+bool HeadlessCallView::Visible(const std::string& control) const {
+    auto it = visible_.find(control);
+    return it == visible_.end() || it->second;
+}
+
+// ---- HeadlessShell -----------------------------------------------------------------------------
 
 void HeadlessShell::ShowNotice(const std::u16string& text) {
     notices_.push_back(text);
@@ -15,6 +54,45 @@ void HeadlessShell::ShowMainWindow() {
     spdlog::info("Asked to show the main window (headless: nothing to show)");
 }
 
-void HeadlessShell::Teardown() {}
+void HeadlessShell::SetDeviceIndicator(bool connected) {
+    if (connected != deviceConnected_) spdlog::info("Box {}", connected ? "connected" : "disconnected");
+    deviceConnected_ = connected;
+}
+
+void HeadlessShell::ReloadPage(Page page) { ++reloads_[page]; }
+
+int HeadlessShell::reloads(Page page) const {
+    auto it = reloads_.find(page);
+    return it == reloads_.end() ? 0 : it->second;
+}
+
+std::unique_ptr<CallWindowView> HeadlessShell::CreateCallWindow(ICallBase& logic) {
+    return std::make_unique<HeadlessCallView>(logic.Title());
+}
+
+void HeadlessShell::OpenNewNote(const std::u16string& number, const std::u16string&, int logId) {
+    spdlog::info("New note for {} (call {})", U8(number), logId);
+}
+
+void HeadlessShell::OpenNoteReminder(const CTvkDataNote& note) {
+    reminders_.push_back(note.id);
+    spdlog::info("Reminder: {} {}", U8(note.phone), U8(note.content));
+}
+
+void HeadlessShell::OnPlaybackFinished(int logId) {
+    playbackEnds_.push_back(logId);
+    spdlog::info("Playback of call {} finished", logId);
+}
+
+void HeadlessShell::SetUpgradeStatus(const std::u16string& text) { spdlog::info("Upgrade: {}", U8(text)); }
+
+void HeadlessShell::SetUpgradeProgress(int percent) {
+    upgradeProgress_.push_back(percent);
+    spdlog::info("固件升级中:{}%", percent);
+}
+
+void HeadlessShell::SetFirmwareVersion(const std::u16string& version) {
+    spdlog::info("Box firmware version {}", U8(version));
+}
 
 }  // namespace tvk

@@ -1,6 +1,7 @@
 #pragma once
 // The UiShell of headless mode: notices go to the log, windows exist only as state that tests
-// can read.
+// (and the log) can read.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,19 +9,66 @@
 
 namespace tvk {
 
+// A call window without a screen: it remembers what it would show.
+class HeadlessCallView : public CallWindowView {
+public:
+    explicit HeadlessCallView(std::u16string title) : title_(std::move(title)) {}
+    void SetText(const std::string& control, const std::u16string& text) override { texts_[control] = text; }
+    void SetEnabled(const std::string& control, bool enabled) override { enabled_[control] = enabled; }
+    void SetVisible(const std::string& control, bool visible) override { visible_[control] = visible; }
+    void SetHead(const std::u16string& head) override { head_ = head; }
+    void Show(bool visible) override;
+    void SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) override;
+    void Close() override;
+
+    std::u16string Text(const std::string& control) const;
+    bool Enabled(const std::string& control) const;  // true unless disabled
+    bool Visible(const std::string& control) const;  // true unless hidden
+    bool Shown() const { return shown_; }
+    bool Closed() const { return closed_; }
+    bool RemarksExpanded() const { return remarksExpanded_; }
+    size_t RemarkCount() const { return remarkCount_; }
+
+private:
+    std::u16string title_;
+    std::map<std::string, std::u16string> texts_;
+    std::map<std::string, bool> enabled_, visible_;
+    std::u16string head_;
+    bool shown_ = false, closed_ = false, remarksExpanded_ = false;
+    size_t remarkCount_ = 0;
+};
+
 class HeadlessShell : public UiShell {
 public:
     void ShowNotice(const std::u16string& text) override;
     void ShowMainWindow() override;
-    void Teardown() override;
+    void Teardown() override {}
+    void SetDeviceIndicator(bool connected) override;
+    void ReloadPage(Page page) override;
+    std::unique_ptr<CallWindowView> CreateCallWindow(ICallBase& logic) override;
+    void OpenNewNote(const std::u16string& number, const std::u16string& name, int logId) override;
+    void OpenNoteReminder(const CTvkDataNote& note) override;
+    void OnPlaybackFinished(int logId) override;
+    bool IsUpgradeDialogOpen() const override { return false; }
+    void SetUpgradeStatus(const std::u16string& text) override;
+    void SetUpgradeProgress(int percent) override;
+    void SetFirmwareVersion(const std::u16string& version) override;
 
     // State for tests.
     const std::vector<std::u16string>& notices() const { return notices_; }
     int showRequests() const { return showRequests_; }
+    bool deviceConnected() const { return deviceConnected_; }
+    int reloads(Page page) const;
+    const std::vector<int>& playbackEnds() const { return playbackEnds_; }
+    const std::vector<int>& reminders() const { return reminders_; }
+    const std::vector<int>& upgradeProgress() const { return upgradeProgress_; }
 
 private:
     std::vector<std::u16string> notices_;
     int showRequests_ = 0;
+    bool deviceConnected_ = false;
+    std::map<Page, int> reloads_;
+    std::vector<int> playbackEnds_, reminders_, upgradeProgress_;
 };
 
 }  // namespace tvk

@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/mp3_player.h"
 #include "common/log.h"
 #include "common/text.h"
+#include "device/box_protocol.h"
 #include "platform/paths.h"
 
 namespace tvk {
@@ -53,16 +56,38 @@ void CopyTemplateOnce(const std::string& from, const std::string& to) {
     ::unlink(tmp.c_str());
 }
 
+// TVK_NULL_AUDIO=<speed> plays recordings without a sound device (tests, servers); the speed is
+// how many times faster than real time the silent playback runs.
+Mp3PlayerOptions PlayerOptionsFromEnvironment() {
+    Mp3PlayerOptions o;
+    if (const char* v = std::getenv("TVK_NULL_AUDIO")) {
+        o.nullOutputOnly = true;
+        o.nullOutputSpeed = std::atof(v);
+    }
+    return o;
+}
+
 }  // namespace
 
-CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders)
-    : loop_(loop), shell_(shell), folders_(std::move(folders)) {
+CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
+                       std::unique_ptr<BoxDiscovery> discovery)
+    : CTvkDevice(loop, std::move(discovery)),
+      loop_(loop),
+      shell_(shell),
+      folders_(std::move(folders)),
+      // The end of a playback comes on the player's thread.
+      player_(std::make_unique<Mp3Player>([this] { loop_.post([this] { OnPlaybackFinished(); }); },
+                                          PlayerOptionsFromEnvironment())) {
     loop_.setTimerHandler([this](int id) { OnTimer(id); });
     ConfigureFolders();
     PrepareDatabases();
 }
 
 CMainWndUI::~CMainWndUI() {
+    // Boxes and their readers first: nothing may call into the hub while it goes away.
+    StopDevices();
+    player_->Stop();
+    callWindows_.clear();
     shell_.Teardown();
     ::unlink(folders_.cookieFile.c_str());
     for (int noteId : reminders_) loop_.killTimer(kTimerNoteBase + noteId);
@@ -96,7 +121,7 @@ void CMainWndUI::PrepareDatabases() {
     accounts_ = ReadAllAccounts();
 }
 
-void CMainWndUI::InitWindow() {}
+void CMainWndUI::InitWindow() { StartDiscovery(); }
 
 void CMainWndUI::Quit() { loop_.quit(0); }
 
@@ -111,6 +136,17 @@ bool CMainWndUI::SaveSettingsRecord() { return SaveSettings(settings_); }
 
 void CMainWndUI::SetIpSwitch(int value) {
     settings_.ip_switch = value;
+    SaveSettingsRecord();
+}
+
+void CMainWndUI::SetIpNumber(std::u16string ipNo) {
+    settings_.ip_no = std::move(ipNo);
+    SaveSettingsRecord();
+}
+
+void CMainWndUI::SetProxy(std::u16string ip, std::u16string port) {
+    settings_.proxy_ip = std::move(ip);
+    settings_.proxy_port = std::move(port);
     SaveSettingsRecord();
 }
 
@@ -136,7 +172,23 @@ void CMainWndUI::OnArmNoteReminder(int noteId, int64_t delayMs) {
     reminders_.insert(noteId);
 }
 
+void CMainWndUI::RequestAutoRecord(bool on) {
+    pendingAutoRecord_ = on ? 1 : 0;
+    if (!AnyBox()) {
+        Notice(u"请先连接设备后在设置自动录音");
+        return;
+    }
+    Enqueue(nullptr, ShortCommand(on ? kCmdAutoRecordOn : kCmdAutoRecordOff));
+}
+
 void CMainWndUI::OnTimer(int id) {
+    if (id < 0) {  // a call window's one-second timer
+        for (const auto& w : callWindows_) {
+            auto* out = dynamic_cast<CCallOutUI*>(w.get());
+            if (out && out->TimerId() == id) out->Tick();
+        }
+        return;
+    }
     if (id == kTimerContactTransfer) {
         loop_.killTimer(kTimerContactTransfer);
         Notice(u"网络超时，请稍后再试......");
@@ -144,7 +196,8 @@ void CMainWndUI::OnTimer(int id) {
         const int noteId = id - kTimerNoteBase;
         loop_.killTimer(id);
         reminders_.erase(noteId);
-        spdlog::info("Reminder of note {} is due", noteId);
+        const CTvkDataNote note = NoteById(noteId);
+        if (note.id > 0) shell_.OpenNoteReminder(note);
     }
 }
 

@@ -1,52 +1,65 @@
 #pragma once
 // CMainWndUI: the hub of the running program. Every worker thread hands its results to the UI
-// thread through the MessageLoop, and the handlers here turn them into actions. It owns the
-// settings record, the stored accounts, the reminder list and the links to other software,
-// and it talks to the screen only through UiShell.
+// thread through the MessageLoop, and the handlers here turn them into actions: box events,
+// dial and SMS requests, notices, timers, the local API's commands. It owns the settings record,
+// the stored accounts, the call windows, the reminder list and the links to other software, and
+// it talks to the screen only through UiShell.
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/app_folders.h"
+#include "app/call_window.h"
 #include "app/ui_shell.h"
 #include "common/file_config.h"
 #include "common/message_loop.h"
 #include "data/db_utils.h"
+#include "device/box_discovery.h"
+#include "device/tvk_device.h"
 
 namespace tvk {
 
+class Mp3Player;
+
 inline constexpr const char* kVersion = "1.3.3";
 
-// Timer ids on the main window.
+// Timer ids on the main window. Call windows' one-second timers use negative ids, one each.
 inline constexpr int kTimerContactTransfer = 2026;  // cloud contact backup/download time-out
-inline constexpr int kTimerCallDuration = 2027;     // call timer of the outgoing-call window
+inline constexpr int kTimerCallDuration = 2027;     // the call timer kind of the outgoing window
 inline constexpr int kTimerNoteBase = 2048;         // + note id: note reminders
 
-class CMainWndUI : public DBUtils, public CFileConfig {
+class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
 public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
-    CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders);
+    CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders, std::unique_ptr<BoxDiscovery> discovery);
     ~CMainWndUI() override;
     CMainWndUI(const CMainWndUI&) = delete;
     CMainWndUI& operator=(const CMainWndUI&) = delete;
 
-    // Window initialisation: what follows once the window exists (discovery, servers, ...).
+    // Window initialisation: box discovery and the first rescan, then the servers.
     void InitWindow();
 
     // The custom quit request (exit dialog, tray menu): ends the message loop.
     void Quit();
     // A later start of the program asked to see the window.
     void OnShowRequest();
+    // A notice for the user (the message box "Tovrilka提醒").
+    void Notice(const std::u16string& text);
 
-    // Settings record (the in-memory copy that the program consults) and its save.
+    // ---- settings ----
     const CTvkDataSet& Settings() const { return settings_; }
     bool SaveSettingsRecord();
     void SetIpSwitch(int value);
+    void SetIpNumber(std::u16string ipNo);
+    void SetProxy(std::u16string ip, std::u16string port);
     void SetRemindSwitch(int value);
     void SetRecControl(int value);
     // Inverts `shortcut` and saves; a failed save inverts it back. True when saved.
     bool ToggleShortcut();
+    // Asks the box to switch automatic recording; `rec_auto` changes when the box agrees.
+    void RequestAutoRecord(bool on);
 
     const std::vector<CTvkAccount>& Accounts() const { return accounts_; }
     const CTvkAccount& CurrentAccountRecord() const { return currentAccount_; }
@@ -55,12 +68,60 @@ public:
     MessageLoop& Loop() { return loop_; }
     UiShell& Shell() { return shell_; }
 
-    // A notice for the user (the message box "Tovrilka提醒").
-    void Notice(const std::u16string& text);
+    // ---- dialling and SMS (UI thread) ----
+    // Each refusal shows its message and returns false; the message is also kept in
+    // LastRefusal() for callers that answer other programs.
+    bool Dial(std::u16string number, bool viaPhone, bool showWindow);
+    bool DialFromList(const std::u16string& name, std::u16string number, bool viaPhone);
+    bool SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers, const std::u16string& text);
+    const std::u16string& LastRefusal() const { return lastRefusal_; }
+
+    // ---- calls ----
+    // A mobile number received with a trunk prefix loses it ("013912345678" -> "13912345678"
+    // but "010..." stays), then every "+86" is removed.
+    static std::u16string NormaliseIncoming(std::u16string number);
+    void OnIncomingCall(const BoxPtr& box, std::u16string number, bool fromPhone, bool mayPopUp);
+    void OnMissedCall(std::u16string number);
+    // The call window bound to `box` (the first in the list), or null.
+    ICallBase* FindCallWindow(const BoxPtr& box) const;
+    const std::vector<std::unique_ptr<ICallBase>>& CallWindows() const { return callWindows_; }
+    // A window closed itself: it leaves the list now and is destroyed on the next turn.
+    void ReleaseCallWindow(ICallBase* window);
+    int AllocateCallTimerId() { return --lastCallTimerId_; }
+    // A recording began (its path for the local API) / was closed and filed into its row.
+    void OnRecordingStarted(const std::u16string& path);
+    void OnRecordingFiled(const std::u16string& path);
+
+    // ---- playback of recordings ----
+    // 0 on success, 1 on failure (the error text is shown).
+    int Play(const std::string& path);
+    void StopPlayback();
+    // Plays the recording of a call-log row (playingLogId := its id), or stops it.
+    int PlayCallRecording(const CTvkDataCallLog& row);
+    int PlayingLogId() const { return playingLogId_; }
+    std::string RecordingPath(const std::u16string& recordid) const;
 
 protected:
     void OnArmNoteReminder(int noteId, int64_t delayMs) override;
     void OnDbNotice(const std::u16string& text) override { Notice(text); }
+
+    // Device events.
+    void OnDevicePresence(bool anyBox) override;
+    void OnDeviceNotice(const std::u16string& text) override { Notice(text); }
+    void OnIncomingCallEvent(const BoxPtr& box, const std::u16string& number, bool fromPhone) override;
+    void OnMissedCallEvent(const std::u16string& number) override;
+    void OnHangUpEvent(const BoxPtr& box) override;
+    void OnOffHookEvent(const BoxPtr& box) override;
+    void OnPrefixStored(const std::u16string& digits) override;
+    void OnAreaCodeStored(const std::u16string& digits) override;
+    void OnAutoRecordReply(bool accepted) override;
+    void OnBoxAutoRecord(bool on) override;
+    void OnRecordStartEvent(const BoxPtr& box) override;
+    void OnRecordStopEvent(const BoxPtr& box) override;
+    void OnAudioBlock(const BoxPtr& box, std::span<const uint8_t> bytes) override;
+    void OnFirmwareVersion(const std::u16string& version) override;
+    void OnUpgradeProgress(int percent) override;
+    void OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget target) override;
 
     // Timer expiry on the UI thread.
     virtual void OnTimer(int id);
@@ -68,6 +129,10 @@ protected:
 private:
     void ConfigureFolders();
     void PrepareDatabases();
+    bool Refuse(const std::u16string& text);
+    void OnPlaybackFinished();
+    void OpenOutgoingCall(const std::u16string& name, const std::u16string& logNumber, const std::u16string& head,
+                          const std::u16string& location, bool viaPhone, const BoxPtr& box, bool showWindow);
 
     MessageLoop& loop_;
     UiShell& shell_;
@@ -76,6 +141,14 @@ private:
     std::vector<CTvkAccount> accounts_;
     CTvkAccount currentAccount_;
     std::set<int> reminders_;  // note ids with an armed reminder timer
+    int pendingAutoRecord_ = 0;
+    std::u16string lastRefusal_;
+
+    std::vector<std::unique_ptr<ICallBase>> callWindows_;  // the call-window list, creation order
+    int lastCallTimerId_ = 0;
+
+    std::unique_ptr<Mp3Player> player_;
+    int playingLogId_ = -1;
 };
 
 }  // namespace tvk

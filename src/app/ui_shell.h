@@ -2,9 +2,38 @@
 // What the hub asks of the screen. The desktop program implements it with Qt windows; headless
 // mode with the log and in-memory state (tests read that state). Every call comes on the UI
 // thread.
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "data/records.h"
 
 namespace tvk {
+
+class ICallBase;
+
+// The pages of the main window, in tab order.
+enum class Page { kCallLog = 0, kSms = 1, kContacts = 2, kTempContacts = 3, kNotes = 4 };
+
+// A call window as drawn. Controls are named as the skins name them ("labelName", "labelTime",
+// "ButtonRecord", "btn_rec_start", "LabelREC", ...). The logic (ICallBase) drives it; clicks
+// come back through ICallBase::OnClick with the control's name.
+class CallWindowView {
+public:
+    virtual ~CallWindowView() = default;
+    virtual void SetText(const std::string& control, const std::u16string& text) = 0;
+    virtual void SetEnabled(const std::string& control, bool enabled) = 0;
+    virtual void SetVisible(const std::string& control, bool visible) = 0;
+    // The head picture file ("" for the default picture).
+    virtual void SetHead(const std::u16string& head) = 0;
+    // Shows or hides the window; a shown window is placed as its kind places it.
+    virtual void Show(bool visible) = 0;
+    // The remarks panel: collapsed 362 x 365 with ">" on "ButtonView", expanded 662 x 365 with
+    // "<" and the notes of the number in "ListRemark", newest first.
+    virtual void SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) = 0;
+    // The window goes away (the logic is released right after).
+    virtual void Close() = 0;
+};
 
 class UiShell {
 public:
@@ -16,6 +45,27 @@ public:
     virtual void ShowMainWindow() = 0;
     // The main window object is going away: remove the tray icon and close what is open.
     virtual void Teardown() = 0;
+
+    // "ButtonLinkDevice" shows the box as connected or not.
+    virtual void SetDeviceIndicator(bool connected) = 0;
+    // A page's data changed: it reloads from the database.
+    virtual void ReloadPage(Page page) = 0;
+
+    // A new call window for the logic object; "固话来电" (incoming) or "拨打电话" (outgoing).
+    virtual std::unique_ptr<CallWindowView> CreateCallWindow(ICallBase& logic) = 0;
+    // A new-note window for a number, tied to a call-log row.
+    virtual void OpenNewNote(const std::u16string& number, const std::u16string& name, int logId) = 0;
+    // A note's reminder time has come.
+    virtual void OpenNoteReminder(const CTvkDataNote& note) = 0;
+
+    // Recording playback reached its end: the entry of that call-log row shows "play" again.
+    virtual void OnPlaybackFinished(int logId) = 0;
+
+    // The firmware upgrade dialog.
+    virtual bool IsUpgradeDialogOpen() const = 0;
+    virtual void SetUpgradeStatus(const std::u16string& text) = 0;
+    virtual void SetUpgradeProgress(int percent) = 0;
+    virtual void SetFirmwareVersion(const std::u16string& version) = 0;
 };
 
 }  // namespace tvk

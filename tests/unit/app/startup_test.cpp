@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "common/text.h"
 #include "support/temp_dir.h"
+#include "support/wire_box.h"
 
 namespace tvk {
 namespace {
@@ -41,7 +42,7 @@ protected:
 };
 
 TEST_F(StartupTest, FirstStartMakesTheTreeWritesTheKeysAndCopiesTheTemplate) {
-    CMainWndUI hub(loop_, shell_, Folders());
+    CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     const std::string root = docs_ + "/TovrilkaDialer/";
     for (const char* sub : {"", "Rec", "Data", "Log"}) EXPECT_TRUE(fs::is_directory(root + sub)) << sub;
     EXPECT_TRUE(fs::exists(root + "Data/db_dialer.db"));
@@ -56,26 +57,26 @@ TEST_F(StartupTest, FirstStartMakesTheTreeWritesTheKeysAndCopiesTheTemplate) {
 }
 
 TEST_F(StartupTest, AnExistingUserDatabaseIsNeverReplaced) {
-    { CMainWndUI hub(loop_, shell_, Folders()); }
+    { CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>()); }
     const std::string user = docs_ + "/TovrilkaDialer/Data/db_dialer.db";
     Exec(user, "update table_set set ccode='0571' where id=1");
     Exec(install_ + "Data/db_dialer.db", "update table_set set ccode='999' where id=1");
-    CMainWndUI hub(loop_, shell_, Folders());
+    CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     EXPECT_EQ(hub.Settings().ccode, u"0571");
 }
 
 TEST_F(StartupTest, AccountsAreReadWithTheMostRecentPreselected) {
-    { CMainWndUI hub(loop_, shell_, Folders()); }
+    { CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>()); }
     Exec(docs_ + "/TovrilkaDialer/Data/db_dialer.db",
          "insert into table_user(acount, lastlogin) values('old', 1), ('new', 5), ('mid', 3)");
-    CMainWndUI hub(loop_, shell_, Folders());
+    CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     EXPECT_EQ(hub.Accounts().size(), 3u);
     EXPECT_EQ(hub.CurrentAccountRecord().acount, u"new");
 }
 
 TEST_F(StartupTest, MissingTemplateStartsWithDefaultsAndCreatesNoEmptyDatabase) {
     fs::remove(install_ + "Data/db_dialer.db");
-    CMainWndUI hub(loop_, shell_, Folders());
+    CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     EXPECT_FALSE(hub.IsUserDbOpen());
     EXPECT_FALSE(fs::exists(docs_ + "/TovrilkaDialer/Data/db_dialer.db"));
     EXPECT_EQ(hub.Settings().shortcut, 1);  // record defaults
@@ -85,9 +86,9 @@ TEST_F(StartupTest, MissingTemplateStartsWithDefaultsAndCreatesNoEmptyDatabase) 
 
 TEST_F(StartupTest, MissingLocationDatabaseStillReadsTheUserData) {
     fs::remove(install_ + "Data/MoblieAreacode.db");
-    { CMainWndUI hub(loop_, shell_, Folders()); }
+    { CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>()); }
     Exec(docs_ + "/TovrilkaDialer/Data/db_dialer.db", "update table_set set ccode='0571' where id=1");
-    CMainWndUI hub(loop_, shell_, Folders());
+    CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     EXPECT_EQ(hub.Settings().ccode, u"0571");
     EXPECT_EQ(hub.NumberLocation(u"13800138000"), u"未知号码");
     EXPECT_FALSE(fs::exists(install_ + "Data/MoblieAreacode.db"));
@@ -96,13 +97,13 @@ TEST_F(StartupTest, MissingLocationDatabaseStillReadsTheUserData) {
 TEST_F(StartupTest, UnwritableDocumentsFolderStillStarts) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
     ::chmod(docs_.c_str(), 0500);
-    CMainWndUI hub(loop_, shell_, Folders());
+    CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     EXPECT_FALSE(hub.IsUserDbOpen());
     ::chmod(docs_.c_str(), 0700);
 }
 
 TEST_F(StartupTest, ShortcutToggleRevertsWhenTheSaveFails) {
-    CMainWndUI hub(loop_, shell_, Folders());
+    CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     const int before = hub.Settings().shortcut;
     ASSERT_TRUE(hub.ToggleShortcut());
     EXPECT_NE(hub.Settings().shortcut, before);
@@ -113,7 +114,7 @@ TEST_F(StartupTest, ShortcutToggleRevertsWhenTheSaveFails) {
 }
 
 TEST_F(StartupTest, RemindersAreArmedByNoteLoadsAndEndedByTeardown) {
-    auto hub = std::make_unique<CMainWndUI>(loop_, shell_, Folders());
+    auto hub = std::make_unique<CMainWndUI>(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     CTvkDataNote note;
     note.notetime = ToU16(std::time(nullptr) + 3600);
     ASSERT_TRUE(hub->AddNote(note));
@@ -127,7 +128,7 @@ TEST_F(StartupTest, RemindersAreArmedByNoteLoadsAndEndedByTeardown) {
 }
 
 TEST_F(StartupTest, AShowRequestReachesTheShell) {
-    CMainWndUI hub(loop_, shell_, Folders());
+    CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     hub.OnShowRequest();
     EXPECT_EQ(shell_.showRequests(), 1);
 }

@@ -11,70 +11,16 @@
 #include "common/message_loop.h"
 #include "device/box_discovery.h"
 #include "support/temp_dir.h"
+#include "support/wire_box.h"
 
 namespace tvk {
 namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
 
-class WireBox : public CDeviceBox {
-public:
-    explicit WireBox(std::u16string key, int kind = 1, bool usable = true) : usable_(usable) {
-        SetKey(std::move(key));
-        SetKind(kind);
-    }
-    bool WriteFrame(std::span<const uint8_t> data) override {
-        std::lock_guard lock(mutex_);
-        writes_.push_back({Clock::now(), Bytes(data.begin(), data.end())});
-        return true;
-    }
-    bool CanWrite() const override { return usable_; }
-    void Stop() override {
-        BeginStop();
-        stopped_ = true;
-    }
-    std::vector<Bytes> Frames() const {
-        std::lock_guard lock(mutex_);
-        std::vector<Bytes> out;
-        for (const auto& w : writes_) out.push_back(w.second);
-        return out;
-    }
-    std::vector<Clock::time_point> Times() const {
-        std::lock_guard lock(mutex_);
-        std::vector<Clock::time_point> out;
-        for (const auto& w : writes_) out.push_back(w.first);
-        return out;
-    }
-    size_t Count() const {
-        std::lock_guard lock(mutex_);
-        return writes_.size();
-    }
-    std::atomic<bool> stopped_{false};
-
-private:
-    bool usable_;
-    mutable std::mutex mutex_;
-    std::vector<std::pair<Clock::time_point, Bytes>> writes_;
-};
-
-// The boxes "on the system", as the test plugs and unplugs them.
-class ListDiscovery : public BoxDiscovery {
-public:
-    std::vector<std::shared_ptr<WireBox>> plugged;
-    DeviceMessageSink sink;
-    ScanResult Scan(const std::set<std::u16string>& known, const DeviceMessageSink& s) override {
-        sink = s;
-        ScanResult r;
-        for (auto& b : plugged) {
-            r.present.push_back(b->GetKey());
-            if (!known.count(b->GetKey())) r.created.push_back(b);
-        }
-        return r;
-    }
-    void StartMonitoring(std::function<void()>) override {}
-};
+using test::ListDiscovery;
+using test::WireBox;
 
 class TestDevice : public CTvkDevice {
 public:
@@ -216,7 +162,7 @@ TEST_F(DeviceTest, UnpluggedBoxIsStoppedAndDropped) {
     device_->Rescan();
     discovery_->plugged.erase(discovery_->plugged.begin());
     device_->Rescan();
-    EXPECT_TRUE(a->stopped_);
+    EXPECT_TRUE(a->stopped);
     ASSERT_EQ(device_->Boxes().size(), 1u);
     EXPECT_EQ(device_->Boxes()[0], b);
     // A reader of the dropped box that still hands in a frame is released, not served.

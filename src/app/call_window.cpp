@@ -1,0 +1,209 @@
+#include "app/call_window.h"
+
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "common/log.h"
+#include "common/text.h"
+#include "common/time_text.h"
+#include "device/box_protocol.h"
+
+namespace tvk {
+namespace {
+
+// The remarks panel is one toggle per window kind, shared by all windows of that kind.
+bool g_incomingRemarksExpanded = false;
+bool g_outgoingRemarksExpanded = false;
+
+}  // namespace
+
+// ---- ICallBase ---------------------------------------------------------------------------------
+
+ICallBase::ICallBase(CMainWndUI& hub, bool outgoing, std::u16string number)
+    : hub_(hub), outgoing_(outgoing), number_(std::move(number)) {}
+
+ICallBase::~ICallBase() {
+    // Derived destructors tear down first; this covers a window destroyed without closing.
+    if (!tornDown_) ICallBase::Teardown();
+}
+
+void ICallBase::CreateView() {
+    view_ = hub_.Shell().CreateCallWindow(*this);
+    // The record button works only while recording control is on and the box does not record
+    // by itself.
+    const CTvkDataSet& set = hub_.Settings();
+    view_->SetEnabled(RecordButton(), set.rec_contrl != 0 && set.rec_auto == 0);
+    view_->SetVisible("LabelREC", false);
+}
+
+void ICallBase::Teardown() {
+    if (tornDown_) return;
+    tornDown_ = true;
+    StopRecording(box_);
+    if (view_) view_->Close();
+}
+
+void ICallBase::CloseWindow() {
+    Teardown();
+    hub_.ReleaseCallWindow(this);  // leaves the list now; the object goes on the next turn
+}
+
+void ICallBase::StartRecording(const BoxPtr& box) {
+    if (!box || recorder_.IsOpen()) return;
+    const int kind = box->GetKind();
+    auto base = recorder_.Open(hub_.Folders().rec, std::time(nullptr), number_, kind == 3 ? 22050 : 16000);
+    if (!base) {
+        spdlog::error("{}", base.error());
+        char text[64];
+        std::snprintf(text, sizeof text, "创建录音文件失败, ID=%d", recorder_.LastErrno());
+        hub_.Notice(U16(text));
+        return;
+    }
+    recordName_ = *base;
+    hub_.OnRecordingStarted(U16(recorder_.Path()));
+    if (kind == 3) {
+        // The capture thread hands its blocks straight to the recorder.
+        if (!capture_.Start([this](std::span<const uint8_t> block) { OnAudio(block, 3); })) {
+            spdlog::warn("No sound input: the recording file stays open without audio");
+        }
+        spdlog::info("开始录音，盒子版本：HID");
+    } else {
+        spdlog::info("开始录音，盒子版本：双串口");
+    }
+}
+
+void ICallBase::OnAudio(std::span<const uint8_t> bytes, int source) { recorder_.Write(bytes, source); }
+
+void ICallBase::StopRecording(const BoxPtr& box) {
+    if (!box || !recorder_.IsOpen()) return;
+    spdlog::info("停止录音");
+    if (box->GetKind() == 3) capture_.Stop();
+    const std::string path = recorder_.Path();
+    recorder_.Close();
+    CTvkDataCallLog row = hub_.CallById(logId_);
+    row.id = logId_;
+    row.recordid = recordName_;
+    hub_.SetCallRecording(row);
+    recordName_.clear();
+    hub_.OnRecordingFiled(U16(path));
+}
+
+void ICallBase::RequestRecording() {
+    if (!hub_.AnyBox()) {
+        hub_.Notice(u"请先连接设备后再开始录音");
+        return;
+    }
+    hub_.Enqueue(nullptr, ShortCommand(kCmdRecordStart));
+}
+
+void ICallBase::ToggleRemarks(bool& expandedFlag) {
+    expandedFlag = !expandedFlag;
+    view_->SetRemarks(expandedFlag, expandedFlag ? hub_.NotesByNumber(number_) : std::vector<CTvkDataNote>{});
+}
+
+void ICallBase::OpenNewNote(const std::u16string& name) {
+    hub_.Shell().ShowMainWindow();
+    hub_.Shell().OpenNewNote(number_, name, hub_.HighestCallId(number_));
+}
+
+// ---- CCallInUI ---------------------------------------------------------------------------------
+
+CCallInUI::CCallInUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
+                     std::u16string head)
+    : ICallBase(hub, false, std::move(number)), name_(std::move(name)) {
+    CreateView();
+    view_->SetText("labelName", name_.empty() ? u"未知联系人" : name_);
+    view_->SetText("labelPhone", Number());
+    view_->SetText("labelAddr", location);
+    view_->SetHead(head);
+    view_->SetRemarks(g_incomingRemarksExpanded,
+                      g_incomingRemarksExpanded ? hub_.NotesByNumber(Number()) : std::vector<CTvkDataNote>{});
+}
+
+CCallInUI::~CCallInUI() { Teardown(); }
+
+void CCallInUI::StartRecording(const BoxPtr& box) {
+    view_->SetEnabled("ButtonRecord", false);
+    view_->SetVisible("LabelREC", true);
+    ICallBase::StartRecording(box);
+}
+
+void CCallInUI::StopRecording(const BoxPtr& box) {
+    if (view_) view_->SetVisible("LabelREC", false);
+    ICallBase::StopRecording(box);
+}
+
+void CCallInUI::OnClick(std::string_view control) {
+    if (control == "btnClosed" || control == "btnReject") {
+        hub_.SendCommand(18);
+        CloseWindow();
+    } else if (control == "btnAnswering") {
+        hub_.SendCommand(19);
+    } else if (control == "ButtonRecord") {
+        RequestRecording();
+    } else if (control == "ButtonRemark") {
+        OpenNewNote(name_);
+    } else if (control == "ButtonView") {
+        ToggleRemarks(g_incomingRemarksExpanded);
+    }
+}
+
+// ---- CCallOutUI --------------------------------------------------------------------------------
+
+CCallOutUI::CCallOutUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
+                       std::u16string lineLabel, std::u16string head)
+    : ICallBase(hub, true, std::move(number)), name_(std::move(name)), timerId_(hub.AllocateCallTimerId()) {
+    CreateView();
+    view_->SetText("labelName", name_);
+    view_->SetText("labelMobile", lineLabel + u" " + Number());
+    view_->SetText("labelAddr", location);
+    view_->SetHead(head);
+    view_->SetRemarks(g_outgoingRemarksExpanded,
+                      g_outgoingRemarksExpanded ? hub_.NotesByNumber(Number()) : std::vector<CTvkDataNote>{});
+}
+
+CCallOutUI::~CCallOutUI() { Teardown(); }
+
+void CCallOutUI::Teardown() {
+    hub_.Loop().killTimer(timerId_);
+    ICallBase::Teardown();
+}
+
+void CCallOutUI::StartTimer() {
+    elapsed_ = 0;
+    view_->SetText("labelTime", u"00:00:00");
+    hub_.Loop().setTimer(timerId_, 1000, true);
+}
+
+void CCallOutUI::Tick() {
+    ++elapsed_;
+    view_->SetText("labelTime", FormatElapsed(elapsed_));
+}
+
+void CCallOutUI::StartRecording(const BoxPtr& box) {
+    view_->SetEnabled("btn_rec_start", false);
+    view_->SetVisible("LabelREC", true);
+    ICallBase::StartRecording(box);
+}
+
+void CCallOutUI::StopRecording(const BoxPtr& box) {
+    if (view_) view_->SetVisible("LabelREC", false);
+    ICallBase::StopRecording(box);
+}
+
+void CCallOutUI::OnClick(std::string_view control) {
+    if (control == "btnClosed" || control == "ButtonReject") {
+        hub_.SendCommand(18);
+        CloseWindow();
+    } else if (control == "btn_rec_start") {
+        RequestRecording();
+    } else if (control == "btn_rec_stop") {
+        hub_.Enqueue(nullptr, ShortCommand(kCmdRecordStop));
+    } else if (control == "BtnWriteNote") {
+        OpenNewNote(name_);
+    } else if (control == "ButtonView") {
+        ToggleRemarks(g_outgoingRemarksExpanded);
+    }
+}
+
+}  // namespace tvk

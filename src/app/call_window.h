@@ -1,0 +1,126 @@
+#pragma once
+// The call windows' logic: ICallBase binds a window to the box that carries the call, the
+// call-log row of the call and its recording; CCallInUI and CCallOutUI add their buttons. The
+// windows themselves are drawn by the UiShell (Qt windows, or state in headless mode).
+//
+// All of it runs on the UI thread, except OnAudio for HID boxes, which the capture thread calls
+// (the recorder serialises it with Close).
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/ui_shell.h"
+#include "call/mp3_recorder.h"
+#include "call/wave_in.h"
+#include "device/tvk_device.h"
+
+namespace tvk {
+
+class CMainWndUI;
+
+class ICallBase {
+public:
+    virtual ~ICallBase();
+    ICallBase(const ICallBase&) = delete;
+    ICallBase& operator=(const ICallBase&) = delete;
+
+    // The box reported 0xA0 / 0xA1 for this window's box.
+    virtual void StartRecording(const BoxPtr& box);
+    virtual void StopRecording(const BoxPtr& box);
+    // Audio for the open recording: source 3 captured 16-bit PCM, any other the box's 8-bit audio.
+    virtual void OnAudio(std::span<const uint8_t> bytes, int source);
+
+    void SetLogId(int id) { logId_ = id; }
+    int GetLogId() const { return logId_; }
+    void SetBox(BoxPtr box) { box_ = std::move(box); }
+    const BoxPtr& GetBox() const { return box_; }
+    bool IsOutgoing() const { return outgoing_; }
+    // Closes the window: the recording is stopped and filed, the window leaves the call-window
+    // list and is released afterwards.
+    virtual void CloseWindow();
+
+    // A click on one of the window's controls, by name.
+    virtual void OnClick(std::string_view control) = 0;
+
+    const std::u16string& Number() const { return number_; }
+    bool IsRecording() const { return recorder_.IsOpen(); }
+    const std::u16string& RecordName() const { return recordName_; }
+    CallWindowView& View() { return *view_; }
+    // The window's title: "固话来电" or "拨打电话".
+    virtual std::u16string Title() const = 0;
+
+protected:
+    ICallBase(CMainWndUI& hub, bool outgoing, std::u16string number);
+    // Creates the view; called by the derived constructors once they are complete.
+    void CreateView();
+    // The record button of the window kind ("ButtonRecord" / "btn_rec_start").
+    virtual const char* RecordButton() const = 0;
+    // Stops the timer and the recording and closes the view; safe to call twice.
+    virtual void Teardown();
+    // The recording request (A5 A0 04 55 to every box), or the message when no box is there.
+    void RequestRecording();
+    void ToggleRemarks(bool& expandedFlag);
+    void OpenNewNote(const std::u16string& name);
+
+    CMainWndUI& hub_;
+    std::unique_ptr<CallWindowView> view_;
+
+private:
+    BoxPtr box_;
+    int logId_ = 0;
+    bool outgoing_;
+    std::u16string number_;
+    std::u16string recordName_;
+    Mp3Recorder recorder_;
+    CWaveIn capture_;
+    bool tornDown_ = false;
+};
+
+// The incoming-call window "固话来电".
+class CCallInUI : public ICallBase {
+public:
+    CCallInUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
+              std::u16string head);
+    ~CCallInUI() override;
+    void StartRecording(const BoxPtr& box) override;
+    void StopRecording(const BoxPtr& box) override;
+    void OnClick(std::string_view control) override;
+    std::u16string Title() const override { return u"固话来电"; }
+
+protected:
+    const char* RecordButton() const override { return "ButtonRecord"; }
+
+private:
+    std::u16string name_;
+};
+
+// The outgoing-call window "拨打电话", with its call timer.
+class CCallOutUI : public ICallBase {
+public:
+    CCallOutUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
+               std::u16string lineLabel, std::u16string head);
+    ~CCallOutUI() override;
+    void StartRecording(const BoxPtr& box) override;
+    void StopRecording(const BoxPtr& box) override;
+    void OnClick(std::string_view control) override;
+    std::u16string Title() const override { return u"拨打电话"; }
+
+    // Starts the call timer at 00:00:00 (one tick a second).
+    void StartTimer();
+    // One second has passed.
+    void Tick();
+    long long ElapsedSeconds() const { return elapsed_; }
+    int TimerId() const { return timerId_; }
+
+protected:
+    const char* RecordButton() const override { return "btn_rec_start"; }
+    void Teardown() override;
+
+private:
+    std::u16string name_;
+    long long elapsed_ = 0;
+    int timerId_;
+};
+
+}  // namespace tvk

@@ -1,0 +1,74 @@
+// The hub's side of the box events: settings the box confirmed, calls, recordings, upgrades.
+#include "app/main_window.h"
+#include "common/log.h"
+#include "common/text.h"
+
+namespace tvk {
+
+void CMainWndUI::OnDevicePresence(bool anyBox) { shell_.SetDeviceIndicator(anyBox); }
+
+void CMainWndUI::OnPrefixStored(const std::u16string& digits) {
+    settings_.fcode = digits;
+    SaveSettingsRecord();
+}
+
+void CMainWndUI::OnAreaCodeStored(const std::u16string& digits) {
+    settings_.ccode = digits;
+    SaveSettingsRecord();
+}
+
+void CMainWndUI::OnAutoRecordReply(bool accepted) {
+    if (accepted) {
+        settings_.rec_auto = pendingAutoRecord_;
+        SaveSettingsRecord();
+    } else {
+        pendingAutoRecord_ = pendingAutoRecord_ ? 0 : 1;
+        Notice(u"设置自动录音失败，请重新设置");
+    }
+}
+
+void CMainWndUI::OnBoxAutoRecord(bool on) {
+    pendingAutoRecord_ = settings_.rec_auto = on ? 1 : 0;
+    SaveSettingsRecord();
+}
+
+void CMainWndUI::OnIncomingCallEvent(const BoxPtr& box, const std::u16string& number, bool fromPhone) {
+    const bool mayPopUp = true;
+    OnIncomingCall(box, number, fromPhone, mayPopUp);
+}
+
+void CMainWndUI::OnMissedCallEvent(const std::u16string& number) { OnMissedCall(number); }
+
+void CMainWndUI::OnHangUpEvent(const BoxPtr& box) {
+    spdlog::info("Hang-up reported by box {}", U8(box->GetKey()));
+    if (ICallBase* w = FindCallWindow(box)) w->CloseWindow();
+}
+
+void CMainWndUI::OnOffHookEvent(const BoxPtr& box) { spdlog::info("Off-hook reported by box {}", U8(box->GetKey())); }
+
+void CMainWndUI::OnRecordStartEvent(const BoxPtr& box) {
+    if (ICallBase* w = FindCallWindow(box)) w->StartRecording(box);
+}
+
+void CMainWndUI::OnRecordStopEvent(const BoxPtr& box) {
+    if (ICallBase* w = FindCallWindow(box)) w->StopRecording(box);
+}
+
+void CMainWndUI::OnAudioBlock(const BoxPtr& box, std::span<const uint8_t> bytes) {
+    if (ICallBase* w = FindCallWindow(box)) w->OnAudio(bytes, 2);
+}
+
+void CMainWndUI::OnFirmwareVersion(const std::u16string& version) { shell_.SetFirmwareVersion(version); }
+
+void CMainWndUI::OnUpgradeProgress(int percent) { shell_.SetUpgradeProgress(percent); }
+
+void CMainWndUI::OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget target) {
+    spdlog::info("Firmware upgrade: {}", U8(text));
+    if (target != UpgradeStatusTarget::kNotice && shell_.IsUpgradeDialogOpen()) {
+        shell_.SetUpgradeStatus(text);
+    } else if (target != UpgradeStatusTarget::kDialogOnly) {
+        Notice(text);
+    }
+}
+
+}  // namespace tvk

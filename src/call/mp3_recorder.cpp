@@ -38,12 +38,16 @@ Error ErrnoError(const std::string& what, const std::string& path, int err) {
 // LAME's tag frame, and without that frame players cannot trim the encoder delay and padding,
 // so every recording would report up to a tenth of a second too much. VBR also keeps the quiet
 // stretches of a call small.
-lame_global_struct* NewEncoder(int inputRate) {
+// On failure returns null and sets `err` to ENOMEM (no encoder state) or EINVAL (LAME refused
+// the settings, e.g. a sample rate MP3 cannot carry).
+lame_global_struct* NewEncoder(int inputRate, int& err) {
     lame_global_flags* gf = lame_init();
-    if (gf == nullptr)
+    if (gf == nullptr) {
+        err = ENOMEM;
         return nullptr;
+    }
     lame_set_in_samplerate(gf, inputRate);
-    lame_set_out_samplerate(gf, inputRate);  // no resampling: the box's rate is kept
+    lame_set_out_samplerate(gf, inputRate);  // the box rates are MP3 rates: no resampling
     lame_set_num_channels(gf, 1);
     lame_set_mode(gf, MONO);
     lame_set_quality(gf, 5);  // LAME's default trade of speed for quality
@@ -52,6 +56,7 @@ lame_global_struct* NewEncoder(int inputRate) {
     lame_set_bWriteVbrTag(gf, 1);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
+        err = EINVAL;
         return nullptr;
     }
     return gf;
@@ -74,9 +79,8 @@ Result<std::u16string> Mp3Recorder::Open(const std::string& recFolder, std::time
         lastErrno_ = EINVAL;
         return Error{"Invalid sample rate " + std::to_string(inputRate) + " for " + firstPath};
     }
-    lame_global_struct* encoder = NewEncoder(inputRate);
+    lame_global_struct* encoder = NewEncoder(inputRate, lastErrno_);
     if (encoder == nullptr) {
-        lastErrno_ = ENOMEM;
         return Error{"Cannot set up the MP3 encoder at " + std::to_string(inputRate) + " Hz for " +
                      firstPath};
     }

@@ -180,7 +180,9 @@ std::unique_ptr<Mp3Player::Output> Mp3Player::OpenOutput(long rate, int channels
     if (!options_.nullOutputOnly) {
         RouteAlsaMessagesToLog();
         if (out123_handle* ao = out123_new()) {
-            out123_param_int(ao, OUT123_FLAGS, OUT123_QUIET);
+            // Not OUT123_QUIET: with it the ALSA module installs its own ALSA message handler
+            // and leaves it behind when it is unloaded, so the next ALSA message anywhere in
+            // the process (a capture device that fails to open) jumps into unmapped code.
             out123_param_float(ao, OUT123_DEVICEBUFFER, kDeviceBufferSeconds);
             if (out123_open(ao, kOutputModules, nullptr) == OUT123_OK &&
                 out123_start(ao, rate, channels, MPG123_ENC_SIGNED_16) == OUT123_OK) {

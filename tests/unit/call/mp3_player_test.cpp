@@ -10,6 +10,7 @@
 
 #include "call/mp3_recorder.h"
 #include "call/sample_convert.h"
+#include "call/wave_in.h"
 #include "common/text.h"
 #include "support/temp_dir.h"
 #include "unit/call/test_audio.h"
@@ -107,6 +108,20 @@ TEST_F(Mp3PlayerTest, DefaultOutputOrItsFallbackReachesTheEnd) {
     ASSERT_TRUE(finished.WaitForOne());
     player.Stop();
     EXPECT_EQ(finished.Count(), 1);
+}
+
+TEST_F(Mp3PlayerTest, TryingTheSoundOutputsLeavesAlsaUsable) {
+    // Trying (and, without a sound card, failing) libout123's ALSA output loads and unloads its
+    // module; ALSA must still work afterwards, down to reporting a capture device that fails.
+    const std::string path = MakeRecording(u"1", 0.2);
+    FinishCounter finished;
+    Mp3Player player(finished.Callback(), {.nullOutputOnly = false, .nullOutputSpeed = 10});
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(player.Play(path).ok());
+        player.Stop();
+    }
+    CWaveIn in("tvk_no_such_capture_device");
+    EXPECT_FALSE(in.Start([](std::span<const uint8_t>) {}));
 }
 
 TEST_F(Mp3PlayerTest, UnplayableFilesGiveAReadableError) {

@@ -169,10 +169,16 @@ TEST_F(Mp3RecorderTest, OpenFailureCarriesErrno) {
     EXPECT_NE(base.error().find("no such folder"), std::string::npos) << base.error();
     EXPECT_FALSE(rec.IsOpen());
 
-    const auto badRate = rec.Open(dir_.pathText(), kStart, u"139", 0);
-    ASSERT_FALSE(badRate.ok());
-    EXPECT_EQ(rec.LastErrno(), EINVAL);
+    // Impossible rates are refused before any file is made.
+    for (const int rate : {0, -16000}) {
+        const auto badRate = rec.Open(dir_.pathText(), kStart, u"139", rate);
+        ASSERT_FALSE(badRate.ok()) << rate;
+        EXPECT_EQ(rec.LastErrno(), EINVAL) << rate;
+    }
     EXPECT_TRUE(FilesInFolder().empty());
+
+    ASSERT_TRUE(rec.Open(dir_.pathText(), kStart, u"139", kSerialSampleRate).ok());
+    EXPECT_EQ(rec.LastErrno(), 0);
 }
 
 TEST_F(Mp3RecorderTest, WriteWithoutOpenFileOrDataIsDropped) {

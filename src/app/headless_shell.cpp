@@ -84,6 +84,16 @@ void HeadlessShell::OnPlaybackFinished(int logId) {
     spdlog::info("Playback of call {} finished", logId);
 }
 
+void HeadlessShell::ShowLockScreen(const std::vector<CTvkAccount>& accounts, const CTvkAccount&) {
+    lockShown_ = true;
+    spdlog::info("Locked ({} stored accounts)", accounts.size());
+}
+
+void HeadlessShell::OpenPasswordRecovery(const std::u16string& acount) {
+    recoveryAccount_ = acount;
+    spdlog::info("Password recovery asked for account {}", U8(acount));
+}
+
 void HeadlessShell::SetUpgradeStatus(const std::u16string& text) { spdlog::info("Upgrade: {}", U8(text)); }
 
 void HeadlessShell::SetUpgradeProgress(int percent) {

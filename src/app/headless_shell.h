@@ -49,6 +49,10 @@ public:
     void OpenNewNote(const std::u16string& number, const std::u16string& name, int logId) override;
     void OpenNoteReminder(const CTvkDataNote& note) override;
     void OnPlaybackFinished(int logId) override;
+    void ShowLockScreen(const std::vector<CTvkAccount>& accounts, const CTvkAccount& current) override;
+    void HideLockScreen() override { lockShown_ = false; }
+    void SetLoggedIn(bool loggedIn) override { loggedIn_ = loggedIn; }
+    void OpenPasswordRecovery(const std::u16string& acount) override;
     bool IsUpgradeDialogOpen() const override { return false; }
     void SetUpgradeStatus(const std::u16string& text) override;
     void SetUpgradeProgress(int percent) override;
@@ -62,6 +66,9 @@ public:
     const std::vector<int>& playbackEnds() const { return playbackEnds_; }
     const std::vector<int>& reminders() const { return reminders_; }
     const std::vector<int>& upgradeProgress() const { return upgradeProgress_; }
+    bool lockShown() const { return lockShown_; }
+    bool loggedIn() const { return loggedIn_; }
+    const std::u16string& recoveryAccount() const { return recoveryAccount_; }
 
 private:
     std::vector<std::u16string> notices_;
@@ -69,6 +76,8 @@ private:
     bool deviceConnected_ = false;
     std::map<Page, int> reloads_;
     std::vector<int> playbackEnds_, reminders_, upgradeProgress_;
+    bool lockShown_ = false, loggedIn_ = false;
+    std::u16string recoveryAccount_;
 };
 
 }  // namespace tvk

@@ -12,6 +12,7 @@
 #include "platform/mp3_player.h"
 #include "common/log.h"
 #include "common/text.h"
+#include "app/desktop_rules.h"
 #include "device/box_protocol.h"
 #include "platform/paths.h"
 
@@ -121,7 +122,17 @@ void CMainWndUI::PrepareDatabases() {
     accounts_ = ReadAllAccounts();
 }
 
-void CMainWndUI::InitWindow() { StartDiscovery(); }
+void CMainWndUI::InitWindow() {
+    shell_.SetLoggedIn(false);
+    // The program starts locked whenever an account has ever been stored on this computer.
+    if (!accounts_.empty()) {
+        locked_ = true;
+        shell_.ShowLockScreen(accounts_, currentAccount_);
+    } else {
+        shell_.HideLockScreen();
+    }
+    StartDiscovery();
+}
 
 void CMainWndUI::Quit() { loop_.quit(0); }
 
@@ -170,6 +181,14 @@ bool CMainWndUI::ToggleShortcut() {
 void CMainWndUI::OnArmNoteReminder(int noteId, int64_t delayMs) {
     loop_.setTimer(kTimerNoteBase + noteId, delayMs);
     reminders_.insert(noteId);
+}
+
+std::optional<std::u16string> CMainWndUI::OnClipboardText(const std::u16string& text) {
+    if (settings_.shortcut == 0) return std::nullopt;
+    const bool ignore = ignoreNextClipboard_;
+    ignoreNextClipboard_ = false;
+    if (ignore || text.empty()) return std::nullopt;
+    return ScanCopiedNumber(text);
 }
 
 void CMainWndUI::RequestAutoRecord(bool on) {

@@ -5,6 +5,7 @@
 // the stored accounts, the call windows, the reminder list and the links to other software, and
 // it talks to the screen only through UiShell.
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,8 +59,22 @@ public:
     void SetRecControl(int value);
     // Inverts `shortcut` and saves; a failed save inverts it back. True when saved.
     bool ToggleShortcut();
+    // A clipboard change while screen-word capture is on: the number to offer a quick call for.
+    // The first change after start (the one that follows watching the clipboard) is ignored.
+    std::optional<std::u16string> OnClipboardText(const std::u16string& text);
     // Asks the box to switch automatic recording; `rec_auto` changes when the box agrees.
     void RequestAutoRecord(bool on);
+
+    // ---- lock screen ----
+    // Shows the lock screen over the pages; with no stored account, says so and stays unlocked.
+    bool Lock();
+    // Unlocks when `password` is the local password of a stored account (the first that matches);
+    // `chosen` becomes the current account and takes the remember flag. With `remembered` the
+    // lock screen offered the chosen account's remembered password instead of a typed one.
+    bool Unlock(const std::u16string& chosen, const std::u16string& password, bool remember, bool remembered);
+    // "ButtonForget": no current account, the lock screen goes, the password recovery opens.
+    void ForgotPassword(const std::u16string& chosen);
+    bool IsLocked() const { return locked_; }
 
     const std::vector<CTvkAccount>& Accounts() const { return accounts_; }
     const CTvkAccount& CurrentAccountRecord() const { return currentAccount_; }
@@ -131,6 +146,7 @@ private:
     void PrepareDatabases();
     bool Refuse(const std::u16string& text);
     void OnPlaybackFinished();
+    void ReloadAccountPages();
     void OpenOutgoingCall(const std::u16string& name, const std::u16string& logNumber, const std::u16string& head,
                           const std::u16string& location, bool viaPhone, const BoxPtr& box, bool showWindow);
 
@@ -142,6 +158,8 @@ private:
     CTvkAccount currentAccount_;
     std::set<int> reminders_;  // note ids with an armed reminder timer
     int pendingAutoRecord_ = 0;
+    bool locked_ = false;
+    bool ignoreNextClipboard_ = true;
     std::u16string lastRefusal_;
 
     std::vector<std::unique_ptr<ICallBase>> callWindows_;  // the call-window list, creation order

@@ -61,6 +61,15 @@ public:
     // Recording playback reached its end: the entry of that call-log row shows "play" again.
     virtual void OnPlaybackFinished(int logId) = 0;
 
+    // The lock screen "VLayoutLock" with the stored accounts; `current` is preselected and its
+    // remember-password flag sets the check box.
+    virtual void ShowLockScreen(const std::vector<CTvkAccount>& accounts, const CTvkAccount& current) = 0;
+    virtual void HideLockScreen() = 0;
+    // "PanelLogin" (logged in to the cloud account) or "PanelLogout".
+    virtual void SetLoggedIn(bool loggedIn) = 0;
+    // The window "找回密码" in its password-recovery state, for an account name.
+    virtual void OpenPasswordRecovery(const std::u16string& acount) = 0;
+
     // The firmware upgrade dialog.
     virtual bool IsUpgradeDialogOpen() const = 0;
     virtual void SetUpgradeStatus(const std::u16string& text) = 0;

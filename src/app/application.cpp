@@ -55,16 +55,25 @@ std::unique_ptr<BoxDiscovery> MakeBoxDiscovery(const AppOptions& options, const 
     return std::make_unique<SystemBoxDiscovery>(std::move(o));
 }
 
+ServerPorts ServerPortsFor(const AppOptions& options) {
+    ServerPorts ports;
+    if (options.httpPort) ports.http = static_cast<uint16_t>(*options.httpPort);
+    if (options.mgmtPort) ports.mgmt = static_cast<uint16_t>(*options.mgmtPort);
+    return ports;
+}
+
 int RunHeadless(AppContext& ctx) {
     LoopMessageLoop loop;
     HeadlessShell shell;
     int code;
     {
         CMainWndUI hub(loop, shell, ctx.folders, MakeBoxDiscovery(ctx.options, ctx.folders));
+        hub.SetServerPorts(ServerPortsFor(ctx.options));
         ctx.showRequest.Set([&] { loop.post([&hub] { hub.OnShowRequest(); }); });
         ctx.quitRequest.Set([&] { loop.post([&hub] { hub.Quit(); }); });
         hub.InitWindow();
-        spdlog::info("Tovrilka Dialer {} running headless", kVersion);
+        spdlog::info("Tovrilka Dialer {} running headless (HTTP API on port {}, management link on port {})",
+                     kVersion, hub.HttpPort(), hub.MgmtPort());
         code = loop.run();
         ctx.showRequest.Clear();
         ctx.quitRequest.Clear();

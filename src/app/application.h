@@ -11,6 +11,7 @@
 namespace tvk {
 
 class BoxDiscovery;
+struct ServerPorts;
 
 // A hand-off from any thread to whatever handler the running loop has set (a later start's
 // "show yourself", a signal's "quit"). A request that comes before any handler is set is kept
@@ -60,6 +61,8 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui);
 // The boxes the program looks for: the system's, plus a serial box named on the command line
 // (or, without one there, in the INI key "[devices] serial=").
 std::unique_ptr<BoxDiscovery> MakeBoxDiscovery(const AppOptions& options, const AppFolders& folders);
+// The ports of the local HTTP API and the management link: the options, else 8080 and 9090.
+ServerPorts ServerPortsFor(const AppOptions& options);
 // The headless runner: our own loop, the log as the screen.
 int RunHeadless(AppContext& ctx);
 

@@ -65,10 +65,14 @@ void CMainWndUI::ReleaseCallWindow(ICallBase* window) {
     loop_.post([closing] {});
 }
 
-void CMainWndUI::OnRecordingStarted(const std::u16string& path) { spdlog::info("Recording to {}", U8(path)); }
+void CMainWndUI::OnRecordingStarted(const std::u16string& path) {
+    spdlog::info("Recording to {}", U8(path));
+    notices_.SetRecordingPath(path);
+}
 
 void CMainWndUI::OnRecordingFiled(const std::u16string& path) {
     spdlog::info("Recording filed: {}", U8(path));
+    notices_.SetRecording(path);
     shell_.ReloadPage(Page::kCallLog);
 }
 

@@ -11,6 +11,8 @@
 
 #include "platform/mp3_player.h"
 #include "common/log.h"
+#include "localapi/local_server.h"
+#include "mgmt/tvk_server.h"
 #include "common/text.h"
 #include "app/desktop_rules.h"
 #include "device/box_protocol.h"
@@ -85,7 +87,9 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
 }
 
 CMainWndUI::~CMainWndUI() {
-    // Boxes and their readers first: nothing may call into the hub while it goes away.
+    // The servers and the boxes' readers first: nothing may call into the hub while it goes away.
+    if (localServer_) localServer_->Stop();
+    mgmt_.reset();
     StopDevices();
     player_->Stop();
     callWindows_.clear();
@@ -132,7 +136,28 @@ void CMainWndUI::InitWindow() {
         shell_.HideLockScreen();
     }
     StartDiscovery();
+    StartServers();
 }
+
+void CMainWndUI::StartServers() {
+    if (!serverPorts_) return;
+    LocalServerConfig http;
+    http.port = serverPorts_->http;
+    http.api = LoadLocalApiSettings(*this);
+    localServer_ = std::make_unique<LocalServer>(bridge_, notices_, http);
+    localServer_->Start();
+    if (!mgmt_) {
+        MgmtLinkSettings link;
+        link.port = serverPorts_->mgmt;
+        // The management system set in its dialog is the only peer the link accepts.
+        link.allowedPeer = U8(GetValue(u"mgmt", u"ip"));
+        mgmt_ = std::make_unique<CTvkServer>(bridge_, link);
+    }
+    mgmt_->start();
+}
+
+uint16_t CMainWndUI::HttpPort() const { return localServer_ ? localServer_->Port() : 0; }
+uint16_t CMainWndUI::MgmtPort() const { return mgmt_ ? mgmt_->port() : 0; }
 
 void CMainWndUI::Quit() { loop_.quit(0); }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api_bridge.h"
 #include "app/app_folders.h"
 #include "app/call_window.h"
 #include "app/ui_shell.h"
@@ -18,10 +19,19 @@
 #include "data/db_utils.h"
 #include "device/box_discovery.h"
 #include "device/tvk_device.h"
+#include "localapi/local_notice_state.h"
 
 namespace tvk {
 
 class Mp3Player;
+class LocalServer;
+class CTvkServer;
+
+// Where the local HTTP API and the management link listen (0: a free port the system picks).
+struct ServerPorts {
+    uint16_t http = 8080;
+    uint16_t mgmt = 9090;
+};
 
 inline constexpr const char* kVersion = "1.3.3";
 
@@ -39,8 +49,17 @@ public:
     CMainWndUI(const CMainWndUI&) = delete;
     CMainWndUI& operator=(const CMainWndUI&) = delete;
 
-    // Window initialisation: box discovery and the first rescan, then the servers.
+    // The servers start with the window when ports are set (the program always sets them).
+    void SetServerPorts(ServerPorts ports) { serverPorts_ = ports; }
+    // Window initialisation: the lock screen, box discovery and the first rescan, then the
+    // local HTTP API and the management link.
     void InitWindow();
+    uint16_t HttpPort() const;  // 0 when not listening
+    uint16_t MgmtPort() const;
+
+    // The notices other programs poll, and the commands the local HTTP API runs (UI thread).
+    LocalNoticeState& Notices() { return notices_; }
+    CommandResult RunLocalCommand(const NetCommand& command);
 
     // The custom quit request (exit dialog, tray menu): ends the message loop.
     void Quit();
@@ -147,6 +166,7 @@ private:
     bool Refuse(const std::u16string& text);
     void OnPlaybackFinished();
     void ReloadAccountPages();
+    void StartServers();
     void OpenOutgoingCall(const std::u16string& name, const std::u16string& logNumber, const std::u16string& head,
                           const std::u16string& location, bool viaPhone, const BoxPtr& box, bool showWindow);
 
@@ -167,6 +187,12 @@ private:
 
     std::unique_ptr<Mp3Player> player_;
     int playingLogId_ = -1;
+
+    LocalNoticeState notices_;
+    ApiBridge bridge_{*this};
+    std::optional<ServerPorts> serverPorts_;
+    std::unique_ptr<LocalServer> localServer_;
+    std::unique_ptr<CTvkServer> mgmt_;
 };
 
 }  // namespace tvk

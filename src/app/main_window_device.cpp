@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
+#include "mgmt/tvk_server.h"
 
 namespace tvk {
 
@@ -33,18 +34,31 @@ void CMainWndUI::OnBoxAutoRecord(bool on) {
 }
 
 void CMainWndUI::OnIncomingCallEvent(const BoxPtr& box, const std::u16string& number, bool fromPhone) {
-    const bool mayPopUp = true;
+    const std::time_t now = std::time(nullptr);
+    // A program that polls the local API for incoming calls handles them itself: no pop-up.
+    const bool mayPopUp = !notices_.PopupSuppressed(now);
+    if (mgmt_ && mgmt_->connected) mgmt_->PushIncomingCall(number);
     OnIncomingCall(box, number, fromPhone, mayPopUp);
+    notices_.OnIncomingCall(number, fromPhone ? 2 : 1, now);
 }
 
-void CMainWndUI::OnMissedCallEvent(const std::u16string& number) { OnMissedCall(number); }
+void CMainWndUI::OnMissedCallEvent(const std::u16string& number) {
+    notices_.AddMissedCall(number);
+    OnMissedCall(number);
+}
 
 void CMainWndUI::OnHangUpEvent(const BoxPtr& box) {
     spdlog::info("Hang-up reported by box {}", U8(box->GetKey()));
     if (ICallBase* w = FindCallWindow(box)) w->CloseWindow();
+    notices_.SetHangUp();
+    if (mgmt_ && mgmt_->connected) mgmt_->PushHangUp();
 }
 
-void CMainWndUI::OnOffHookEvent(const BoxPtr& box) { spdlog::info("Off-hook reported by box {}", U8(box->GetKey())); }
+void CMainWndUI::OnOffHookEvent(const BoxPtr& box) {
+    spdlog::info("Off-hook reported by box {}", U8(box->GetKey()));
+    notices_.SetOffHook();
+    if (mgmt_ && mgmt_->connected) mgmt_->PushOffHook();
+}
 
 void CMainWndUI::OnRecordStartEvent(const BoxPtr& box) {
     if (ICallBase* w = FindCallWindow(box)) w->StartRecording(box);

@@ -57,8 +57,9 @@ Result<HidHandle> HidHandle::Open(const std::string& path, int* errorCode) {
 }
 
 HidHandle::ReadResult HidHandle::ReadReport(const StopSignal& stop) const {
-    // One read returns one report; a numbered report would be one byte longer than ours.
-    std::array<uint8_t, kHidReportSize + 1> buf{};
+    // One read returns one report. The box's reports are unnumbered, 64 bytes as hidraw gives
+    // them; a longer one would not have our layout anyway, and hidraw cuts it to the buffer.
+    std::array<uint8_t, kHidDataSize> buf{};
     const ReadOutcome r = ReadOrStop(fd_.get(), stop, buf);
     ReadResult out;
     out.kind = r.kind;

@@ -25,6 +25,36 @@
 //   AUDIO DONE <bytes>              audio finished; AUDIO STOPPED <bytes> when cut short by unplug
 // <ms> counts from the simulator's construction.
 //
+// Commands (stdin of the tool, or Post), each answered "OK <command>" or "ERR <reason>"; frames
+// go out on port A and are logged as TX before the OK:
+//   hello STATUS            A5 82 05 STATUS 55 (decimal or 0x hex)
+//   incoming NUMBER         A5 30 LEN, 8 filler bytes (00), one byte per digit (its value), 55
+//   missed NUMBER           A5 32 LEN, 8 filler bytes, digits, 55
+//   phonecall NUMBER        A5 34 LEN digits 55
+//   hangup | hangup19 | offhook | recstart | recstop     A5 14 | 19 | 18 | A0 | A1, 04 55
+//   autorec on|off          A5 AB 04 55 / A5 AC 04 55
+//   version TEXT            A5 91 LEN TEXT 55
+//   raw HEX...              the bytes as given ("A5 82 05 03 55" or "A5820503 55")
+//   audio tone SECONDS [HZ] a sine tone (default 440 Hz), 8-bit unsigned 16 kHz, on port B in
+//                           62-byte chunks paced in real time; then AUDIO DONE <bytes>
+//   audio file PATH         the same with a file's bytes (a WAV file's data chunk)
+//   upgrade-done ok|fail    leave upgrade mode with A5 B6 04 55 / A5 B8 04 55
+//   unplug                  links removed, ports closed (the program's reads hang up)
+//   replug                  new ports (new paths), links re-pointed, PORT lines and READY again
+//   set autorec-refuse on|off   answer A5/A7 instead of A4/A6 to auto-record requests
+//   set auto-answer on|off      answer the program's frames at all (default on)
+//   set version-text TEXT       what A5 90 is answered with (default SIM-1.0)
+//   set upgrade-lines N         answer after N upgrade lines (0: the image's count, or wait)
+//   set upgrade-file PATH       the image the program will send (same file format): lines are
+//                               cut by its line lengths and compared; empty PATH forgets it
+//   set upgrade-result ok|fail  the automatic answer after the last line (B6 or B8)
+//   ping                    nothing (a way to wait until earlier commands were handled)
+//   quit                    ends the loop (so does the end of stdin)
+// Answers to the program's frames: A5 50 (prefix) -> A5 54 with the text's digits as values
+// (no digits: one 00); A5 60 (area code) -> A5 64 likewise; A5 A2 -> A5 A4 04 55; A5 A3 ->
+// A5 A6 04 55; A5 90 -> A5 91 LEN version 55; A5 B2 -> A5 B9 04 55 and upgrade mode, in which
+// everything on port A is upgrade data. Other frames are only logged.
+//
 // Threads: everything runs on the loop thread except Post, Stop and PortPath. pathMutex_ guards
 // portPaths_; postMutex_ guards posted_.
 #include <chrono>

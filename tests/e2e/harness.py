@@ -125,3 +125,152 @@ class DialerTestCase(unittest.TestCase):
             return con.execute(sql, params).fetchall()
         finally:
             con.close()
+
+
+class BoxSim:
+    """tovrilka-boxsim driven over stdin; its stdout lines are collected."""
+
+    def __init__(self, testcase, ports=2, link_dir=None):
+        args = [BOXSIM, "--ports", str(ports)]
+        if link_dir:
+            args += ["--link", link_dir]
+        self.p = Process(args, dict(os.environ), stdin=subprocess.PIPE)
+        testcase.processes.append(self.p)
+        self.p.wait_for("READY", stream="out")
+        self.ports = self._ports()
+
+    def _ports(self, start=0):
+        ports = {}
+        for line in self.p.out_lines[start:]:
+            if line.startswith("PORT "):
+                _, name, path = line.split(" ", 2)
+                ports[name] = path
+        return ports
+
+    def serial_arg(self):
+        return ",".join(self.ports[k] for k in ("A", "B") if k in self.ports)
+
+    def cmd(self, line, timeout=10.0):
+        start = len(self.p.out_lines)
+        self.p.proc.stdin.write(line + "\n")
+        self.p.proc.stdin.flush()
+        i = self.p.wait_for(f"OK {line}", timeout=timeout, start=start, stream="out")
+        return i
+
+    def frames(self, kind="RX"):
+        """Frames the program sent: list of (ms, bytes)."""
+        out = []
+        for line in list(self.p.out_lines):
+            parts = line.split(" ")
+            if parts[0] == kind and len(parts) >= 3:
+                out.append((int(parts[1]), bytes.fromhex("".join(parts[2:]))))
+        return out
+
+    def wait_frames(self, pred, timeout=10.0, kind="RX"):
+        """Waits until pred(frames) holds; returns the frames."""
+        deadline = time.monotonic() + timeout
+        while True:
+            frames = self.frames(kind)
+            if pred(frames):
+                return frames
+            if time.monotonic() > deadline:
+                raise AssertionError("frames not as expected within %ss: %s" %
+                                     (timeout, [f[1].hex() for f in frames][-40:]))
+            time.sleep(0.02)
+
+    def wait_frame(self, data, timeout=10.0, after=0):
+        """Waits for a frame equal to data among the frames after index `after`; returns its index."""
+        frames = self.wait_frames(lambda fs: any(f[1] == data for f in fs[after:]), timeout)
+        return next(i for i in range(after, len(frames)) if frames[i][1] == data)
+
+
+def digits_frame(code, number, filler=True):
+    """A caller-ID style frame: A5 code LEN [8 filler] digits 55."""
+    body = bytes([0] * 8 if filler else []) + bytes(int(c) for c in number)
+    return bytes([0xA5, code, len(body) + 4]) + body + bytes([0x55])
+
+
+def http_request(port, raw, timeout=10.0):
+    """Sends raw bytes to 127.0.0.1:port and returns everything the server answers."""
+    import socket
+    s = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+    try:
+        if isinstance(raw, (list, tuple)):
+            for piece in raw:
+                s.sendall(piece)
+                time.sleep(0.2)
+        else:
+            s.sendall(raw)
+        chunks = []
+        while True:
+            data = s.recv(65536)
+            if not data:
+                break
+            chunks.append(data)
+        return b"".join(chunks)
+    finally:
+        s.close()
+
+
+def http_get(port, target):
+    reply = http_request(port, f"GET {target} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+    head, _, body = reply.partition(b"\n\n")
+    return head.decode(), body
+
+
+class DialerWithBox(DialerTestCase):
+    """A headless dialer connected to a simulated two-port box."""
+
+    ports = 2
+
+    def setUp(self):
+        super().setUp()
+        self.link = os.path.join(self.tmp, "box")
+        os.makedirs(self.link)
+        self.sim = BoxSim(self, ports=self.ports, link_dir=self.link)
+        self.prepare()
+        serial = os.path.join(self.link, "portA") + ("," + os.path.join(self.link, "portB") if self.ports == 2 else "")
+        self.dialer = self.start_dialer("--serial", serial)
+        self.dialer.wait_for("Box connected")
+        line = self.dialer.lines[self.dialer.wait_for("running headless")]
+        import re
+        m = re.search(r"HTTP API on port (\d+), management link on port (\d+)", line)
+        self.http_port, self.mgmt_port = int(m.group(1)), int(m.group(2))
+
+    def prepare(self):
+        """Runs before the dialer starts (e.g. to prepare its database)."""
+
+    def hello(self, status=0):
+        start = len(self.sim.frames())
+        self.sim.cmd(f"hello {status}")
+        self.sim.wait_frame(bytes.fromhex("a5830455"), after=start)
+        # The start-up burst follows while fewer than four hellos have had one.
+        return start
+
+    def set_area_code(self, digits):
+        self.sim.cmd("raw " + digits_frame(0x64, digits, filler=False).hex())
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            if os.path.exists(self.user_db) and self.query("select ccode from table_set")[0][0] == digits:
+                return
+            time.sleep(0.02)
+        raise AssertionError("area code not stored")
+
+    def prepare_db(self, sql):
+        """Creates the user database from the template with `sql` applied, before the dialer starts."""
+        os.makedirs(os.path.join(self.root, "Data"), exist_ok=True)
+        shutil.copy(os.path.join(BIN_DIR, "Data", "db_dialer.db"), self.user_db)
+        con = sqlite3.connect(self.user_db)
+        con.executescript(sql)
+        con.commit()
+        con.close()
+
+    def wait_db(self, sql, expected, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        got = None
+        while time.monotonic() < deadline:
+            got = self.query(sql)
+            if got == expected:
+                return
+            time.sleep(0.05)
+        self.assertEqual(got, expected, sql)

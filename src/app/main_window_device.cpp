@@ -37,9 +37,10 @@ void CMainWndUI::OnIncomingCallEvent(const BoxPtr& box, const std::u16string& nu
     const std::time_t now = std::time(nullptr);
     // A program that polls the local API for incoming calls handles them itself: no pop-up.
     const bool mayPopUp = !notices_.PopupSuppressed(now);
+    // The number (for a program that polls) and the line kind are kept before the call is handled.
+    notices_.OnIncomingCall(number, fromPhone ? 2 : 1, now);
     if (mgmt_ && mgmt_->connected) mgmt_->PushIncomingCall(number);
     OnIncomingCall(box, number, fromPhone, mayPopUp);
-    notices_.OnIncomingCall(number, fromPhone ? 2 : 1, now);
 }
 
 void CMainWndUI::OnMissedCallEvent(const std::u16string& number) {

@@ -1,0 +1,209 @@
+"""The local HTTP API of the real program, with the simulated box: byte-exact replies, the
+notice feeds, dialling and SMS through the box, and the server's limits."""
+import json
+import os
+import re
+import socket
+import time
+import unittest
+
+from harness import DialerTestCase, DialerWithBox, http_get, http_request, digits_frame
+
+HEADER_RE = re.compile(
+    r"^HTTP/1\.1 200 OK\nDate: \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4} GMT\nServer: QuellixWebserver \(Windows\)\n"
+    r"Connection: close\nContent-Type: text/html; charset=utf-8\nAccess-Control-Allow-Origin: \*\n"
+    r"Content-Length: (\d+)$")
+
+
+def action(code, msg):
+    return ('{"code":%d, "msg":"%s"}' % (code, msg)).encode()
+
+
+class ApiTest(DialerWithBox):
+    def get(self, target):
+        head, body = http_get(self.http_port, target)
+        m = HEADER_RE.match(head)
+        self.assertIsNotNone(m, head)
+        self.assertEqual(body[-1:], b"\n")  # the body is followed by a newline not counted
+        body = body[:-1]
+        self.assertEqual(int(m.group(1)), len(body))
+        return body
+
+    def status(self):
+        return json.loads(self.get("/api/status"))
+
+    # ---- feeds ----
+
+    def test_status_feed_reports_each_notice_once_in_order(self):
+        self.assertEqual(self.get("/api/status"),
+                         '{\n   "code" : 0,\n   "msg" : "无消息",\n   "type" : 0\n}\n'.encode())
+        self.sim.cmd("hangup")
+        self.dialer.wait_for("Hang-up reported")
+        self.assertEqual(self.get("/api/status"),
+                         '{\n   "code" : 0,\n   "msg" : "挂机通知",\n   "type" : 1\n}\n'.encode())
+        self.assertEqual(self.status()["type"], 0)
+        self.sim.cmd("hangup")
+        self.sim.cmd("offhook")
+        self.dialer.wait_for("Off-hook reported")
+        self.assertEqual([self.status()["type"] for _ in range(3)], [1, 2, 0])
+
+    def test_status_feed_reports_a_recording_with_its_path(self):
+        self.hello()
+        self.sim.cmd("incoming 62345678")
+        self.dialer.wait_for("Call window")
+        self.sim.cmd("recstart")
+        self.dialer.wait_for("开始录音")
+        self.sim.cmd("recstop")
+        self.dialer.wait_for("Recording filed")
+        body = self.get("/api/status")
+        path = self.query("select recordid from table_log")[0][0]
+        expected = ('{\n   "code" : 0,\n   "msg" : "录音文件",\n   "rpath" : "%s",\n   "type" : 3\n}\n' %
+                    os.path.join(self.root, "Rec", path + ".mp3")).encode()
+        self.assertEqual(body, expected)
+
+    def test_incoming_feed_after_a_poll_and_the_missed_call_queue(self):
+        self.assertEqual(self.get("/api/incoming"),
+                         '{\n   "code" : 0,\n   "data" : null,\n   "msg" : "无消息"\n}\n'.encode())
+        self.hello()
+        self.sim.cmd("incoming 01087654321")
+        self.dialer.wait_for("Incoming call from 01087654321")
+        # A program polls for calls: it handles them, so no pop-up opened.
+        self.assertNotIn("Call window", self.dialer.log())
+        self.assertEqual(self.get("/api/incoming"), (
+            '{\n   "code" : 0,\n   "data" : [\n      {\n         "number" : "01087654321",\n'
+            '         "type" : 1\n      }\n   ],\n   "msg" : "固话来电"\n}\n').encode())
+        self.sim.cmd("missed 013800138000")
+        self.sim.cmd("missed 62345678")
+        self.wait_db("select count(*) from table_log where type=5", [(2,)])
+        feed = json.loads(self.get("/api/incoming"))
+        self.assertEqual(feed["msg"], "未接来电")
+        self.assertEqual([d["number"] for d in feed["data"]], ["013800138000", "62345678"])
+        self.assertEqual([d["type"] for d in feed["data"]], [0, 0])
+        self.assertEqual(json.loads(self.get("/api/incoming"))["msg"], "无消息")
+
+    def test_fixed_answers(self):
+        self.assertEqual(self.get("/api/recording"), b"")
+        self.assertEqual(self.get("/api/setting"), b"")
+        self.assertEqual(self.get("/API/CALL"), action(-1, "操作失败，未知的请求方式。"))
+        self.assertEqual(self.get("comet"), b'{"msg":123, "timestamp":8080}')
+        reply = http_request(self.http_port, b"PUT /api/call?type=tel&number=123 HTTP/1.1\r\n\r\n")
+        self.assertTrue(reply.endswith(action(-1, "操作失败，未知的请求方式。") + b"\n"), reply)
+
+    # ---- actions ----
+
+    def test_call_dials_through_the_box(self):
+        self.set_area_code("010")
+        start = len(self.sim.frames())
+        self.assertEqual(self.get("/api/call?type=tel&number=123"), action(0, "固话拨号成功。"))
+        self.sim.wait_frame(bytes.fromhex("a5ff0830313233") + b"\x55", after=start)
+        self.wait_db("select type, phone from table_log", [(4, "123")])
+        # "+" is a blank in a parameter: the dial string goes out as typed.
+        self.assertEqual(self.get("/api/call?type=tel&number=123+456"), action(0, "固话拨号成功。"))
+        self.sim.wait_frame(bytes([0xA5, 0xFF, 12, 0x30]) + b"123 456" + b"\x55", after=start)
+
+    def test_call_refusals(self):
+        self.assertEqual(self.get("/api/call?type=fax&number=123"), action(3, "拨号失败，未知的拨号方式。"))
+        self.assertEqual(self.get("/api/call?type=tel"), action(3, "拨号失败，号码不能为空。"))
+        self.assertEqual(self.get("/api/call?type=mobile&number=123"),
+                         action(2, "手机拨号失败，主叫手机未连接到Tovrilka拨号盒。"))
+        # The dial flow refuses (no area code set): reported, not claimed as done.
+        self.assertEqual(self.get("/api/call?type=tel&number=123"), action(3, "请现在右上角设置区号后再拨打电话。"))
+        self.assertEqual(self.get("/api/call?type=tel&number=12"),
+                         action(3, "您拨打的号码低于3位，请输入正确的号码。"))
+        self.assertEqual(self.query("select count(*) from table_log"), [(0,)])
+
+    def test_hangup(self):
+        start = len(self.sim.frames())
+        self.assertEqual(self.get("/api/hangup"), action(0, "挂机成功。"))
+        self.sim.wait_frame(bytes.fromhex("a5110455"), after=start)
+
+    def sms_body(self, count, content="你好"):
+        data = json.dumps({"list": [{"number": "1380013%04d" % i} for i in range(count)], "content": content})
+        from urllib.parse import quote
+        return "data=" + quote(quote(data, safe=""), safe="")
+
+    def sms_post(self, body, split=False):
+        raw = ("POST /api/sms HTTP/1.1\r\nContent-Length: %d\r\n\r\n" % len(body)).encode() + body.encode()
+        pieces = [raw[:40], raw[40:len(raw) // 2], raw[len(raw) // 2:]] if split else raw
+        reply = http_request(self.http_port, pieces)
+        return reply.partition(b"\n\n")[2][:-1]
+
+    def test_sms_to_20_recipients_is_forwarded_whole(self):
+        self.hello(status=1)
+        start = len(self.sim.frames())
+        body = self.sms_body(20)
+        self.assertGreater(len(body), 1024)  # more than one read of the old server
+        self.assertEqual(self.sms_post(body, split=True), action(0, "转发短信成功。"))
+        # Each number: 11 digits in three chunks (the last with part 02); then the body once.
+        frames = self.sim.wait_frames(
+            lambda fs: sum(1 for f in fs[start:] if f[1][:3] == b"\xa6\x02\x02") == 1, timeout=30)
+        sent = [f[1] for f in frames[start:] if f[1][0] == 0xA6]
+        self.assertEqual(sum(1 for f in sent if f[1] == 1 and f[2] == 2), 20)
+        self.assertEqual(self.query("select count(*) from table_sms"), [(20,)])
+
+    def test_sms_refusals_send_nothing(self):
+        self.assertEqual(self.sms_post(self.sms_body(1)), action(2, "发送短信失败，手机未连接到Tovrilka拨号盒。"))
+        self.hello(status=1)
+        start = len(self.sim.frames())
+        self.assertEqual(self.sms_post(self.sms_body(21)), action(4, "发送短信失败，发送的目标人群不能超过20人。"))
+        self.assertEqual(self.sms_post(self.sms_body(0)), action(4, "发送短信失败，没有发送的目标人群。"))
+        self.assertEqual(self.sms_post(self.sms_body(1, content="")), action(4, "发送短信失败，短信内容不能为空。"))
+        self.assertEqual(self.sms_post("data=%7B"), action(4, "发送短信失败，参数不能为空。"))
+        # GET works the same.
+        self.assertEqual(self.get("/api/sms?" + self.sms_body(0)), action(4, "发送短信失败，没有发送的目标人群。"))
+        time.sleep(0.3)
+        self.assertEqual([f for f in self.sim.frames()[start:] if f[1][0] == 0xA6], [])
+        self.assertEqual(self.query("select count(*) from table_sms"), [(0,)])
+
+    def test_parameters_and_bodies(self):
+        # Content-Length 0 is not read; a bare "\n" blank line dispatches without reading a body.
+        reply = http_request(self.http_port, b"POST /api/hangup HTTP/1.1\r\nContent-Length: 0\r\n\r\n")
+        self.assertTrue(reply.endswith(action(0, "挂机成功。") + b"\n"))
+        s = socket.create_connection(("127.0.0.1", self.http_port), timeout=10)
+        s.sendall(b"POST /api/call?type=fax&number=1 HTTP/1.1\nContent-Length: 20\n\n")
+        reply = s.recv(65536)
+        s.close()
+        self.assertIn(action(3, "拨号失败，未知的拨号方式。"), reply)
+        # The first value of a name wins; query parameters win over the body.
+        self.assertEqual(self.get("/api/call?type=fax&type=tel&number=1"), action(3, "拨号失败，未知的拨号方式。"))
+
+
+class NoBoxApiTest(DialerTestCase):
+    def test_without_a_box_every_action_says_so(self):
+        d = self.start_dialer()
+        port = int(re.search(r"HTTP API on port (\d+)", d.lines[d.wait_for("running headless")]).group(1))
+        for target, expected in (("/api/call?type=mobile&number=123", action(1, "固话拨号失败，盒子未连接。")),
+                                 ("/api/hangup", action(1, "挂机失败，盒子未连接。")),
+                                 ("/api/sms?data=x", action(1, "发送短信失败，盒子未连接。"))):
+            self.assertEqual(http_get(port, target)[1][:-1], expected)
+
+
+class RobustnessTest(DialerTestCase):
+    def rss_kb(self, pid):
+        with open(f"/proc/{pid}/status") as f:
+            return int(next(l for l in f if l.startswith("VmRSS:")).split()[1])
+
+    def test_idle_connections_and_huge_request_lines_cannot_exhaust_the_server(self):
+        d = self.start_dialer()
+        port = int(re.search(r"HTTP API on port (\d+)", d.lines[d.wait_for("running headless")]).group(1))
+        idle = []
+        for _ in range(500):
+            idle.append(socket.create_connection(("127.0.0.1", port)))
+        head, body = http_get(port, "/api/status")
+        self.assertIn("200 OK", head)
+        for s in idle:
+            s.close()
+        before = self.rss_kb(d.proc.pid)
+        s = socket.create_connection(("127.0.0.1", port), timeout=20)
+        try:
+            s.sendall(b"GET /" + b"a" * (10 * 1024 * 1024))
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the server stopped reading: what we want
+        s.close()
+        self.assertLess(self.rss_kb(d.proc.pid) - before, 4096)
+        head, _ = http_get(port, "/api/status")
+        self.assertIn("200 OK", head)
+
+
+if __name__ == "__main__":
+    unittest.main()

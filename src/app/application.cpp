@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/demo_box.h"
 #include "app/headless_shell.h"
 #include "app/main_window.h"
 #include "common/log.h"
@@ -24,6 +25,12 @@ int PrintLookup(const std::string& number) {
     const std::u16string n = U16(number);
     std::printf("%s\n%s\n", U8(db.NumberLocation(n)).c_str(), U8(db.AreaCode(DBUtils::NormalisePhone(n))).c_str());
     return 0;
+}
+
+std::string DemoDocumentsFolder() {
+    const std::string dir = RuntimeFolder() + "/tovrilka-demo";
+    spdlog::info("Demo mode: data is kept in {}", dir);
+    return dir;
 }
 
 bool HasDisplay() {
@@ -100,7 +107,8 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
     if (!InitLogging(options.logLevel)) spdlog::warn("Unknown log level {}; using info", options.logLevel);
     if (options.lookup) return PrintLookup(*options.lookup);
 
-    const std::string documents = DocumentsFolder();
+    // The demo works in a folder of its own, so it never touches the user's call log.
+    const std::string documents = options.demo ? DemoDocumentsFolder() : DocumentsFolder();
     // The root folder comes first, before the single-instance test, as other software expects it.
     if (!MakeFolder(documents + "/TovrilkaDialer")) {
         spdlog::error("Cannot create the folder {}/TovrilkaDialer: {}", documents, std::strerror(errno));
@@ -112,7 +120,10 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         quitRequest.Fire();
     });
 
-    SingleInstance instance(RuntimeFolder(), [&] { showRequest.Fire(); });
+    // A demo runs beside the real program: it has its own single-instance lock.
+    const std::string lockFolder = options.demo ? RuntimeFolder() + "/tovrilka-demo" : RuntimeFolder();
+    MakeFolder(lockFolder);
+    SingleInstance instance(lockFolder, [&] { showRequest.Fire(); });
     switch (instance.Acquire()) {
         case SingleInstance::Outcome::kAlreadyRunning:
             spdlog::info("Tovrilka Dialer is already running; asked it to show its window");
@@ -124,7 +135,14 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
             break;
     }
 
-    AppContext ctx{options, AppFolders::Make(documents, InstallFolder()), showRequest, quitRequest};
+    // The demo keeps its own data apart from the user's, and brings its own box.
+    AppOptions runOptions = options;
+    std::unique_ptr<DemoBox> demo;
+    if (options.demo) {
+        demo = std::make_unique<DemoBox>();
+        if (demo->Start()) runOptions.serialPaths = demo->SerialPaths();
+    }
+    AppContext ctx{runOptions, AppFolders::Make(documents, InstallFolder()), showRequest, quitRequest};
     const bool useGui = gui && !options.headless && HasDisplay();
     if (!useGui && gui && !options.headless) spdlog::info("No display found; running headless");
     return useGui ? gui(ctx, argc, argv) : RunHeadless(ctx);

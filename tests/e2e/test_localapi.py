@@ -134,11 +134,10 @@ class ApiTest(DialerWithBox):
         body = self.sms_body(20)
         self.assertGreater(len(body), 1024)  # more than one read of the old server
         self.assertEqual(self.sms_post(body, split=True), action(0, "转发短信成功。"))
-        # Each number: 11 digits in three chunks (the last with part 02); then the body once.
-        frames = self.sim.wait_frames(
-            lambda fs: sum(1 for f in fs[start:] if f[1][:3] == b"\xa6\x02\x02") == 1, timeout=30)
-        sent = [f[1] for f in frames[start:] if f[1][0] == 0xA6]
-        self.assertEqual(sum(1 for f in sent if f[1] == 1 and f[2] == 2), 20)
+        # Every number goes to the phone, then the body once, in that order.
+        self.sim.p.wait_for("SMS BODY 你好", stream="out", timeout=30)
+        sms = [l for l in self.sim.p.out_lines if l.startswith("SMS ")]
+        self.assertEqual(sms, ["SMS NUMBER 1380013%04d" % i for i in range(20)] + ["SMS BODY 你好"])
         self.assertEqual(self.query("select count(*) from table_sms"), [(20,)])
 
     def test_sms_refusals_send_nothing(self):

@@ -1,5 +1,10 @@
 #include "box_simulator.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/text.h"
+
 #include <poll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -191,8 +196,8 @@ Result<bool> BoxSimulator::Send(std::span<const uint8_t> frame) {
 
 void BoxSimulator::OnPortA(std::span<const uint8_t> bytes) {
     if (!upgrading_) {
-        for (const auto& frame : cutter_.Feed(bytes))
-            OnFrame(frame);
+        for (const uint8_t b : bytes)
+            OnPortAByte(b);
         return;
     }
     // Upgrade data are lines of bytes without a frame end, written back to back.
@@ -234,6 +239,45 @@ void BoxSimulator::OnPortA(std::span<const uint8_t> bytes) {
         upgrading_ = false;
         if (auto sent = Send(MakeFrame(upgradeFails_ ? 0xB8 : 0xB6)); !sent)
             Print("ERR " + sent.error());
+    }
+}
+
+// SMS chunks for the phone (A6 01/02 part LEN hex) carry no end byte: they are cut by their
+// length. Everything else goes through the frame cutter, as the box does.
+void BoxSimulator::OnPortAByte(uint8_t b) {
+    if (smsChunk_.empty() && cutter_.Pending() == 0 && b == 0xA6) {
+        smsChunk_.push_back(b);
+        return;
+    }
+    if (smsChunk_.size() == 1 && b != 0x01 && b != 0x02) {  // a phone dial frame, A6 03 ...
+        const uint8_t pending[2] = {0xA6, b};
+        smsChunk_.clear();
+        for (const auto& frame : cutter_.Feed(pending))
+            OnFrame(frame);
+        return;
+    }
+    if (!smsChunk_.empty()) {
+        smsChunk_.push_back(b);
+        if (smsChunk_.size() >= 4 && smsChunk_.size() >= std::max<size_t>(smsChunk_[3], 4)) {
+            OnSmsChunk(smsChunk_);
+            smsChunk_.clear();
+        }
+        return;
+    }
+    const uint8_t one[1] = {b};
+    for (const auto& frame : cutter_.Feed(one))
+        OnFrame(frame);
+}
+
+void BoxSimulator::OnSmsChunk(const std::vector<uint8_t>& chunk) {
+    Print("RX " + Stamp() + " " + HexBytes(chunk));
+    // Four hex characters per UTF-16 unit.
+    const std::string hex(chunk.begin() + 4, chunk.end());
+    for (size_t i = 0; i + 4 <= hex.size(); i += 4)
+        smsText_.push_back(static_cast<char16_t>(std::strtoul(hex.substr(i, 4).c_str(), nullptr, 16)));
+    if (chunk[2] == 0x02) {  // the last part
+        Print(std::string(chunk[1] == 0x01 ? "SMS NUMBER " : "SMS BODY ") + Utf16ToUtf8(smsText_));
+        smsText_.clear();
     }
 }
 

@@ -20,6 +20,7 @@
 //                                   ("set upgrade-file"), else one read
 //   UPGRADE MISMATCH <n>            line n differs from the image
 //   RXB <ms> <HEX>                  bytes the program sent on port B (the box ignores them)
+//   SMS NUMBER <text> / SMS BODY <text>  an SMS transfer for the phone, once its last chunk came
 //   TX <ms> <HEX>                   a frame the simulator sent on port A
 //   OK <command> / ERR <reason>     the answer to each command
 //   AUDIO DONE <bytes>              audio finished; AUDIO STOPPED <bytes> when cut short by unplug
@@ -119,6 +120,8 @@ class BoxSimulator {
     Result<std::string> StartAudio(const std::string& args);
     void OnPortA(std::span<const uint8_t> bytes);
     void OnFrame(const std::vector<uint8_t>& frame);
+    void OnPortAByte(uint8_t b);
+    void OnSmsChunk(const std::vector<uint8_t>& chunk);
     void OnAudioTick();
     void StopAudio(const char* how);
     Result<bool> Send(std::span<const uint8_t> frame);
@@ -132,6 +135,8 @@ class BoxSimulator {
     // Loop thread.
     PtyPort ports_[2];
     FrameCutter cutter_;
+    std::vector<uint8_t> smsChunk_;  // an SMS chunk being received (no end byte: cut by length)
+    std::u16string smsText_;         // the transfer so far, until its last chunk
     bool plugged_ = false;
     bool quit_ = false;
     bool autoAnswer_ = true;

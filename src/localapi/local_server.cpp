@@ -1,5 +1,7 @@
 #include "localapi/local_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -47,6 +49,8 @@ bool LocalServer::Start() {
         spdlog::debug("localapi: port {}: {}", config_.port, std::strerror(listen_->error()));
         return false;
     }
+    const int deferSeconds = 1;
+    ::setsockopt(listen_->fd(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
     stopFd_ = ::eventfd(0, EFD_CLOEXEC);
     if (stopFd_ < 0) {
         spdlog::error("INVALID_SOCKET");
@@ -82,6 +86,7 @@ void LocalServer::Stop() {
         std::lock_guard lock(mutex_);
         pending_.clear();
         connections_.clear();
+        open_ = 0;
     }
     listen_.reset();
     ::close(stopFd_);
@@ -89,6 +94,8 @@ void LocalServer::Stop() {
 }
 
 bool LocalServer::WaitForSlot() {
+    if (open_.load() < config_.maxConnections)
+        return true;  // room: no need to take the lock (a stop is seen by the next poll)
     std::unique_lock lock(mutex_);
     while (!stopping_ && connections_.size() >= config_.maxConnections) {
         // Full, and a client is waiting: cut off the oldest connection that still waits for its
@@ -96,22 +103,60 @@ bool LocalServer::WaitForSlot() {
         bool cutting = false;
         Connection* oldest = nullptr;
         for (auto& [id, c] : connections_) {
-            if (!c->reading)
-                continue;
-            if (c->cutOff) {
+            const int phase = c->phase;
+            if (phase == kCutOff) {
                 cutting = true;
                 break;
             }
-            if (!oldest)
+            if (phase == kReading && !oldest)
                 oldest = c.get();
         }
         if (!cutting && oldest) {
+            int expected = kReading;
+            if (!oldest->phase.compare_exchange_strong(expected, kCutOff))
+                continue;  // it just got its request
             oldest->cutOff = true;
             oldest->socket.shutdownBoth();
         }
         slotCv_.wait(lock);
     }
     return !stopping_;
+}
+
+bool LocalServer::AcceptWaiting() {
+    for (;;) {
+        AcceptedSocket accepted = listen_->accept();
+        if (!accepted.socket.valid()) {
+            const int e = accepted.error;
+            if (e == EAGAIN || e == EWOULDBLOCK)
+                return true;  // nobody (left) waiting
+            if (e == EINTR || e == ECONNABORTED)
+                continue;  // that client went away again
+            spdlog::error("Invalid Socket");
+            spdlog::debug("localapi: accept: {}", std::strerror(e));
+            return false;
+        }
+        auto connection = std::make_shared<Connection>();
+        connection->socket = std::move(accepted.socket);
+        bool full;
+        {
+            std::lock_guard lock(mutex_);
+            connection->id = nextId_++;
+            connections_.emplace(connection->id, connection);
+            open_ = connections_.size();
+            pending_.push_back(connection);
+            if (idleWorkers_ < pending_.size() && workers_.size() < config_.maxConnections) {
+                workers_.emplace_back([this] { WorkerLoop(); });
+            }
+            full = connections_.size() >= config_.maxConnections;
+        }
+        // Woken after the lock is released, so the worker does not wake only to wait for it.
+        workCv_.notify_one();
+        // Full: go back to poll(), which tells whether another client really waits before a
+        // connection is cut off for it.
+        if (full)
+            return true;
+    }
 }
 
 void LocalServer::AcceptLoop() {
@@ -122,35 +167,19 @@ void LocalServer::AcceptLoop() {
             return;
         if (!WaitForSlot())
             return;
-        AcceptedSocket accepted = listen_->accept();
-        if (!accepted.socket.valid()) {
-            const int e = accepted.error;
-            // EAGAIN: the waiting client went away again; ECONNABORTED is the same on its way.
-            if (e == EAGAIN || e == EWOULDBLOCK || e == EINTR || e == ECONNABORTED)
-                continue;
-            spdlog::error("Invalid Socket");
-            spdlog::debug("localapi: accept: {}", std::strerror(e));
+        if (!AcceptWaiting())
             return;
-        }
-        auto connection = std::make_shared<Connection>();
-        connection->socket = std::move(accepted.socket);
-        std::lock_guard lock(mutex_);
-        connection->id = nextId_++;
-        connections_.emplace(connection->id, connection);
-        pending_.push_back(connection);
-        if (idleWorkers_ < pending_.size() && workers_.size() < config_.maxConnections) {
-            workers_.emplace_back([this] { WorkerLoop(); });
-        }
-        workCv_.notify_one();
     }
 }
 
 void LocalServer::WorkerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        ++idleWorkers_;
-        workCv_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-        --idleWorkers_;
+        if (pending_.empty() && !stopping_) {
+            ++idleWorkers_;
+            workCv_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+            --idleWorkers_;
+        }
         if (stopping_)
             return;
         ConnectionPtr connection = std::move(pending_.front());
@@ -161,13 +190,21 @@ void LocalServer::WorkerLoop() {
         } catch (const std::exception& e) {
             spdlog::error("localapi: request failed: {}", e.what());
         }
+        Close(*connection);
         lock.lock();
         connections_.erase(connection->id);
+        open_ = connections_.size();
         slotCv_.notify_one();
-        lock.unlock();
-        connection.reset();  // closes the socket, outside the lock
-        lock.lock();
     }
+}
+
+void LocalServer::Close(Connection& connection) {
+    // After kDone the accept thread leaves the connection alone. If it has just cut it off, it
+    // did so holding mutex_: taking the lock once waits until its shutdown call is over.
+    if (connection.phase.exchange(kDone) == kCutOff) {
+        std::lock_guard lock(mutex_);
+    }
+    connection.socket.reset();  // the only handle: this closes the descriptor, outside the lock
 }
 
 std::string LocalServer::ReplyFor(const ReadRequestResult& result, std::time_t now) {
@@ -184,12 +221,10 @@ void LocalServer::Serve(Connection& connection) {
     const ReadRequestResult result = ReadRequest(source);
     if (result.kind == ReadRequestResult::kClose)
         return;
-    {
-        std::lock_guard lock(mutex_);
-        if (connection.cutOff)
-            return;
-        connection.reading = false;  // from here on it is working, not idle: never cut off
-    }
+    int expected = kReading;
+    if (!connection.phase.compare_exchange_strong(expected, kWorking))
+        return;  // cut off meanwhile
+    // From here on the connection is working, not idle, and is never cut off.
     const std::string reply = ReplyFor(result, std::time(nullptr));
     SendAll(connection.socket, reply, stopFd_, config_.idleTimeout);
     DrainInput(connection.socket, kDrainLimit);

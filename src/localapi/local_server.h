@@ -5,6 +5,9 @@
 // Threads: an accept thread blocks in poll() on the listening socket and a stop eventfd; each
 // accepted connection is served by a worker thread of a pool of at most maxConnections threads
 // (started as needed, kept until Stop), so a slow client only ever holds its own worker.
+// The listening socket has TCP_DEFER_ACCEPT of one second: the kernel hands a connection over
+// once its first bytes have come (a silent one after about a second), so a worker seldom has to
+// wait for a request that is still on its way.
 //
 // How the server protects itself:
 //  - at most maxConnections (64) connections are served at once; further clients wait in the
@@ -16,7 +19,8 @@
 //  - with credentials configured, a request without them gets "401 Unauthorized" and runs
 //    nothing; without credentials the server only listens on 127.0.0.1.
 //
-// Locking: mutex_ guards connections_, pending_, idleWorkers_, workers_ and stopping_;
+// Locking: mutex_ guards connections_, pending_, idleWorkers_, workers_ and stopping_ (a
+// connection's phase is atomic);
 // workCv_ wakes workers for pending_ and stop, slotCv_ wakes the accept thread when a
 // connection ends. Passwords, hashes and Authorization values are never logged.
 //
@@ -66,18 +70,24 @@ class LocalServer {
     uint16_t Port() const;
 
   private:
+    enum Phase { kReading, kWorking, kCutOff, kDone };
     struct Connection {
         uint64_t id = 0;
         Socket socket;
-        bool reading = true;              // still waiting for the request (mutex_)
-        std::atomic<bool> cutOff{false};  // set before the server shuts the socket down
+        // kReading until the request is in, then kWorking, and kDone when served; the accept
+        // thread may turn a kReading connection into kCutOff (holding mutex_ while it shuts the
+        // socket down). One compare-and-swap decides which of the two wins.
+        std::atomic<int> phase{kReading};
+        std::atomic<bool> cutOff{false};  // set with kCutOff, before the socket is shut down
     };
     using ConnectionPtr = std::shared_ptr<Connection>;
 
     void AcceptLoop();
-    bool WaitForSlot();  // false when stopping
+    bool WaitForSlot();    // false when stopping
+    bool AcceptWaiting();  // accepts every waiting client while there is room; false on a fatal error
     void WorkerLoop();
     void Serve(Connection& connection);
+    void Close(Connection& connection);
     std::string ReplyFor(const ReadRequestResult& result, std::time_t now);
 
     LocalApiHost& host_;
@@ -96,6 +106,7 @@ class LocalServer {
     bool stopping_ = false;
     uint64_t nextId_ = 1;
     std::map<uint64_t, ConnectionPtr> connections_;  // accepted, not yet closed; oldest first
+    std::atomic<size_t> open_{0};                    // connections_.size(), written under mutex_
     std::deque<ConnectionPtr> pending_;              // accepted, waiting for a worker
     std::vector<std::thread> workers_;
     size_t idleWorkers_ = 0;

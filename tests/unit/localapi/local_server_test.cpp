@@ -107,10 +107,11 @@ TEST_F(LocalServerTest, IdleConnectionsCannotLockOutANewClient) {
     for (int i = 0; i < 500; ++i) {
         idle.push_back(std::make_unique<TestClient>(server_->Port()));
         ASSERT_TRUE(idle.back()->connected()) << i;
+        // One byte and nothing more: the connection is taken up and then holds its worker.
+        ASSERT_TRUE(idle.back()->Send("G")) << i;
     }
-    idle.front()->Send("GET /api/hang");  // started but never finished: cut off, not dispatched
     EXPECT_EQ(Answer("GET /api/hangup HTTP/1.1\r\n\r\n"), R"({"code":0, "msg":"挂机成功。"})");
-    EXPECT_EQ(idle.front()->ReadAll(), "");  // the oldest idle connection was closed
+    EXPECT_EQ(idle.front()->ReadAll(), "");  // the oldest idle connection was closed, unanswered
     EXPECT_EQ(host_.Commands().size(), 1u);
 }
 

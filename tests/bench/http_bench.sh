@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Request rate and latency of the local HTTP API ("/api/status") next to nginx serving the same
+# bytes, both closing the connection after each reply, measured with wrk at 10 and 50
+# connections. The goal is at least 80 % of nginx's rate.
+#
+#   tests/bench/http_bench.sh            # release build (made if missing), 10 s per run
+#   TVK_BENCH_DURATION=30s TVK_BENCH_BUILD=build/debug tests/bench/http_bench.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${TVK_BENCH_BUILD:-build/release}
+duration=${TVK_BENCH_DURATION:-10s}
+threads=${TVK_BENCH_THREADS:-2}
+server="$build/bench/bench_localapi_server"
+if [ ! -x "$server" ]; then
+  cmake --preset release -DTVK_BUILD_GUI=OFF >/dev/null
+  cmake --build "$build" --target bench_localapi_server >/dev/null
+fi
+for tool in wrk nginx curl python3; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [ -f "$work/nginx.conf" ] && [ -f "$work/nginx.pid" ] && nginx -p "$work" -c "$work/nginx.conf" -e "$work/error.log" -s stop 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+}
+# Waits (up to 5 s) until the URL answers; the body goes to $2.
+fetch() {
+  for _ in $(seq 50); do
+    curl -sf -o "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "no answer from $1" >&2
+  return 1
+}
+
+tvk_port=$(free_port)
+"$server" "$tvk_port" >"$work/server.log" 2>&1 &
+server_pid=$!
+fetch "http://127.0.0.1:$tvk_port/api/status" "$work/tvk.body"
+if grep -q "['\\\$]" "$work/tvk.body"; then
+  echo "the answer holds characters the nginx config cannot carry literally" >&2
+  exit 1
+fi
+
+# The exact bytes, trailing newline included (command substitution would drop it).
+body=$(cat "$work/tvk.body"; printf x)
+body=${body%x}
+
+nginx_port=$(free_port)
+mkdir -p "$work/tmp"
+cat >"$work/nginx.conf" <<CONF
+worker_processes auto;
+pid $work/nginx.pid;
+error_log $work/error.log;
+events { worker_connections 1024; }
+http {
+    access_log off;
+    keepalive_timeout 0;
+    client_body_temp_path $work/tmp/body;
+    proxy_temp_path $work/tmp/proxy;
+    fastcgi_temp_path $work/tmp/fastcgi;
+    uwsgi_temp_path $work/tmp/uwsgi;
+    scgi_temp_path $work/tmp/scgi;
+    server {
+        listen 127.0.0.1:$nginx_port;
+        location = /api/status {
+            default_type "text/html; charset=utf-8";
+            return 200 '$body';
+        }
+    }
+}
+CONF
+nginx -p "$work" -c "$work/nginx.conf" -e "$work/error.log"
+fetch "http://127.0.0.1:$nginx_port/api/status" "$work/nginx.body"
+cmp -s "$work/tvk.body" "$work/nginx.body" || { echo "nginx does not serve the same bytes" >&2; exit 1; }
+
+# One wrk run: prints "rate p50 p99 errors".
+measure() {
+  local out
+  out=$(wrk -t"$threads" -c"$2" -d"$duration" --latency "http://127.0.0.1:$1/api/status")
+  local rate p50 p99 errors
+  rate=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
+  p50=$(awk '$1 == "50%" {print $2}' <<<"$out")
+  p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
+  errors=$(awk '/Socket errors:|Non-2xx/ {sub(/^ +/, ""); printf "%s; ", $0}' <<<"$out")
+  echo "$rate $p50 $p99 ${errors:-none}"
+}
+
+echo "wrk, $duration per run, $threads threads, $(nproc) CPUs; body $(wc -c <"$work/tvk.body") bytes"
+printf '%-6s %-12s %14s %10s %10s  %s\n' conns server requests/s p50 p99 errors
+for conns in 10 50; do
+  read -r tvk_rate tvk_p50 tvk_p99 tvk_errors < <(measure "$tvk_port" "$conns")
+  read -r ngx_rate ngx_p50 ngx_p99 ngx_errors < <(measure "$nginx_port" "$conns")
+  printf '%-6s %-12s %14s %10s %10s  %s\n' "$conns" localapi "$tvk_rate" "$tvk_p50" "$tvk_p99" "$tvk_errors"
+  printf '%-6s %-12s %14s %10s %10s  %s\n' "$conns" nginx "$ngx_rate" "$ngx_p50" "$ngx_p99" "$ngx_errors"
+  awk -v a="$tvk_rate" -v b="$ngx_rate" -v c="$conns" \
+    'BEGIN { printf "%-6s localapi/nginx = %.0f %% (goal: at least 80 %%)\n", c, 100 * a / b }'
+done

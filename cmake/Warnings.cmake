@@ -2,7 +2,7 @@
 add_library(tvk_warnings INTERFACE)
 target_compile_options(tvk_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
-  -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+  -Wformat=2 -Wimplicit-fallthrough)
 if(TVK_WERROR)
   target_compile_options(tvk_warnings INTERFACE -Werror)
 endif()

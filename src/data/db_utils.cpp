@@ -514,11 +514,17 @@ bool DBUtils::DeleteNote(int id) {
     return s.Bind(1, id).Run();
 }
 
-bool DBUtils::AddContactsInTransaction(const std::vector<CTvkDataContact>& contacts) {
+bool DBUtils::InTransaction(const std::function<void()>& body) {
     if (!Exec("begin transaction")) return false;
-    for (const auto& c : contacts) AddContact(c);
+    body();
     Exec("commit transaction");
     return true;
+}
+
+bool DBUtils::AddContactsInTransaction(const std::vector<CTvkDataContact>& contacts) {
+    return InTransaction([&] {
+        for (const auto& c : contacts) AddContact(c);
+    });
 }
 
 // ---- number location -------------------------------------------------------------------------

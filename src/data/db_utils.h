@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ public:
     // "begin transaction", every add contact (results ignored), "commit transaction". False
     // when the transaction could not begin (nothing added).
     bool AddContactsInTransaction(const std::vector<CTvkDataContact>& contacts);
+    // Runs `body` between "begin transaction" and "commit transaction"; false (body not run)
+    // when the transaction could not begin.
+    bool InTransaction(const std::function<void()>& body);
 
     // ---- number location (second connection) ----
     // carrier without "中国" + "|" + province (+ city when it differs), or "未知号码".

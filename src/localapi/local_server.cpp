@@ -25,7 +25,10 @@ constexpr size_t kDrainLimit = 64 * 1024;
 }  // namespace
 
 LocalServer::LocalServer(LocalApiHost& host, LocalNoticeState& notices, LocalServerConfig config)
-    : host_(host), notices_(notices), config_(std::move(config)), credentials_(config_.api) {}
+    : host_(host), notices_(notices), config_(std::move(config)), credentials_(config_.api) {
+    if (config_.maxConnections == 0)
+        config_.maxConnections = 1;  // a server that may hold no connection could serve nobody
+}
 
 LocalServer::~LocalServer() {
     Stop();

@@ -92,7 +92,7 @@ class LocalServer {
 
     LocalApiHost& host_;
     LocalNoticeState& notices_;
-    const LocalServerConfig config_;
+    LocalServerConfig config_;  // set by the constructor, read-only afterwards
     CredentialCheck credentials_;
 
     std::unique_ptr<SocketServer> listen_;

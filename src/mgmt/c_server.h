@@ -17,6 +17,9 @@
 //
 // Every wait blocks in poll() together with a stop eventfd. Derived classes call stop() in their
 // destructor, before their own members go, since the listening thread calls their handlers.
+// stop() waits for a handler in progress: when handlers wait for the UI thread (a dial request),
+// call stop() from another thread or after the UI thread's loop has ended. start() and stop()
+// belong to the owner's thread.
 #include <atomic>
 #include <chrono>
 #include <cstddef>

@@ -2,7 +2,9 @@
 // that keep it serving under abuse, and start-up errors.
 #include "localapi/local_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
 #include <sodium.h>
 
 #include <chrono>
@@ -166,6 +168,60 @@ TEST_F(LocalServerTest, StopEndsWaitingConnections) {
     EXPECT_EQ(waiting.ReadAll(), "");
     EXPECT_FALSE(server_->Start());  // a server is started once
 }
+
+// An IPv4 address of this machine other than loopback ("" when it has none).
+std::string OutsideAddress() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return "";
+    std::string found;
+    for (ifaddrs* a = list; a && found.empty(); a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        if ((ntohl(in->sin_addr.s_addr) >> 24) == 127)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        found = text;
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+struct ListenCase {
+    const char* name;
+    bool listenAll;
+    bool credentials;
+    bool reachableFromOutside;
+};
+
+class ListenTable : public LocalServerFixture, public testing::WithParamInterface<ListenCase> {};
+
+TEST_P(ListenTable, OtherComputersReachTheApiOnlyWhenOpenedWithCredentials) {
+    const std::string outside = OutsideAddress();
+    if (outside.empty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    LocalServerConfig config;
+    config.api.listenAll = GetParam().listenAll;
+    if (GetParam().credentials) {
+        config.api.user = "dialer";
+        config.api.passwordHash = "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaA";
+    }
+    StartServer(config);
+    TestClient fromOutside(server_->Port(), nullptr, outside.c_str());
+    EXPECT_EQ(fromOutside.connected(), GetParam().reachableFromOutside);
+    TestClient local(server_->Port());
+    EXPECT_TRUE(local.connected());  // loopback is served either way
+}
+
+INSTANTIATE_TEST_SUITE_P(Listen, ListenTable,
+                         testing::Values(ListenCase{"LocalByDefault", false, true, false},
+                                         ListenCase{"OpenWithoutCredentialsStaysLocal", true, false, false},
+                                         ListenCase{"OpenWithCredentials", true, true, true}),
+                         [](const testing::TestParamInfo<ListenCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // ---- credentials ----
 

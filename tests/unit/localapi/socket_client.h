@@ -19,7 +19,10 @@ namespace tvk::test {
 class TestClient {
   public:
     // Connects to 127.0.0.1:port, from the loopback address `from`.
-    explicit TestClient(uint16_t port, const char* from = "127.0.0.1") {
+    explicit TestClient(uint16_t port, const char* from = "127.0.0.1")
+        : TestClient(port, from, "127.0.0.1") {}
+    // Connects to `to`:port, from `from` (nullptr: whatever address the system picks).
+    TestClient(uint16_t port, const char* from, const char* to) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd_ < 0)
             return;
@@ -28,17 +31,19 @@ class TestClient {
         ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &guard, sizeof guard);
         const int on = 1;
         ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &local.sin_addr);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-            Close();
-            return;
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, from, &local.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+                Close();
+                return;
+            }
         }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::inet_pton(AF_INET, to, &addr.sin_addr);
         if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
             Close();
     }

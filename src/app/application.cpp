@@ -1,8 +1,12 @@
 #include "app/application.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <termios.h>
+#include <unistd.h>
 
 #include "app/demo_box.h"
 #include "app/headless_shell.h"
@@ -11,6 +15,7 @@
 #include "common/text.h"
 #include "data/db_utils.h"
 #include "device/system_box_discovery.h"
+#include "localapi/local_api_settings.h"
 #include "platform/paths.h"
 #include "platform/signal_watcher.h"
 #include "platform/single_instance.h"
@@ -31,6 +36,64 @@ std::string DemoDocumentsFolder() {
     const std::string dir = RuntimeFolder() + "/tovrilka-demo";
     spdlog::info("Demo mode: data is kept in {}", dir);
     return dir;
+}
+
+// A tel: or callto: link, as the desktop passes it to the program it registered for them.
+bool IsLink(std::string_view arg) {
+    for (std::string_view scheme : {"tel:", "callto:"}) {
+        if (arg.size() < scheme.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < scheme.size() && same; ++i) {
+            same = std::tolower(static_cast<unsigned char>(arg[i])) == scheme[i];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+// Reads a line without echo when stdin is a terminal (a password), as typed otherwise.
+std::string ReadSecretLine(const char* prompt) {
+    const bool tty = ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (tty) {
+        std::fputs(prompt, stderr);
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) line.push_back(static_cast<char>(c));
+    if (tty) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputc('\n', stderr);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// --set-api-credentials USER: the user and a hash of the password other programs must give to
+// the local HTTP API. The password itself is never stored.
+int SetApiCredentialsFromTerminal(const std::string& user, const AppFolders& folders) {
+    const std::string password = ReadSecretLine("Password for the local HTTP API: ");
+    if (::isatty(STDIN_FILENO) && ReadSecretLine("Repeat the password: ") != password) {
+        std::fprintf(stderr, "tovrilka-dialer: the passwords differ; nothing was changed\n");
+        return 1;
+    }
+    auto u = Utf8ToUtf16(user);
+    auto p = Utf8ToUtf16(password);
+    MakeFolder(folders.data);
+    CFileConfig ini;
+    ini.SetIniPath(folders.ini);
+    if (!u || !p || !ini.EnsureIniFile() || !SetApiCredentials(ini, *u, *p)) {
+        std::fprintf(stderr,
+                     "tovrilka-dialer: credentials not set (the user must not be empty or hold \":\", the password "
+                     "must not be empty, and %s must be writable)\n",
+                     folders.ini.c_str());
+        return 1;
+    }
+    std::printf("The local HTTP API now asks for user %s; restart Tovrilka Dialer to apply.\n", user.c_str());
+    return 0;
 }
 
 bool HasDisplay() {
@@ -79,6 +142,7 @@ int RunHeadless(AppContext& ctx) {
         ctx.showRequest.Set([&] { loop.post([&hub] { hub.OnShowRequest(); }); });
         ctx.quitRequest.Set([&] { loop.post([&hub] { hub.Quit(); }); });
         hub.InitWindow();
+        if (!ctx.openLink.empty()) spdlog::info("No window to open {} in: running headless", ctx.openLink);
         spdlog::info("Tovrilka Dialer {} running headless (HTTP API on port {}, management link on port {})",
                      kVersion, hub.HttpPort(), hub.MgmtPort());
         code = loop.run();
@@ -90,6 +154,20 @@ int RunHeadless(AppContext& ctx) {
 }
 
 int RunApplication(int argc, char** argv, const GuiRunner& gui) {
+    // A link is not an option: it is taken out before the options are read.
+    std::string link;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && link.empty() && IsLink(argv[i])) {
+            link = argv[i];
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+
     auto parsed = ParseOptions(argc, argv);
     if (!parsed) {
         std::fprintf(stderr, "tovrilka-dialer: %s\n%s", parsed.error().c_str(), UsageText());
@@ -114,7 +192,12 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         spdlog::error("Cannot create the folder {}/TovrilkaDialer: {}", documents, std::strerror(errno));
     }
 
+    if (options.setApiCredentialsUser) {
+        return SetApiCredentialsFromTerminal(*options.setApiCredentialsUser, AppFolders::Make(documents, InstallFolder()));
+    }
+
     Relay quitRequest, showRequest;
+    LinkRelay openRequest;
     SignalWatcher signals([&](int sig) {
         spdlog::info("Signal {} received", sig);
         quitRequest.Fire();
@@ -123,10 +206,12 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
     // A demo runs beside the real program: it has its own single-instance lock.
     const std::string lockFolder = options.demo ? RuntimeFolder() + "/tovrilka-demo" : RuntimeFolder();
     MakeFolder(lockFolder);
-    SingleInstance instance(lockFolder, [&] { showRequest.Fire(); });
-    switch (instance.Acquire()) {
+    SingleInstance instance(
+        lockFolder, [&] { showRequest.Fire(); }, [&](const std::string& l) { openRequest.Fire(l); });
+    switch (instance.Acquire(link)) {
         case SingleInstance::Outcome::kAlreadyRunning:
-            spdlog::info("Tovrilka Dialer is already running; asked it to show its window");
+            spdlog::info("Tovrilka Dialer is already running; asked it to {}",
+                         link.empty() ? "show its window" : "open " + link);
             return 0;
         case SingleInstance::Outcome::kError:
             spdlog::warn("Single-instance check failed ({}); starting anyway", instance.error());
@@ -142,7 +227,8 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         demo = std::make_unique<DemoBox>();
         if (demo->Start()) runOptions.serialPaths = demo->SerialPaths();
     }
-    AppContext ctx{runOptions, AppFolders::Make(documents, InstallFolder()), showRequest, quitRequest};
+    AppContext ctx{runOptions, AppFolders::Make(documents, InstallFolder()), showRequest, quitRequest, openRequest,
+                   link};
     const bool useGui = gui && !options.headless && HasDisplay();
     if (!useGui && gui && !options.headless) spdlog::info("No display found; running headless");
     return useGui ? gui(ctx, argc, argv) : RunHeadless(ctx);

@@ -1,13 +1,15 @@
 """The local HTTP API of the real program, with the simulated box: byte-exact replies, the
 notice feeds, dialling and SMS through the box, and the server's limits."""
+import base64
 import json
 import os
+import subprocess
 import re
 import socket
 import time
 import unittest
 
-from harness import DialerTestCase, DialerWithBox, http_get, http_request, digits_frame
+from harness import DIALER, DialerTestCase, DialerWithBox, http_get, http_request, digits_frame
 
 HEADER_RE = re.compile(
     r"^HTTP/1\.1 200 OK\nDate: \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4} GMT\nServer: QuellixWebserver \(Windows\)\n"
@@ -206,3 +208,35 @@ class RobustnessTest(DialerTestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class CredentialsTest(DialerTestCase):
+    def test_api_credentials_are_checked_once_set_and_only_their_hash_is_kept(self):
+        r = subprocess.run([DIALER, "--set-api-credentials", "crm"], input="s3cret pass\n", env=self.env(),
+                           capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(self.root, "Data", "TovrilkaDialer.ini"), encoding="utf-8") as f:
+            ini = f.read()
+        self.assertIn("user=crm", ini)
+        self.assertIn("password_hash=$argon2", ini)
+        self.assertNotIn("s3cret", ini)
+
+        d = self.start_dialer()
+        port = int(re.search(r"HTTP API on port (\d+)", d.lines[d.wait_for("running headless")]).group(1))
+        reply = http_request(port, b"GET /api/hangup HTTP/1.1\r\n\r\n").decode()
+        self.assertTrue(reply.startswith("HTTP/1.1 401 Unauthorized\n"), reply)
+        self.assertIn('\nWWW-Authenticate: Basic realm="Tovrilka Dialer"\n', reply)
+        wrong = base64.b64encode(b"crm:wrong").decode()
+        reply = http_request(port, f"GET /api/hangup HTTP/1.1\r\nAuthorization: Basic {wrong}\r\n\r\n".encode())
+        self.assertTrue(reply.startswith(b"HTTP/1.1 401"))
+        good = base64.b64encode(b"crm:s3cret pass").decode()
+        reply = http_request(port, f"GET /api/hangup HTTP/1.1\r\nAuthorization: Basic {good}\r\n\r\n".encode())
+        self.assertTrue(reply.startswith(b"HTTP/1.1 200 OK"), reply)
+        self.assertTrue(reply.endswith(action(1, "挂机失败，盒子未连接。") + b"\n"))
+        self.assertNotIn("s3cret", d.log())
+
+    def test_empty_password_is_refused(self):
+        r = subprocess.run([DIALER, "--set-api-credentials", "crm"], input="\n", env=self.env(),
+                           capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("credentials not set", r.stderr)

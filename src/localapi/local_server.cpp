@@ -70,27 +70,23 @@ void LocalServer::Stop() {
         if (stopping_ || stopFd_ < 0)
             return;
         stopping_ = true;
+        for (Worker* w : idle_)
+            w->wake.release();  // with no connection in `next`: the worker ends
+        idle_.clear();
     }
     const uint64_t one = 1;
     // The eventfd stays readable from now on: every poll() on it returns at once.
     [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
-    workCv_.notify_all();
     slotCv_.notify_all();
     if (acceptThread_.joinable())
         acceptThread_.join();
-    std::vector<std::thread> workers;
-    {
-        std::lock_guard lock(mutex_);
-        workers.swap(workers_);
-    }
-    for (std::thread& t : workers)
-        t.join();
-    {
-        std::lock_guard lock(mutex_);
-        pending_.clear();
-        connections_.clear();
-        open_ = 0;
-    }
+    // The accept thread has ended, so workers_ no longer grows.
+    for (auto& w : workers_)
+        w->thread.join();
+    workers_.clear();
+    pending_.clear();
+    connections_.clear();
+    open_ = 0;
     listen_.reset();
     ::close(stopFd_);
     stopFd_ = -1;
@@ -141,25 +137,38 @@ bool LocalServer::AcceptWaiting() {
         }
         auto connection = std::make_shared<Connection>();
         connection->socket = std::move(accepted.socket);
-        bool full;
-        {
-            std::lock_guard lock(mutex_);
-            connection->id = nextId_++;
-            connections_.emplace(connection->id, connection);
-            open_ = connections_.size();
-            pending_.push_back(connection);
-            if (idleWorkers_ < pending_.size() && workers_.size() < config_.maxConnections) {
-                workers_.emplace_back([this] { WorkerLoop(); });
-            }
-            full = connections_.size() >= config_.maxConnections;
-        }
-        // Woken after the lock is released, so the worker does not wake only to wait for it.
-        workCv_.notify_one();
+        std::unique_lock lock(mutex_);
+        connection->id = nextId_++;
+        connections_.emplace(connection->id, connection);
+        open_ = connections_.size();
+        const bool full = connections_.size() >= config_.maxConnections;
+        HandOver(std::move(connection), lock);
         // Full: go back to poll(), which tells whether another client really waits before a
         // connection is cut off for it.
         if (full)
             return true;
     }
+}
+
+void LocalServer::HandOver(ConnectionPtr connection, std::unique_lock<std::mutex>& lock) {
+    if (!idle_.empty()) {
+        Worker* w = idle_.back();
+        idle_.pop_back();
+        w->next = std::move(connection);
+        lock.unlock();
+        w->wake.release();  // after unlocking, so the worker does not wake only to wait for the lock
+        return;
+    }
+    if (workers_.size() < config_.maxConnections) {
+        auto w = std::make_unique<Worker>();
+        Worker& self = *w;
+        workers_.push_back(std::move(w));
+        self.thread = std::thread(
+            [this, &self, c = std::move(connection)]() mutable { WorkerLoop(self, std::move(c)); });
+        return;
+    }
+    // Every worker is busy (one is just finishing): the first to finish takes it.
+    pending_.push_back(std::move(connection));
 }
 
 void LocalServer::AcceptLoop() {
@@ -175,29 +184,32 @@ void LocalServer::AcceptLoop() {
     }
 }
 
-void LocalServer::WorkerLoop() {
-    std::unique_lock lock(mutex_);
+void LocalServer::WorkerLoop(Worker& self, ConnectionPtr connection) {
     for (;;) {
-        if (pending_.empty() && !stopping_) {
-            ++idleWorkers_;
-            workCv_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-            --idleWorkers_;
-        }
-        if (stopping_)
-            return;
-        ConnectionPtr connection = std::move(pending_.front());
-        pending_.pop_front();
-        lock.unlock();
         try {
             Serve(*connection);
         } catch (const std::exception& e) {
             spdlog::error("localapi: request failed: {}", e.what());
         }
         Close(*connection);
-        lock.lock();
+        std::unique_lock lock(mutex_);
         connections_.erase(connection->id);
         open_ = connections_.size();
+        connection.reset();
         slotCv_.notify_one();
+        if (stopping_)
+            return;
+        if (!pending_.empty()) {
+            connection = std::move(pending_.front());
+            pending_.pop_front();
+            continue;
+        }
+        idle_.push_back(&self);
+        lock.unlock();
+        self.wake.acquire();  // release() came after `next` was written: no lock needed to read it
+        connection = std::move(self.next);
+        if (!connection)
+            return;  // stopping
     }
 }
 

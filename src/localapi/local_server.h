@@ -19,10 +19,9 @@
 //  - with credentials configured, a request without them gets "401 Unauthorized" and runs
 //    nothing; without credentials the server only listens on 127.0.0.1.
 //
-// Locking: mutex_ guards connections_, pending_, idleWorkers_, workers_ and stopping_ (a
-// connection's phase is atomic);
-// workCv_ wakes workers for pending_ and stop, slotCv_ wakes the accept thread when a
-// connection ends. Passwords, hashes and Authorization values are never logged.
+// Locking: mutex_ guards connections_, pending_, workers_, idle_, each worker's `next` while it
+// is idle, and stopping_ (a connection's phase is atomic). slotCv_ wakes the accept thread when
+// a connection ends. Passwords, hashes and Authorization values are never logged.
 //
 // Stop() waits for commands in progress: call it from a thread other than the one that runs the
 // host's commands (the UI thread), or after that thread's loop has ended.
@@ -34,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -82,10 +82,19 @@ class LocalServer {
     };
     using ConnectionPtr = std::shared_ptr<Connection>;
 
+    // A pool thread. An idle worker sleeps on its own semaphore until the accept thread hands it
+    // a connection in `next` (or the server stops), so a hand-over wakes exactly one thread.
+    struct Worker {
+        std::binary_semaphore wake{0};
+        ConnectionPtr next;  // mutex_ until `wake` is released, then the worker's own
+        std::thread thread;
+    };
+
     void AcceptLoop();
     bool WaitForSlot();    // false when stopping
     bool AcceptWaiting();  // accepts every waiting client while there is room; false on a fatal error
-    void WorkerLoop();
+    void WorkerLoop(Worker& self, ConnectionPtr first);
+    void HandOver(ConnectionPtr connection, std::unique_lock<std::mutex>& lock);  // may release the lock
     void Serve(Connection& connection);
     void Close(Connection& connection);
     std::string ReplyFor(const ReadRequestResult& result, std::time_t now);
@@ -101,15 +110,14 @@ class LocalServer {
     bool started_ = false;
 
     std::mutex mutex_;
-    std::condition_variable workCv_;
     std::condition_variable slotCv_;
     bool stopping_ = false;
     uint64_t nextId_ = 1;
     std::map<uint64_t, ConnectionPtr> connections_;  // accepted, not yet closed; oldest first
     std::atomic<size_t> open_{0};                    // connections_.size(), written under mutex_
     std::deque<ConnectionPtr> pending_;              // accepted, waiting for a worker
-    std::vector<std::thread> workers_;
-    size_t idleWorkers_ = 0;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::vector<Worker*> idle_;  // idle workers, the most recently busy last (it is woken first)
 };
 
 }  // namespace tvk

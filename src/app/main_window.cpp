@@ -30,6 +30,12 @@ void CopyTemplateOnce(const std::string& from, const std::string& to) {
         spdlog::error("Cannot read the template database {}: {}", from, std::strerror(errno));
         return;
     }
+    // A broken template is not copied: the user's database would stay broken after a repair.
+    if (!DBUtils::IsUsableDatabaseFile(from)) {
+        spdlog::error("The template database {} is damaged; reinstall Tovrilka Dialer", from);
+        ::close(in);
+        return;
+    }
     const std::string tmp = to + ".part";
     const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {

@@ -102,6 +102,19 @@ constexpr const char16_t* kUnknownNumber = u"未知号码";
 
 DBUtils::~DBUtils() { Close(); }
 
+bool DBUtils::IsUsableDatabase(sqlite3* db) {
+    Statement probe(db, "select count(*) from sqlite_master");
+    return probe.ok() && probe.Step();
+}
+
+bool DBUtils::IsUsableDatabaseFile(const std::string& path) {
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    const bool usable = opened && IsUsableDatabase(db);
+    sqlite3_close(db);
+    return usable;
+}
+
 bool DBUtils::Open(const std::u16string& userDbPath, const std::u16string& locationDbPath) {
     Close();
     const bool user = OpenUserDb(userDbPath);
@@ -120,9 +133,12 @@ bool DBUtils::OpenUserDb(const std::u16string& path) {
         return false;
     }
     sqlite3_busy_timeout(userDb_, 2000);
-    Statement probe(userDb_, "select count(*) from sqlite_master");
-    if (!probe.ok() || !probe.Step()) {
-        spdlog::error("The user database {} is not usable: {}", userPath, probe.error());
+    if (!IsUsableDatabase(userDb_)) {
+        // Reading settings from a broken file would give zeros instead of the defaults.
+        spdlog::error("The user database {} is not usable: {}", userPath, sqlite3_errmsg(userDb_));
+        sqlite3_close(userDb_);
+        userDb_ = nullptr;
+        return false;
     }
     return true;
 }

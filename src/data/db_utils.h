@@ -99,6 +99,9 @@ public:
     // The area code of a mobile prefix, keyed by the first seven characters as passed.
     std::u16string AreaCode(const std::u16string& number);
 
+    // True when the file opens as an SQLite database whose schema can be read.
+    static bool IsUsableDatabaseFile(const std::string& path);
+
     // Removes "+86", then blanks, then "-" (the stored form of a contact's number).
     static std::u16string NormalisePhone(const std::u16string& number);
 
@@ -111,6 +114,7 @@ protected:
     virtual std::time_t Now() const { return std::time(nullptr); }
 
 private:
+    static bool IsUsableDatabase(sqlite3* db);
     std::vector<CTvkDataCallLog> QueryCallLog(const char* sql, const std::vector<std::u16string>& texts);
     std::vector<CTvkDataNote> QueryNotesWithTimes(const char* sql, const std::u16string& value);
     bool Exec(const char* sql);

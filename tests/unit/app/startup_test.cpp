@@ -84,6 +84,20 @@ TEST_F(StartupTest, MissingTemplateStartsWithDefaultsAndCreatesNoEmptyDatabase) 
     EXPECT_TRUE(hub.Accounts().empty());
 }
 
+TEST_F(StartupTest, DamagedTemplateIsNotCopiedAndDamagedUserDatabaseKeepsTheDefaults) {
+    std::ofstream(install_ + "Data/db_dialer.db", std::ios::trunc) << "this is not a database, just text";
+    {
+        CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
+        EXPECT_FALSE(hub.IsUserDbOpen());
+        EXPECT_FALSE(fs::exists(docs_ + "/TovrilkaDialer/Data/db_dialer.db"));
+    }
+    std::ofstream(docs_ + "/TovrilkaDialer/Data/db_dialer.db") << "damaged user database";
+    CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
+    EXPECT_FALSE(hub.IsUserDbOpen());
+    EXPECT_EQ(hub.Settings().remind_switch, 1);  // the defaults, not zeros from a failed read
+    EXPECT_EQ(hub.Settings().rec_contrl, 1);
+}
+
 TEST_F(StartupTest, MissingLocationDatabaseStillReadsTheUserData) {
     fs::remove(install_ + "Data/MoblieAreacode.db");
     { CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>()); }

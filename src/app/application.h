@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/app_folders.h"
 #include "app/app_options.h"
@@ -45,13 +47,47 @@ private:
     bool pending_ = false;
 };
 
-// What a runner gets to build its loop, shell and hub with. The runner sets both relays while
+// The same hand-off for a text: a tel: or callto: link that a later start passes on. Links that
+// come before a handler is set are kept, in order, for the first handler.
+class LinkRelay {
+public:
+    void Set(std::function<void(const std::string&)> handler) {
+        std::lock_guard lock(mutex_);
+        handler_ = std::move(handler);
+        if (!handler_) return;
+        for (const auto& link : pending_) handler_(link);
+        pending_.clear();
+    }
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        handler_ = nullptr;
+    }
+    void Fire(const std::string& link) {
+        std::lock_guard lock(mutex_);
+        if (handler_) {
+            handler_(link);
+        } else {
+            pending_.push_back(link);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::function<void(const std::string&)> handler_;
+    std::vector<std::string> pending_;
+};
+
+// What a runner gets to build its loop, shell and hub with. The runner sets the relays while
 // its loop runs (their handlers must only post to the loop) and clears them before it ends.
+// `openLink` is a tel: or callto: link given on the command line (empty without one): the
+// desktop program opens its quick-call window for it; headless mode has no window to open.
 struct AppContext {
     const AppOptions& options;
     AppFolders folders;
     Relay& showRequest;
     Relay& quitRequest;
+    LinkRelay& openRequest;
+    std::string openLink;
 };
 
 // Runs the hub until it quits; returns the exit code. The desktop program passes its Qt runner.

@@ -7,13 +7,18 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "common/log.h"
 
 namespace tvk {
 namespace {
+
+// Longest request line a later start may hand over (a link with its number).
+constexpr size_t kMaxRequest = 2048;
 
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
@@ -25,10 +30,12 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::string runtimeFolder, std::function<void()> onShowRequest)
+SingleInstance::SingleInstance(std::string runtimeFolder, std::function<void()> onShowRequest,
+                               std::function<void(const std::string&)> onOpenRequest)
     : lockPath_(runtimeFolder + "/SinglePro.lock"),
       socketPath_(runtimeFolder + "/SinglePro.sock"),
-      onShow_(std::move(onShowRequest)) {}
+      onShow_(std::move(onShowRequest)),
+      onOpen_(std::move(onOpenRequest)) {}
 
 SingleInstance::~SingleInstance() {
     if (listener_.joinable()) {
@@ -45,7 +52,7 @@ SingleInstance::~SingleInstance() {
     }
 }
 
-SingleInstance::Outcome SingleInstance::Acquire() {
+SingleInstance::Outcome SingleInstance::Acquire(const std::string& link) {
     lockFd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd_ < 0) {
         error_ = "cannot open " + lockPath_ + ": " + std::strerror(errno);
@@ -58,7 +65,9 @@ SingleInstance::Outcome SingleInstance::Acquire() {
             error_ = "cannot lock " + lockPath_ + ": " + std::strerror(errno);
             return Outcome::kError;
         }
-        if (!AskRunningInstanceToShow()) spdlog::warn("The running instance did not answer the request to show itself");
+        if (!AskRunningInstance(link.empty() ? "show\n" : "open " + link + "\n")) {
+            spdlog::warn("The running instance did not answer the request to show itself");
+        }
         return Outcome::kAlreadyRunning;
     }
 
@@ -91,19 +100,40 @@ void SingleInstance::Listen() {
         // A peer that connects and says nothing must not hold us: wait at most one second.
         timeval tv{1, 0};
         ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        char buf[16] = {};
-        const ssize_t n = ::recv(client, buf, sizeof buf - 1, 0);
+        // One request line, read within a second in all; a longer line is cut and judged by the
+        // reader of the link.
+        std::string request;
+        char buf[512];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (request.size() < kMaxRequest && request.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < until) {
+            const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            request.append(buf, static_cast<size_t>(n));
+        }
         ::close(client);
-        if (n > 0 && std::strncmp(buf, "show", 4) == 0 && onShow_) onShow_();
+        Handle(request.substr(0, std::min(request.find('\n'), kMaxRequest)));
     }
 }
 
-bool SingleInstance::AskRunningInstanceToShow() {
+void SingleInstance::Handle(const std::string& request) {
+    if (request.rfind("show", 0) == 0) {
+        if (onShow_) onShow_();
+    } else if (request.rfind("open ", 0) == 0) {
+        if (onOpen_) {
+            onOpen_(request.substr(5));
+        } else if (onShow_) {
+            onShow_();
+        }
+    }
+}
+
+bool SingleInstance::AskRunningInstance(const std::string& request) {
     sockaddr_un addr{};
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     bool ok = FillAddress(socketPath_, addr) && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-              ::send(fd, "show\n", 5, MSG_NOSIGNAL) == 5;
+              ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
     ::close(fd);
     return ok;
 }

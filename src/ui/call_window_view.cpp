@@ -1,0 +1,180 @@
+#include "ui/call_window_view.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+
+#include "app/call_window.h"
+#include "ui/qt_text.h"
+#include "ui/skin_images.h"
+#include "ui/title_drag.h"
+#include "ui_ly_dialog_callin.h"
+#include "ui_ly_dialog_callout.h"
+
+namespace tvk {
+namespace {
+
+constexpr QSize kCollapsed(362, 365);
+constexpr QSize kExpanded(662, 365);
+
+}  // namespace
+
+// ---- CallWindow --------------------------------------------------------------------------------
+
+CallWindow::CallWindow(ICallBase& logic, bool outgoing)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint |
+                           (outgoing ? Qt::WindowFlags() : Qt::WindowStaysOnTopHint)),
+      logic_(&logic),
+      outgoing_(outgoing) {
+    if (outgoing) {
+        Ui::CallOutSkin ui;
+        ui.setupUi(this);
+    } else {
+        Ui::CallInSkin ui;
+        ui.setupUi(this);
+    }
+    setWindowTitle(ToQ(logic.Title()));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tovrilka-dialer.svg")));
+    MakeDraggable(findChild<QWidget*>(QStringLiteral("dlgTitle")));
+    SetButtonImage(findChild<QAbstractButton*>(QStringLiteral("btnClosed")),
+                   QStringLiteral("btnDlgClosedNomal.png"));
+    if (auto* remark = findChild<QAbstractButton*>(QStringLiteral("ButtonRemark"))) {
+        SetButtonImage(remark, QStringLiteral("iconRecord.png"));
+    }
+    SetHead(QString());
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (button->objectName() == QStringLiteral("btnHead"))
+            continue;
+        connect(button, &QAbstractButton::clicked, this, [this, button] { Click(button->objectName()); });
+    }
+    SetRemarks(false, {});
+}
+
+CallWindow::~CallWindow() = default;
+
+void CallWindow::Detach() {
+    logic_ = nullptr;
+}
+
+void CallWindow::Click(const QString& control) {
+    if (logic_)
+        logic_->OnClick(control.toStdString());
+}
+
+void CallWindow::closeEvent(QCloseEvent* event) {
+    if (logic_) {
+        // The logic hangs up and closes the view, which hides this window.
+        event->ignore();
+        Click(QStringLiteral("btnClosed"));
+        return;
+    }
+    event->accept();
+}
+
+void CallWindow::Place() {
+    // Both kinds come up in the middle of the screen the user works on.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(kCollapsed.width() / 2, kCollapsed.height() / 2));
+}
+
+void CallWindow::SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) {
+    setFixedSize(expanded ? kExpanded : kCollapsed);
+    findChild<QAbstractButton*>(QStringLiteral("ButtonView"))
+        ->setText(expanded ? QStringLiteral("<") : QStringLiteral(">"));
+    auto* list = findChild<QListWidget*>(QStringLiteral("ListRemark"));
+    list->clear();
+    for (const CTvkDataNote& note : notes) {
+        QString line = ToQ(note.content);
+        if (!note.notetime.empty())
+            line += QStringLiteral("\n") + ToQ(note.notetime);
+        list->addItem(line);
+    }
+    list->setVisible(expanded);
+    findChild<QLabel*>(QStringLiteral("labelRemarks"))->setVisible(expanded);
+}
+
+void CallWindow::SetHead(const QString& head) {
+    auto* button = findChild<QAbstractButton*>(QStringLiteral("btnHead"));
+    button->setIconSize(button->size());
+    // A contact's own picture when its file is there, else the default head.
+    if (!head.isEmpty() && QFileInfo(head).isFile()) {
+        button->setIcon(QIcon(head));
+        button->setProperty(kImageProperty, head);
+    } else {
+        SetButtonImage(button, QStringLiteral("bgHeadDefaulte2_big.png"));
+    }
+}
+
+// ---- QtCallView --------------------------------------------------------------------------------
+
+QtCallView::QtCallView(ICallBase& logic) : window_(new CallWindow(logic, logic.IsOutgoing())) {}
+
+QtCallView::~QtCallView() {
+    if (!window_)
+        return;
+    window_->Detach();
+    window_->hide();
+    // The logic may go while one of the window's own signals runs.
+    window_->deleteLater();
+}
+
+QWidget* QtCallView::Control(const std::string& name) const {
+    return window_ ? window_->findChild<QWidget*>(QString::fromStdString(name)) : nullptr;
+}
+
+void QtCallView::SetText(const std::string& control, const std::u16string& text) {
+    QWidget* w = Control(control);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(ToQ(text));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setText(ToQ(text));
+    }
+}
+
+void QtCallView::SetEnabled(const std::string& control, bool enabled) {
+    if (QWidget* w = Control(control))
+        w->setEnabled(enabled);
+}
+
+void QtCallView::SetVisible(const std::string& control, bool visible) {
+    if (QWidget* w = Control(control))
+        w->setVisible(visible);
+}
+
+void QtCallView::SetHead(const std::u16string& head) {
+    if (window_)
+        window_->SetHead(ToQ(head));
+}
+
+void QtCallView::Show(bool visible) {
+    if (!window_)
+        return;
+    if (!visible) {
+        window_->hide();
+        return;
+    }
+    window_->Place();
+    window_->show();
+    window_->raise();
+}
+
+void QtCallView::SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) {
+    if (window_)
+        window_->SetRemarks(expanded, notes);
+}
+
+void QtCallView::Close() {
+    if (!window_)
+        return;
+    window_->Detach();
+    window_->hide();
+}
+
+}  // namespace tvk

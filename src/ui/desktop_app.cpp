@@ -1,0 +1,29 @@
+#include "ui/desktop_app.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+
+// The pictures and the style sheet live in a static library; naming their initialisers here
+// keeps the linker from leaving them out of the program.
+static void InitResources() {
+    Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(skins);
+}
+
+namespace tvk {
+
+void PrepareApplication(QApplication& app) {
+    InitResources();
+    QApplication::setApplicationName(QStringLiteral("tovrilka-dialer"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tovrilka拨号"));
+    QApplication::setDesktopFileName(QStringLiteral("tovrilka-dialer"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tovrilka-dialer.svg")));
+    // Hidden to the tray, the program has no window open and still runs.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QFile style(QStringLiteral(":/skins/tovrilka.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(style.readAll()));
+}
+
+}  // namespace tvk

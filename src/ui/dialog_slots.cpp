@@ -1,0 +1,75 @@
+#include "ui/dialog_slots.h"
+
+#include "ui/setting_dialogs.h"
+#include "ui/setting_grade.h"
+
+namespace tvk {
+
+DialogSlots::DialogSlots(CMainWndUI& hub, QWidget* mainWindow) : hub_(hub), mainWindow_(mainWindow) {}
+
+DialogSlots::~DialogSlots() {
+    for (auto& dialog : open_)
+        delete dialog.data();
+}
+
+DialogSlots::Slot DialogSlots::SlotOf(DialogKind kind) {
+    switch (kind) {
+        case DialogKind::kPrefix:
+        case DialogKind::kAreaCode:
+            return kPrefixSlot;
+        case DialogKind::kIp:
+            return kIpSlot;
+        case DialogKind::kProxy:
+            return kProxySlot;
+        case DialogKind::kQuery:
+            return kQuerySlot;
+        case DialogKind::kSystem:
+            return kSystemSlot;
+        case DialogKind::kExit:
+            return kExitSlot;
+        case DialogKind::kUpgrade:
+            return kUpgradeSlot;
+    }
+    return kExitSlot;
+}
+
+CSettingBaseUI* DialogSlots::Create(DialogKind kind) {
+    switch (kind) {
+        case DialogKind::kPrefix:
+            return new CSettingPrefix(hub_, mainWindow_, CSettingPrefix::kPrefix);
+        case DialogKind::kAreaCode:
+            return new CSettingPrefix(hub_, mainWindow_, CSettingPrefix::kAreaCode);
+        case DialogKind::kIp:
+            return new CSettingIP(hub_, mainWindow_);
+        case DialogKind::kProxy:
+            return new CSettingProxy(hub_, mainWindow_);
+        case DialogKind::kQuery:
+            return new CSettingQuery(hub_, mainWindow_);
+        case DialogKind::kSystem:
+            return new CSettingSystem(hub_, mainWindow_);
+        case DialogKind::kExit:
+            return new CSettingExit(hub_, mainWindow_);
+        case DialogKind::kUpgrade:
+            return new CSettingGrade(hub_, mainWindow_);
+    }
+    return nullptr;
+}
+
+CSettingBaseUI* DialogSlots::Open(DialogKind kind) {
+    QPointer<CSettingBaseUI>& slot = open_[SlotOf(kind)];
+    if (slot) {
+        if (kind == DialogKind::kUpgrade)
+            slot->raise();
+        return nullptr;
+    }
+    slot = Create(kind);
+    slot->show();
+    slot->raise();
+    return slot;
+}
+
+CSettingGrade* DialogSlots::Upgrade() const {
+    return static_cast<CSettingGrade*>(open_[kUpgradeSlot].data());
+}
+
+}  // namespace tvk

@@ -1,0 +1,49 @@
+#pragma once
+// Each settings dialog kind has at most one open instance; opening it again while it is open
+// does nothing more. The prefix and area-code dialogs share one slot: while either is open,
+// both menu items do nothing. The upgrade dialog is the exception: opening it again brings the
+// open one back to the front.
+#include <QPointer>
+
+class QWidget;
+
+namespace tvk {
+
+class CMainWndUI;
+class CSettingBaseUI;
+class CSettingGrade;
+
+enum class DialogKind { kPrefix, kAreaCode, kIp, kProxy, kQuery, kSystem, kExit, kUpgrade };
+
+class DialogSlots {
+  public:
+    DialogSlots(CMainWndUI& hub, QWidget* mainWindow);
+    ~DialogSlots();
+    DialogSlots(const DialogSlots&) = delete;
+    DialogSlots& operator=(const DialogSlots&) = delete;
+
+    // The dialog opened now, or null when the one-instance rule kept it from opening.
+    CSettingBaseUI* Open(DialogKind kind);
+    // The open upgrade dialog, or null.
+    CSettingGrade* Upgrade() const;
+
+  private:
+    enum Slot {
+        kPrefixSlot,
+        kIpSlot,
+        kProxySlot,
+        kQuerySlot,
+        kSystemSlot,
+        kExitSlot,
+        kUpgradeSlot,
+        kSlotCount
+    };
+    static Slot SlotOf(DialogKind kind);
+    CSettingBaseUI* Create(DialogKind kind);
+
+    CMainWndUI& hub_;
+    QWidget* mainWindow_;
+    QPointer<CSettingBaseUI> open_[kSlotCount];
+};
+
+}  // namespace tvk

@@ -1,0 +1,79 @@
+#include "ui/main_menu.h"
+
+#include "app/desktop_rules.h"
+#include "app/main_window.h"
+#include "ui/desktop_actions.h"
+#include "ui/dialog_slots.h"
+#include "ui/not_available.h"
+#include "ui/qt_text.h"
+#include "ui/web_pages.h"
+#include "ui_meun.h"
+
+namespace tvk {
+namespace {
+
+void SetSwitch(QAction* item, const std::u16string& label, bool on) {
+    item->setText(ToQ(label));
+    item->setProperty("tag", on ? 1 : 0);
+}
+
+}  // namespace
+
+CDuiMenu::CDuiMenu(CMainWndUI& hub, DesktopActions& actions, QWidget* mainWindow)
+    : QMenu(mainWindow), hub_(hub), actions_(actions), ui_(std::make_unique<Ui::MenuSkin>()) {
+    ui_->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ShowSettings();
+    Connect();
+}
+
+CDuiMenu::~CDuiMenu() = default;
+
+QAction* CDuiMenu::Item(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void CDuiMenu::ShowSettings() {
+    const CTvkDataSet& set = hub_.Settings();
+    SetSwitch(ui_->menu_pop, MenuPopLabel(set), set.remind_switch != 0);
+    SetSwitch(ui_->menu_off, MenuCaptureLabel(set), set.shortcut != 0);
+    SetSwitch(ui_->menu_auto_rec, MenuAutoRecordLabel(set), set.rec_auto != 0);
+}
+
+void CDuiMenu::Connect() {
+    auto on = [this](QAction* item, auto fn) { connect(item, &QAction::triggered, this, fn); };
+    auto dialog = [this](QAction* item, DialogKind kind) {
+        connect(item, &QAction::triggered, this, [this, kind] { actions_.OpenDialog(kind); });
+    };
+    dialog(ui_->menu_prefix, DialogKind::kPrefix);
+    dialog(ui_->menu_areacode, DialogKind::kAreaCode);
+    dialog(ui_->menu_ip, DialogKind::kIp);
+    dialog(ui_->menu_proxy, DialogKind::kProxy);
+    dialog(ui_->menu_system, DialogKind::kSystem);
+    dialog(ui_->menu_upgrade, DialogKind::kUpgrade);
+    dialog(ui_->menu_exit, DialogKind::kExit);
+
+    on(ui_->menu_pop, [this] {
+        const int next = ui_->menu_pop->property("tag").toInt() ? 0 : 1;
+        hub_.SetRemindSwitch(next);
+        ShowSettings();
+    });
+    on(ui_->menu_off, [this] {
+        actions_.ToggleCapture();
+        ShowSettings();
+    });
+    on(ui_->menu_auto_rec, [this] {
+        if (!hub_.AnyBox()) {
+            hub_.Notice(u"请先连接设备后在设置自动录音");
+            return;
+        }
+        // The label changes when the box agrees (the setting follows its answer).
+        hub_.RequestAutoRecord(hub_.Settings().rec_auto == 0);
+    });
+    on(ui_->menu_lock, [this] { hub_.Lock(); });
+    on(ui_->menu_about, [this] { OpenWebPage(hub_, WebPage::kAbout); });
+    on(ui_->menu_feedback, [this] { hub_.Notice(NotAvailable(u"意见反馈")); });
+    on(ui_->menu_update, [this] { hub_.Notice(NotAvailable(u"检查更新")); });
+}
+
+}  // namespace tvk

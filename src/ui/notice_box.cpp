@@ -1,0 +1,36 @@
+#include "ui/notice_box.h"
+
+#include "ui/skin_images.h"
+#include "ui/title_drag.h"
+#include "ui_dlg_message.h"
+
+namespace tvk {
+
+CMessageBox::CMessageBox(QWidget* mainWindow)
+    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint), ui_(std::make_unique<Ui::MessageBoxSkin>()) {
+    ui_->setupUi(this);
+    setWindowTitle(QStringLiteral("Tovrilka提醒"));
+    setFixedSize(size());
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    SetButtonImage(ui_->btnClosed, QStringLiteral("btnDlgClosedNomal.png"));
+    MakeDraggable(ui_->dlgTitle);
+    connect(ui_->btnClosed, &QPushButton::clicked, this, &QWidget::hide);
+    connect(ui_->btnOK, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+CMessageBox::~CMessageBox() = default;
+
+void CMessageBox::ShowText(const QString& text) {
+    ui_->labelText->setText(text);
+    if (!isVisible()) {
+        move(parentWidget()->geometry().topLeft() + QPoint(250, 150));
+        show();
+    }
+    raise();
+}
+
+QString CMessageBox::Text() const {
+    return ui_->labelText->text();
+}
+
+}  // namespace tvk

@@ -1,0 +1,216 @@
+#include "ui/page_records.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QFrame>
+#include <QListView>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+
+#include "app/desktop_rules.h"
+#include "app/main_window.h"
+#include "ui/not_available.h"
+#include "ui/qt_text.h"
+#include "ui/record_model.h"
+#include "ui/skin_images.h"
+#include "ui/soft_keyboard.h"
+#include "ui_main_area0.h"
+
+namespace tvk {
+
+CPageRecords::CPageRecords(CMainWndUI& hub, QWidget* mainWindow, QWidget* parent)
+    : QWidget(parent),
+      hub_(hub),
+      ui_(std::make_unique<Ui::PageRecordsSkin>()),
+      model_(new RecordListModel(this)),
+      keyboard_(new CSoftKeyboard(mainWindow)) {
+    ui_->setupUi(this);
+    setObjectName(QStringLiteral("RecordList"));
+    auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    for (QLineEdit* edit : {ui_->EditPhoneNumber, ui_->EditYear, ui_->EditMonth, ui_->EditDay})
+        edit->setValidator(digits);
+    ui_->EditPhoneNumber->setMaxLength(20);
+    SetButtonImage(ui_->btnKeyboard, QStringLiteral("btnKeyboard.png"));
+    SetButtonImage(ui_->ButtonMainCallTel, QStringLiteral("ButtonCallTel.png"));
+    SetButtonImage(ui_->ButtonMainCallMobile, QStringLiteral("ButtonCallMobile.png"));
+    BuildList();
+    ConnectControls();
+    ShowToday();
+    Reload();
+}
+
+CPageRecords::~CPageRecords() = default;
+
+void CPageRecords::BuildList() {
+    QWidget* box = ui_->listContainer;
+    delete_ = new QPushButton(QStringLiteral("删除"), box);
+    delete_->setObjectName(QStringLiteral("ButtonDelete"));
+    delete_->setGeometry(15, 5, 67, 24);
+    SetButtonImage(delete_, QStringLiteral("tabBtnDelete.png"));
+    checkAll_ = new QCheckBox(QStringLiteral("全选"), box);
+    checkAll_->setObjectName(QStringLiteral("CheckAll"));
+    checkAll_->move(100, 7);
+
+    list_ = new QListView(box);
+    list_->setObjectName(QStringLiteral("RecordListView"));
+    list_->setGeometry(0, 34, 656, 335);
+    list_->setModel(model_);
+    auto* delegate = new RecordDelegate(list_);
+    list_->setItemDelegate(delegate);
+    // Every entry has the same height (the empty entry is alone), which keeps a long list cheap.
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setMouseTracking(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->verticalScrollBar()->setSingleStep(RecordDelegate::kRowHeight / 2);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(delegate, &RecordDelegate::buttonClicked, this, &CPageRecords::OnEntryButton);
+
+    auto* line = new QFrame(box);
+    line->setObjectName(QStringLiteral("listSeparator"));
+    line->setGeometry(0, 369, 656, 1);
+    line->setStyleSheet(QStringLiteral("background: #E1E1E1;"));
+}
+
+void CPageRecords::ConnectControls() {
+    connect(ui_->ButtonMainCallTel, &QPushButton::clicked, this,
+            [this] { hub_.Dial(FromQ(ui_->EditPhoneNumber->text()), false, true); });
+    connect(ui_->ButtonMainCallMobile, &QPushButton::clicked, this,
+            [this] { hub_.Dial(FromQ(ui_->EditPhoneNumber->text()), true, true); });
+    connect(ui_->EditPhoneNumber, &QLineEdit::returnPressed, ui_->ButtonMainCallTel, &QPushButton::click);
+    connect(ui_->btnKeyboard, &QPushButton::clicked, this,
+            [this](bool open) { keyboard_->setVisible(open); });
+    connect(keyboard_, &CSoftKeyboard::hidden, this, [this] { ui_->btnKeyboard->setChecked(false); });
+    connect(keyboard_, &CSoftKeyboard::keyPressed, this, &CPageRecords::OnKey);
+    connect(ui_->BtnSerch, &QPushButton::clicked, this, &CPageRecords::FilterByDay);
+    connect(ui_->BtnAll, &QPushButton::clicked, this, &CPageRecords::Reload);
+    connect(delete_, &QPushButton::clicked, this, &CPageRecords::DeleteTicked);
+    // Every entry takes the box's new state, the opposite of the one it had when clicked.
+    connect(checkAll_, &QCheckBox::clicked, this, [this](bool checked) { model_->SetAllChecked(checked); });
+}
+
+void CPageRecords::ShowToday() {
+    const QDate today = QDate::currentDate();
+    ui_->EditYear->setText(QString::number(today.year()));
+    ui_->EditMonth->setText(QString::number(today.month()));
+    ui_->EditDay->setText(QString::number(today.day()));
+}
+
+void CPageRecords::Reload() {
+    Fill(hub_.ListCallLog());
+}
+
+void CPageRecords::Fill(std::vector<CTvkDataCallLog> rows) {
+    const int generation = model_->BeginLoad();
+    checkAll_->setChecked(false);  // the new entries are all unticked
+    if (rows.empty()) {
+        model_->ShowEmpty(generation);
+        loading_ = false;
+        emit loaded(generation);
+        return;
+    }
+    loading_ = true;
+    NextBatch(generation, std::make_shared<const std::vector<CTvkDataCallLog>>(std::move(rows)), 0);
+}
+
+void CPageRecords::NextBatch(int generation, std::shared_ptr<const std::vector<CTvkDataCallLog>> rows,
+                             size_t from) {
+    // A newer load began meanwhile: the rest of this one never reaches the list.
+    if (generation != model_->Generation())
+        return;
+    const size_t to = std::min(rows->size(), from + kBatch);
+    model_->Append(generation, rows->begin() + static_cast<std::ptrdiff_t>(from),
+                   rows->begin() + static_cast<std::ptrdiff_t>(to));
+    if (to == rows->size()) {
+        loading_ = false;
+        emit loaded(generation);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, generation, rows, to] { NextBatch(generation, rows, to); }, Qt::QueuedConnection);
+}
+
+void CPageRecords::FilterByDay() {
+    const auto range = CallLogDayRange(FromQ(ui_->EditYear->text()), FromQ(ui_->EditMonth->text()),
+                                       FromQ(ui_->EditDay->text()));
+    if (!range) {
+        hub_.Notice(u"请输入正确的日期");
+        return;
+    }
+    Fill(hub_.CallLogByDates(range->from, range->to));
+}
+
+void CPageRecords::DeleteTicked() {
+    bool deleted = false;
+    for (int id : model_->CheckedIds()) {
+        if (hub_.DeleteCall(id))
+            deleted = true;
+    }
+    if (deleted)
+        Reload();
+    checkAll_->setChecked(false);
+}
+
+void CPageRecords::OnKey(const QString& value) {
+    QString text = ui_->EditPhoneNumber->text();
+    if (value.isEmpty()) {
+        text.chop(1);
+    } else if (text.size() < ui_->EditPhoneNumber->maxLength()) {
+        text += value;
+    }
+    ui_->EditPhoneNumber->setText(text);
+}
+
+void CPageRecords::OnEntryButton(int row, RecordDelegate::Button button) {
+    if (model_->IsEmptyEntry(row))
+        return;
+    const CTvkDataCallLog record = model_->Record(row);
+    switch (button) {
+        case RecordDelegate::kCheck:
+            model_->SetChecked(row, !model_->Checked(row));
+            break;
+        case RecordDelegate::kCallTel:
+            hub_.Dial(record.phone, false, true);
+            break;
+        case RecordDelegate::kCallMobile:
+            hub_.Dial(record.phone, true, true);
+            break;
+        case RecordDelegate::kPlay:
+            TogglePlay(record);
+            break;
+        case RecordDelegate::kNote:
+            hub_.Notice(NotAvailable(u"笔记"));
+            break;
+        case RecordDelegate::kSms:
+            hub_.Notice(NotAvailable(u"短信"));
+            break;
+        case RecordDelegate::kAddContact:
+            hub_.Notice(NotAvailable(u"联系人"));
+            break;
+        case RecordDelegate::kButtonCount:
+            break;
+    }
+}
+
+void CPageRecords::TogglePlay(const CTvkDataCallLog& row) {
+    if (model_->ShowsStop(row.id)) {
+        hub_.StopPlayback();
+        model_->SetStopShown(row.id, false);
+        return;
+    }
+    // A failed start still shows "stop" (its error was shown); the user clicks again to reset it.
+    if (hub_.PlayCallRecording(row) == 0) {
+        model_->ShowOnlyStop(row.id);
+    } else {
+        model_->SetStopShown(row.id, true);
+    }
+}
+
+void CPageRecords::OnPlaybackFinished(int logId) {
+    model_->SetStopShown(logId, false);
+}
+
+}  // namespace tvk

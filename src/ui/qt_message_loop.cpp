@@ -1,0 +1,203 @@
+#include "ui/qt_message_loop.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+
+namespace tvk {
+namespace {
+
+// The one event type that asks the loop to drain its queue.
+const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Longest a drain runs before the rest of the queue waits behind painting and input.
+constexpr auto kDrainSlice = std::chrono::milliseconds(8);
+
+// Lets a sender wait until its task has run or has been dropped: the notifier lives inside the
+// queued task and signals when the task is destroyed, whichever way that happens.
+struct SendState {
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    bool ran = false;
+};
+
+struct SendNotifier {
+    explicit SendNotifier(std::shared_ptr<SendState> s) : state(std::move(s)) {}
+    SendNotifier(const SendNotifier&) = delete;
+    SendNotifier& operator=(const SendNotifier&) = delete;
+    ~SendNotifier() {
+        std::lock_guard lock(state->m);
+        state->finished = true;
+        state->cv.notify_all();
+    }
+    std::shared_ptr<SendState> state;
+};
+
+}  // namespace
+
+QtMessageLoop::QtMessageLoop() : uiThread_(std::this_thread::get_id()) {}
+
+QtMessageLoop::~QtMessageLoop() {
+    quit(0);
+    for (auto& [id, timer] : timers_)
+        delete timer;
+}
+
+bool QtMessageLoop::isUiThread() const {
+    return std::this_thread::get_id() == uiThread_;
+}
+
+bool QtMessageLoop::ended() const {
+    std::lock_guard lock(mutex_);
+    return ended_;
+}
+
+void QtMessageLoop::post(Task fn) {
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_)
+            return;  // dropped (outside the lock, at the end of this scope's caller)
+        tasks_.push_back(std::move(fn));
+        if (wakePosted_)
+            return;
+        wakePosted_ = true;
+    }
+    wake();
+}
+
+void QtMessageLoop::wake() {
+    QCoreApplication::postEvent(this, new QEvent(kDrainEvent));
+}
+
+bool QtMessageLoop::send(Task fn) {
+    if (isUiThread()) {
+        fn();
+        return true;
+    }
+    if (ended())
+        return false;
+    auto state = std::make_shared<SendState>();
+    auto notifier = std::make_shared<SendNotifier>(state);
+    post([fn = std::move(fn), notifier, state]() {
+        fn();
+        std::lock_guard lock(state->m);
+        state->ran = true;
+    });
+    notifier.reset();
+    std::unique_lock lock(state->m);
+    state->cv.wait(lock, [&] { return state->finished; });
+    return state->ran;
+}
+
+bool QtMessageLoop::event(QEvent* e) {
+    if (e->type() != kDrainEvent)
+        return QObject::event(e);
+    drain();
+    return true;
+}
+
+void QtMessageLoop::drain() {
+    const auto until = std::chrono::steady_clock::now() + kDrainSlice;
+    for (;;) {
+        Task task;
+        {
+            std::lock_guard lock(mutex_);
+            if (ended_ || tasks_.empty()) {
+                wakePosted_ = false;
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= until)
+                break;  // more later; the wake stays
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+        task = nullptr;  // destroy (and wake a sender) before looking at the queue again
+    }
+    wake();
+}
+
+void QtMessageLoop::quit(int code) {
+    std::deque<Task> dropped;
+    bool running;
+    {
+        std::lock_guard lock(mutex_);
+        if (!ended_)
+            exitCode_ = code;
+        ended_ = true;
+        running = running_;
+        dropped.swap(tasks_);
+    }
+    dropped.clear();  // destroying a send task releases its sender
+    auto stop = [this, running, code] {
+        for (auto& [id, timer] : timers_)
+            timer->stop();
+        // Only a loop that runs is ended: Qt remembers an exit and would end the next one at once.
+        if (running)
+            QCoreApplication::exit(code);
+    };
+    if (isUiThread()) {
+        stop();
+    } else {
+        QMetaObject::invokeMethod(this, stop, Qt::QueuedConnection);
+    }
+}
+
+int QtMessageLoop::run() {
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_)
+            return exitCode_;
+        running_ = true;
+    }
+    QCoreApplication::exec();
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    return exitCode_;
+}
+
+void QtMessageLoop::armNativeTimer(int id, int64_t delayMs) {
+    if (isUiThread()) {
+        armOnUiThread(id, delayMs);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this, id, delayMs] { armOnUiThread(id, delayMs); }, Qt::QueuedConnection);
+    }
+}
+
+void QtMessageLoop::cancelNativeTimer(int id) {
+    if (isUiThread()) {
+        cancelOnUiThread(id);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this, id] { cancelOnUiThread(id); }, Qt::QueuedConnection);
+    }
+}
+
+void QtMessageLoop::armOnUiThread(int id, int64_t delayMs) {
+    if (ended())
+        return;
+    QTimer*& timer = timers_[id];
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        connect(timer, &QTimer::timeout, this, [this, id] { onNativeTimer(id); });
+    }
+    timer->start(static_cast<int>(delayMs));
+}
+
+void QtMessageLoop::cancelOnUiThread(int id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end())
+        return;
+    it->second->stop();
+    it->second->deleteLater();
+    timers_.erase(it);
+}
+
+}  // namespace tvk

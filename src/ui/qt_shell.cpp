@@ -1,0 +1,164 @@
+#include "ui/qt_shell.h"
+
+#include "app/main_window.h"
+#include "common/log.h"
+#include "common/text.h"
+#include "ui/call_window_view.h"
+#include "ui/dialog_slots.h"
+#include "ui/lock_screen.h"
+#include "ui/main_menu.h"
+#include "ui/not_available.h"
+#include "ui/page_records.h"
+#include "ui/qt_text.h"
+#include "ui/quick_call.h"
+#include "ui/setting_grade.h"
+#include "ui/tray_icon.h"
+#include "ui/tvk_dialer.h"
+
+namespace tvk {
+
+QtShell::QtShell() = default;
+
+QtShell::~QtShell() {
+    Teardown();
+}
+
+void QtShell::Attach(CMainWndUI& hub) {
+    hub_ = &hub;
+    window_ = std::make_unique<TvkDialer>(hub, *this);
+    dialogs_ = std::make_unique<DialogSlots>(hub, window_.get());
+    tray_ = std::make_unique<TrayIcon>(hub, *window_, *this);
+    quick_ = std::make_unique<QuickCall>(hub, *window_);
+    for (const auto& text : std::exchange(early_, {}))
+        ShowNotice(text);
+}
+
+void QtShell::Teardown() {
+    quick_.reset();
+    tray_.reset();
+    dialogs_.reset();
+    // Call windows whose logic has gone wait for a deferred delete that no loop will run now.
+    for (auto& w : std::exchange(callWindows_, {}))
+        delete w.data();
+    if (window_)
+        window_->SetQuitting();
+    window_.reset();
+    hub_ = nullptr;
+}
+
+void QtShell::OpenLink(const QString& uri) {
+    if (quick_)
+        quick_->OpenLink(uri);
+}
+
+// ---- UiShell -----------------------------------------------------------------------------------
+
+void QtShell::ShowNotice(const std::u16string& text) {
+    spdlog::info("Tovrilka提醒: {}", U8(text));
+    if (!window_) {
+        early_.push_back(text);
+        return;
+    }
+    window_->ShowNotice(ToQ(text));
+}
+
+void QtShell::ShowMainWindow() {
+    if (window_)
+        window_->ShowNormal();
+}
+
+void QtShell::SetDeviceIndicator(bool connected) {
+    if (window_)
+        window_->SetDeviceIndicator(connected);
+}
+
+void QtShell::ReloadPage(Page page) {
+    // The other pages come with their own windows later; until then they have nothing to reload.
+    if (page == Page::kCallLog && window_)
+        window_->Records()->Reload();
+}
+
+std::unique_ptr<CallWindowView> QtShell::CreateCallWindow(ICallBase& logic) {
+    auto view = std::make_unique<QtCallView>(logic);
+    std::erase_if(callWindows_, [](const QPointer<CallWindow>& w) { return w.isNull(); });
+    callWindows_.emplace_back(view->Window());
+    return view;
+}
+
+void QtShell::OpenNewNote(const std::u16string&, const std::u16string&, int) {
+    ShowNotice(NotAvailable(u"笔记"));
+}
+
+void QtShell::OpenNoteReminder(const CTvkDataNote& note) {
+    // The reminder window comes with the notes page; meanwhile the reminder is a notice.
+    ShowNotice(u"笔记提醒：" + note.phone + (note.name.empty() ? u"" : u" " + note.name) + u"\n" +
+               note.content);
+}
+
+void QtShell::OnPlaybackFinished(int logId) {
+    if (window_)
+        window_->Records()->OnPlaybackFinished(logId);
+}
+
+void QtShell::ShowLockScreen(const std::vector<CTvkAccount>& accounts, const CTvkAccount& current) {
+    if (window_)
+        window_->Lock().Show(accounts, current);
+}
+
+void QtShell::HideLockScreen() {
+    if (window_)
+        window_->Lock().Hide();
+}
+
+void QtShell::SetLoggedIn(bool loggedIn) {
+    if (window_)
+        window_->SetLoggedIn(loggedIn);
+}
+
+void QtShell::OpenPasswordRecovery(const std::u16string&) {
+    ShowNotice(NotAvailable(u"找回密码"));
+}
+
+bool QtShell::IsUpgradeDialogOpen() const {
+    return dialogs_ && dialogs_->Upgrade();
+}
+
+void QtShell::SetUpgradeStatus(const std::u16string& text) {
+    if (CSettingGrade* dialog = dialogs_ ? dialogs_->Upgrade() : nullptr)
+        dialog->SetStatus(ToQ(text));
+}
+
+void QtShell::SetUpgradeProgress(int percent) {
+    if (CSettingGrade* dialog = dialogs_ ? dialogs_->Upgrade() : nullptr)
+        dialog->SetProgress(percent);
+}
+
+void QtShell::SetFirmwareVersion(const std::u16string& version) {
+    if (CSettingGrade* dialog = dialogs_ ? dialogs_->Upgrade() : nullptr)
+        dialog->SetFirmwareVersion(ToQ(version));
+}
+
+// ---- DesktopActions ----------------------------------------------------------------------------
+
+void QtShell::OpenMainMenu(const QPoint& globalPos) {
+    if (!hub_)
+        return;
+    auto* menu = new CDuiMenu(*hub_, *this, window_.get());
+    menu->popup(globalPos);
+}
+
+CSettingBaseUI* QtShell::OpenDialog(DialogKind kind) {
+    return dialogs_ ? dialogs_->Open(kind) : nullptr;
+}
+
+void QtShell::ToggleCapture() {
+    if (hub_ && hub_->ToggleShortcut() && tray_)
+        tray_->Refresh();
+}
+
+void QtShell::HideToTray() {
+    if (tray_)
+        tray_->HideWindow();
+}
+
+}  // namespace tvk

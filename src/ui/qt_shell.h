@@ -1,0 +1,75 @@
+#pragma once
+// QtShell: the UiShell of the desktop program. It builds the windows once the hub exists
+// (Attach) and draws what the hub asks for: notices, the device indicator, page reloads, call
+// windows, the lock screen, the upgrade dialog. It also owns what the main window's controls
+// reach beyond it: the main menu, the settings dialogs, the tray icon and the quick call.
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "app/ui_shell.h"
+#include "ui/desktop_actions.h"
+
+namespace tvk {
+
+class CMainWndUI;
+class CallWindow;
+class DialogSlots;
+class QuickCall;
+class TrayIcon;
+class TvkDialer;
+
+class QtShell : public UiShell, public DesktopActions {
+  public:
+    QtShell();
+    ~QtShell() override;
+    QtShell(const QtShell&) = delete;
+    QtShell& operator=(const QtShell&) = delete;
+
+    // Builds the main window, the tray icon and the clipboard watch for the hub.
+    void Attach(CMainWndUI& hub);
+    TvkDialer* MainWindow() const { return window_.get(); }
+    TrayIcon* Tray() const { return tray_.get(); }
+    DialogSlots* Dialogs() const { return dialogs_.get(); }
+    QuickCall* Quick() const { return quick_.get(); }
+    // A tel: or callto: link given on the command line or handed over by a later start.
+    void OpenLink(const QString& uri);
+
+    // ---- UiShell ----
+    void ShowNotice(const std::u16string& text) override;
+    void ShowMainWindow() override;
+    void Teardown() override;
+    void SetDeviceIndicator(bool connected) override;
+    void ReloadPage(Page page) override;
+    std::unique_ptr<CallWindowView> CreateCallWindow(ICallBase& logic) override;
+    void OpenNewNote(const std::u16string& number, const std::u16string& name, int logId) override;
+    void OpenNoteReminder(const CTvkDataNote& note) override;
+    void OnPlaybackFinished(int logId) override;
+    void ShowLockScreen(const std::vector<CTvkAccount>& accounts, const CTvkAccount& current) override;
+    void HideLockScreen() override;
+    void SetLoggedIn(bool loggedIn) override;
+    void OpenPasswordRecovery(const std::u16string& acount) override;
+    bool IsUpgradeDialogOpen() const override;
+    void SetUpgradeStatus(const std::u16string& text) override;
+    void SetUpgradeProgress(int percent) override;
+    void SetFirmwareVersion(const std::u16string& version) override;
+
+    // ---- DesktopActions ----
+    void OpenMainMenu(const QPoint& globalPos) override;
+    CSettingBaseUI* OpenDialog(DialogKind kind) override;
+    void ToggleCapture() override;
+    void HideToTray() override;
+
+  private:
+    CMainWndUI* hub_ = nullptr;
+    std::unique_ptr<TvkDialer> window_;
+    std::unique_ptr<DialogSlots> dialogs_;
+    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<QuickCall> quick_;
+    std::vector<QPointer<CallWindow>> callWindows_;
+    // Notices that came before the windows existed (a database that cannot be opened).
+    std::vector<std::u16string> early_;
+};
+
+}  // namespace tvk

@@ -1,0 +1,46 @@
+#include "ui/quick_call.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "app/main_window.h"
+#include "common/log.h"
+#include "ui/qt_text.h"
+#include "ui/tel_uri.h"
+#include "ui/top_call.h"
+
+namespace tvk {
+
+QuickCall::QuickCall(CMainWndUI& hub, TvkDialer& mainWindow) : hub_(hub), mainWindow_(mainWindow) {
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &QuickCall::OnClipboardChanged);
+}
+
+QuickCall::~QuickCall() {
+    delete window_.data();
+}
+
+void QuickCall::OnClipboardChanged() {
+    const auto number =
+        hub_.OnClipboardText(FromQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
+    if (number)
+        Show(ToQ(*number));
+}
+
+void QuickCall::Show(const QString& number) {
+    if (!window_)
+        window_ = new CTopCall(hub_, mainWindow_);
+    window_->ShowAt(QCursor::pos(), number);
+}
+
+bool QuickCall::OpenLink(const QString& uri) {
+    const auto number = NumberOfTelUri(uri.toStdString());
+    if (!number) {
+        spdlog::warn("Link {} carries no telephone number", uri.toStdString());
+        return false;
+    }
+    Show(ToQ(*number));
+    return true;
+}
+
+}  // namespace tvk

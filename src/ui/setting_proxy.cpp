@@ -1,0 +1,34 @@
+// Proxy address and port for the cloud client.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/desktop_rules.h"
+#include "app/main_window.h"
+#include "ui/qt_text.h"
+#include "ui/setting_dialogs.h"
+
+namespace tvk {
+
+CSettingProxy::CSettingProxy(CMainWndUI& hub, QWidget* mainWindow)
+    : CSettingBaseUI(hub, mainWindow, QStringLiteral("代理设置"), QStringLiteral("代理设置"), "CSettingProxy",
+                     QSize(400, 230)) {
+    QLineEdit* address = MakeEdit("editProxyIp", ToQ(hub.Settings().proxy_ip));
+    QLineEdit* port = MakeEdit("editProxyPort", ToQ(hub.Settings().proxy_port));
+    AddRow({MakeLabel("labelProxyIp", QStringLiteral("地址:")), address});
+    AddRow({MakeLabel("labelProxyPort", QStringLiteral("端口:")), port});
+    QPushButton* ok = MakeButton("btnOK", QStringLiteral("确定"));
+    AddButtons({ok});
+
+    connect(port, &QLineEdit::textChanged, this, [port](const QString& text) {
+        const QString clamped = ToQ(ClampProxyPortText(FromQ(text)));
+        if (clamped != text)
+            port->setText(clamped);
+    });
+    connect(ok, &QPushButton::clicked, this, [this, address, port] {
+        hub_.SetProxy(FromQ(address->text()), FromQ(port->text()));
+        close();
+    });
+}
+
+}  // namespace tvk

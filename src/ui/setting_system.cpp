@@ -1,0 +1,56 @@
+// The management system's address: the IP saved here is the only peer the management link
+// accepts (read when the link starts), so a typo must not lock everyone out unnoticed — a text
+// that is not an IP address is refused.
+#include <arpa/inet.h>
+
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/main_window.h"
+#include "ui/qt_text.h"
+#include "ui/setting_dialogs.h"
+
+namespace tvk {
+namespace {
+
+bool IsIpAddress(const QString& text) {
+    const std::string s = text.toStdString();
+    unsigned char buf[sizeof(in6_addr)];
+    return ::inet_pton(AF_INET, s.c_str(), buf) == 1 || ::inet_pton(AF_INET6, s.c_str(), buf) == 1;
+}
+
+}  // namespace
+
+CSettingSystem::CSettingSystem(CMainWndUI& hub, QWidget* mainWindow)
+    : CSettingBaseUI(hub, mainWindow, QStringLiteral("配置管理系统信息"), QStringLiteral("配置管理系统信息"),
+                     "CSettingSystem", QSize(400, 290)) {
+    QLineEdit* ip = MakeEdit("editIp", ToQ(hub.GetValue(u"mgmt", u"ip")));
+    QLineEdit* port = MakeEdit("editPort", ToQ(hub.GetValue(u"mgmt", u"port")));
+    QLineEdit* user = MakeEdit("editUserId", ToQ(hub.GetValue(u"mgmt", u"userid")));
+    port->setValidator(new QIntValidator(0, 65535, port));
+    AddRow({MakeLabel("labelIp", QStringLiteral("IP:")), ip});
+    AddRow({MakeLabel("labelPort", QStringLiteral("端口:")), port});
+    AddRow({MakeLabel("labelUserId", QStringLiteral("用户ID:")), user});
+    QLabel* status = MakeLabel("labelStatus", QStringLiteral("保存后，管理系统链接在下次启动时使用新的IP。"));
+    AddWidget(status);
+    QPushButton* cancel = MakeButton("btnCancel", QStringLiteral("取消"));
+    QPushButton* save = MakeButton("btnSave", QStringLiteral("保存"));
+    AddButtons({cancel, save});
+
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(save, &QPushButton::clicked, this, [this, ip, port, user, status] {
+        const QString address = ip->text().trimmed();
+        if (!address.isEmpty() && !IsIpAddress(address)) {
+            status->setText(QStringLiteral("请输入正确的IP地址"));
+            return;
+        }
+        hub_.SetValue(u"mgmt", u"ip", FromQ(address));
+        hub_.SetValue(u"mgmt", u"port", FromQ(port->text().trimmed()));
+        hub_.SetValue(u"mgmt", u"userid", FromQ(user->text().trimmed()));
+        close();
+    });
+}
+
+}  // namespace tvk

@@ -1,0 +1,58 @@
+#include "ui/tray_icon.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "app/desktop_rules.h"
+#include "app/main_window.h"
+#include "ui/desktop_actions.h"
+#include "ui/qt_text.h"
+#include "ui/tvk_dialer.h"
+
+namespace tvk {
+
+TrayIcon::TrayIcon(CMainWndUI& hub, TvkDialer& window, DesktopActions& actions)
+    : hub_(hub), window_(window), menu_(new QMenu), icon_(new QSystemTrayIcon(this)) {
+    menu_->setObjectName(QStringLiteral("TrayMenu"));
+    capture_ = menu_->addAction(QString());
+    capture_->setObjectName(QStringLiteral("tray_capture"));
+    QAction* show = menu_->addAction(QStringLiteral("显示"));
+    show->setObjectName(QStringLiteral("tray_show"));
+    QAction* quit = menu_->addAction(QStringLiteral("退出"));
+    quit->setObjectName(QStringLiteral("tray_exit"));
+    connect(capture_, &QAction::triggered, this, [&actions] { actions.ToggleCapture(); });
+    connect(show, &QAction::triggered, this, [this] { window_.ShowNormal(); });
+    connect(quit, &QAction::triggered, this, [this] { hub_.Quit(); });
+    connect(menu_, &QMenu::aboutToShow, this, &TrayIcon::Refresh);
+    Refresh();
+
+    icon_->setIcon(QIcon(QStringLiteral(":/icons/tovrilka-dialer.svg")));
+    icon_->setToolTip(QStringLiteral("双击弹出"));
+    icon_->setContextMenu(menu_);
+    connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
+    icon_->show();
+}
+
+TrayIcon::~TrayIcon() {
+    icon_->hide();
+    delete menu_;
+}
+
+void TrayIcon::Refresh() {
+    capture_->setText(ToQ(TrayCaptureLabel(hub_.Settings())));
+}
+
+void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::DoubleClick)
+        window_.ShowNormal();
+}
+
+void TrayIcon::HideWindow() {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        window_.hide();
+    } else {
+        window_.showMinimized();
+    }
+}
+
+}  // namespace tvk

@@ -1,0 +1,40 @@
+#pragma once
+// The notification-area icon (tip "双击弹出") and its menu: "取词: 开/关 (Ctrl + F10)", "显示",
+// "退出". A double click shows the main window. Where the desktop has no notification area, the
+// main window's "btnMin" minimises instead of hiding, so the window can always be found again.
+#include <QObject>
+#include <QSystemTrayIcon>
+
+class QAction;
+class QMenu;
+
+namespace tvk {
+
+class CMainWndUI;
+class DesktopActions;
+class TvkDialer;
+
+class TrayIcon : public QObject {
+    Q_OBJECT
+  public:
+    TrayIcon(CMainWndUI& hub, TvkDialer& window, DesktopActions& actions);
+    ~TrayIcon() override;
+
+    // The capture item follows the `shortcut` setting.
+    void Refresh();
+    // "btnMin": hide to the tray (or minimise when there is no tray).
+    void HideWindow();
+    QMenu* Menu() const { return menu_; }
+    QSystemTrayIcon* Icon() const { return icon_; }
+    // The icon was clicked; a double click shows the main window.
+    void OnActivated(QSystemTrayIcon::ActivationReason reason);
+
+  private:
+    CMainWndUI& hub_;
+    TvkDialer& window_;
+    QMenu* menu_;
+    QAction* capture_;
+    QSystemTrayIcon* icon_;
+};
+
+}  // namespace tvk

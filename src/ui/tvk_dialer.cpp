@@ -1,0 +1,180 @@
+#include "ui/tvk_dialer.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "app/main_window.h"
+#include "ui/desktop_actions.h"
+#include "ui/dialog_slots.h"
+#include "ui/lock_screen.h"
+#include "ui/not_available.h"
+#include "ui/notice_box.h"
+#include "ui/page_records.h"
+#include "ui/qt_text.h"
+#include "ui/skin_images.h"
+#include "ui/title_drag.h"
+#include "ui/web_pages.h"
+#include "ui_skin.h"
+
+namespace tvk {
+
+TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      hub_(hub),
+      actions_(actions),
+      ui_(std::make_unique<Ui::TvkDialerSkin>()) {
+    ui_->setupUi(this);
+    setObjectName(QStringLiteral("TvkDialer"));
+    setWindowTitle(QStringLiteral("Tovrilka拨号"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tovrilka-dialer.svg")));
+    setFixedSize(902, 602);
+    MakeDraggable(ui_->titleBar);
+    // "switch" is the tab layout's name in the skins, but a C++ keyword: the generated member is
+    // tabSwitch and the control takes its name here.
+    ui_->tabSwitch->setObjectName(QStringLiteral("switch"));
+
+    // The custom control "RecordList" of the first page.
+    records_ = new CPageRecords(hub_, this, ui_->pageRecord);
+    auto* pageLayout = new QVBoxLayout(ui_->pageRecord);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(records_);
+
+    lock_ = std::make_unique<LockScreen>(hub_, ui_->VLayoutLock);
+    Decorate();
+    ConnectTabs();
+    ConnectButtons();
+
+    // The hot key works while the window has the focus; no global key is grabbed.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_F10), QKeySequence(Qt::CTRL | Qt::Key_Escape)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { actions_.ToggleCapture(); });
+    }
+}
+
+TvkDialer::~TvkDialer() = default;
+
+void TvkDialer::Decorate() {
+    SetLabelImage(ui_->labelLogo, QStringLiteral("tovrilka-dialer.png"));
+    SetButtonImage(ui_->btnMenu, QStringLiteral("btnMenu.png"));
+    SetButtonImage(ui_->btnMin, QStringLiteral("btnMin.png"));
+    SetButtonImage(ui_->btnClosed, QStringLiteral("btnClose.png"));
+    const std::pair<QAbstractButton*, const char*> images[] = {
+        {ui_->ButtonRecord, "titleTecord.png"},   {ui_->ButtonSms, "titleSms.png"},
+        {ui_->ButtonContact, "titleContact.png"}, {ui_->ButtonContactTemp, "button_excel.png"},
+        {ui_->ButtonNote, "titleNote.png"},       {ui_->ButtonLock, "btnLock.png"},
+        {ui_->ButtonCheck, "btnCheck.png"},       {ui_->ButtonUpload, "btnUpload.png"},
+        {ui_->ButtonDownload, "btnDownload.png"}, {ui_->ButtonHelp, "btnHelp.png"},
+    };
+    for (const auto& [button, image] : images)
+        SetButtonImage(button, QString::fromLatin1(image));
+    SetDeviceIndicator(false);
+    SetLabelImage(ui_->labelLockIcon, QStringLiteral("lockBig.png"));
+    SetButtonImage(ui_->ButtonSerch, QStringLiteral("btnSearch.png"));
+    ui_->ButtonVersion->setText(QStringLiteral("Tovrilka拨号器 ") + QString::fromLatin1(kVersion));
+    ui_->PanelLoading->hide();
+    ui_->PanelLogin->hide();
+}
+
+void TvkDialer::ConnectTabs() {
+    tabs_ = new QButtonGroup(this);
+    QAbstractButton* order[] = {ui_->ButtonRecord, ui_->ButtonSms, ui_->ButtonContact, ui_->ButtonContactTemp,
+                                ui_->ButtonNote};
+    for (int i = 0; i < 5; ++i)
+        tabs_->addButton(order[i], i);
+    tabs_->setExclusive(true);
+    ui_->ButtonRecord->setChecked(true);
+    connect(tabs_, &QButtonGroup::idClicked, this, &TvkDialer::SelectPage);
+}
+
+void TvkDialer::SelectPage(int index) {
+    if (ui_->tabSwitch->currentIndex() == index)
+        return;
+    ui_->tabSwitch->setCurrentIndex(index);
+    if (QAbstractButton* tab = tabs_->button(index))
+        tab->setChecked(true);
+}
+
+void TvkDialer::ConnectButtons() {
+    auto on = [this](QAbstractButton* button, auto fn) {
+        connect(button, &QAbstractButton::clicked, this, fn);
+    };
+    on(ui_->btnClosed, [this] { actions_.OpenDialog(DialogKind::kExit); });
+    on(ui_->btnMin, [this] { actions_.HideToTray(); });
+    on(ui_->btnMenu,
+       [this] { actions_.OpenMainMenu(ui_->btnMenu->mapToGlobal(QPoint(0, ui_->btnMenu->height()))); });
+    on(ui_->ButtonLinkDevice, [this] { hub_.Rescan(); });
+    on(ui_->ButtonLock, [this] { hub_.Lock(); });
+    on(ui_->ButtonCheck, [this] { actions_.OpenDialog(DialogKind::kQuery); });
+    on(ui_->ButtonHelp, [this] { OpenWebPage(hub_, WebPage::kHelp); });
+    on(ui_->ButtonVersion, [this] { OpenWebPage(hub_, WebPage::kProduct); });
+    // Contact backup and download need a cloud login; without one the user is told to log in.
+    on(ui_->ButtonUpload, [this] {
+        hub_.Notice(ui_->PanelLogin->isVisible() ? NotAvailable(u"联系人备份") : u"请登录后再备份联系人");
+    });
+    on(ui_->ButtonDownload, [this] {
+        hub_.Notice(ui_->PanelLogin->isVisible() ? NotAvailable(u"联系人同步") : u"请登录后再同步联系人");
+    });
+    // Windows of the cloud account and the contact book come later; until then they say so.
+    const std::pair<QAbstractButton*, const char16_t*> later[] = {
+        {ui_->BtnReg, u"注册"},      {ui_->BtnLogin, u"登录"},          {ui_->BtnLogout, u"退出登录"},
+        {ui_->BtnEdit, u"编辑资料"}, {ui_->ButtonSerch, u"联系人搜索"}, {ui_->ButtonCreate, u"新建联系人"},
+    };
+    for (const auto& [button, feature] : later) {
+        const std::u16string text = NotAvailable(feature);
+        on(button, [this, text] { hub_.Notice(text); });
+    }
+    connect(ui_->EditSerch, &QLineEdit::returnPressed, ui_->ButtonSerch, &QAbstractButton::click);
+}
+
+void TvkDialer::ShowNormal() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TvkDialer::ShowNotice(const QString& text) {
+    if (!notice_)
+        notice_ = new CMessageBox(this);
+    notice_->ShowText(text);
+}
+
+void TvkDialer::SetDeviceIndicator(bool connected) {
+    SetButtonImage(ui_->ButtonLinkDevice,
+                   connected ? QStringLiteral("btnDeviceConn.png") : QStringLiteral("btnDeviceUnConn.png"));
+    ui_->ButtonLinkDevice->setText(connected ? QStringLiteral("已连接") : QStringLiteral("未连接"));
+    ui_->ButtonLinkDevice->setToolTip(connected ? QStringLiteral("拨号盒已连接")
+                                                : QStringLiteral("点击重新查找拨号盒"));
+}
+
+void TvkDialer::SetLoggedIn(bool loggedIn) {
+    ui_->PanelLogin->setVisible(loggedIn);
+    ui_->PanelLogout->setVisible(!loggedIn);
+}
+
+void TvkDialer::ShowLoading(const QString& text) {
+    ui_->LabelTip->setText(text);
+    ui_->PanelLoading->show();
+    ui_->PanelLoading->raise();
+}
+
+void TvkDialer::HideLoading() {
+    ui_->PanelLoading->hide();
+}
+
+void TvkDialer::closeEvent(QCloseEvent* event) {
+    if (quitting_) {
+        event->accept();
+        return;
+    }
+    // A close from the window system asks, as the close button does.
+    event->ignore();
+    actions_.OpenDialog(DialogKind::kExit);
+}
+
+}  // namespace tvk

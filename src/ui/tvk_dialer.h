@@ -1,0 +1,66 @@
+#pragma once
+// TvkDialer: the main window "Tovrilka拨号" (skin.ui, 902 x 602): the tab buttons and the tab
+// layout "switch" with its five pages, the tool buttons, the device indicator, the loading
+// panel, the lock screen and the screen-word hot key (Ctrl+F10 or Ctrl+Esc while the window has
+// the focus).
+#include <QWidget>
+#include <memory>
+
+class QButtonGroup;
+
+namespace Ui {
+class TvkDialerSkin;
+}
+
+namespace tvk {
+
+class CMainWndUI;
+class CMessageBox;
+class CPageRecords;
+class DesktopActions;
+class LockScreen;
+
+class TvkDialer : public QWidget {
+    Q_OBJECT
+  public:
+    TvkDialer(CMainWndUI& hub, DesktopActions& actions);
+    ~TvkDialer() override;
+
+    // Brings the window to the screen in its normal state.
+    void ShowNormal();
+    // The one notice box "Tovrilka提醒".
+    void ShowNotice(const QString& text);
+    CMessageBox* NoticeBox() const { return notice_; }
+    // "ButtonLinkDevice" shows "btnDeviceConn.png" or "btnDeviceUnConn.png".
+    void SetDeviceIndicator(bool connected);
+    void SetLoggedIn(bool loggedIn);
+    // The loading panel "PanelLoading" with its text in "LabelTip" (cloud transfers).
+    void ShowLoading(const QString& text);
+    void HideLoading();
+    // Selects a page of "switch" (a page already selected is not selected again).
+    void SelectPage(int index);
+
+    CPageRecords* Records() const { return records_; }
+    LockScreen& Lock() const { return *lock_; }
+    // Set when the program ends: a close of the window then no longer asks to confirm.
+    void SetQuitting() { quitting_ = true; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void ConnectTabs();
+    void ConnectButtons();
+    void Decorate();
+
+    CMainWndUI& hub_;
+    DesktopActions& actions_;
+    std::unique_ptr<Ui::TvkDialerSkin> ui_;
+    QButtonGroup* tabs_ = nullptr;
+    CPageRecords* records_ = nullptr;
+    CMessageBox* notice_ = nullptr;
+    std::unique_ptr<LockScreen> lock_;
+    bool quitting_ = false;
+};
+
+}  // namespace tvk

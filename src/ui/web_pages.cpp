@@ -1,0 +1,47 @@
+#include "ui/web_pages.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "app/main_window.h"
+#include "ui/qt_text.h"
+
+namespace tvk {
+namespace {
+
+struct PageInfo {
+    const char16_t* key;
+    const char16_t* name;
+};
+
+PageInfo Info(WebPage page) {
+    switch (page) {
+        case WebPage::kHelp:
+            return {u"help", u"帮助"};
+        case WebPage::kProduct:
+            return {u"product", u"产品"};
+        case WebPage::kAbout:
+            return {u"about", u"关于我们"};
+        case WebPage::kFirmware:
+            return {u"firmware", u"固件下载"};
+    }
+    return {u"help", u"帮助"};
+}
+
+}  // namespace
+
+void OpenWebPage(CMainWndUI& hub, WebPage page) {
+    const PageInfo info = Info(page);
+    const QUrl url(ToQ(hub.GetValue(u"web", info.key)).trimmed(), QUrl::StrictMode);
+    const bool web =
+        url.isValid() && (url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http"));
+    if (!web) {
+        hub.Notice(std::u16string(info.name) + u"页面的地址尚未设置（TovrilkaDialer.ini 的 [web] " +
+                   info.key + u"）");
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        hub.Notice(u"无法打开浏览器：" + FromQ(url.toString()));
+}
+
+}  // namespace tvk

@@ -50,7 +50,7 @@ void PrepareTestApplication(QApplication& app) {
     PrepareApplication(app);
 }
 
-UiHarness::UiHarness() {
+UiHarness::UiHarness(const std::vector<std::string>& setupSql) {
     static int counter = 0;
     dir_ = MakeDir(UiTestEnvironment::Root() + "/case" + std::to_string(++counter));
     docs_ = MakeDir(dir_ + "/docs");
@@ -58,6 +58,16 @@ UiHarness::UiHarness() {
     install_ = dir_ + "/install/";
     std::filesystem::copy_file(TVK_TEMPLATE_DB_PATH, install_ + "Data/db_dialer.db");
     std::filesystem::copy_file(TVK_LOCATION_DB_PATH, install_ + "Data/MoblieAreacode.db");
+    if (!setupSql.empty()) {
+        const std::string userDb = docs_ + "/TovrilkaDialer/Data/db_dialer.db";
+        MakeDir(docs_ + "/TovrilkaDialer/Data");
+        std::filesystem::copy_file(TVK_TEMPLATE_DB_PATH, userDb);
+        for (const auto& sql : setupSql) {
+            const std::string failed = Scalar(sql);
+            if (failed == "<error>")
+                qWarning("setup statement failed: %s", sql.c_str());
+        }
+    }
     auto discovery = std::make_unique<ListDiscovery>();
     discovery_ = discovery.get();
     hub_ =

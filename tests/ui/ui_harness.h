@@ -32,7 +32,8 @@ class UiTestEnvironment {
 
 class UiHarness {
   public:
-    UiHarness();
+    // `setupSql` runs on the user database before the hub opens it (accounts stored earlier...).
+    explicit UiHarness(const std::vector<std::string>& setupSql = {});
     ~UiHarness();
     UiHarness(const UiHarness&) = delete;
     UiHarness& operator=(const UiHarness&) = delete;

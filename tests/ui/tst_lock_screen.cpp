@@ -1,0 +1,167 @@
+// The lock screen: it covers the window until the local password of a stored account is given;
+// the remember check box, the remembered-password path and the forgotten-password path.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "common/password_hash.h"
+#include "common/text.h"
+#include "ui/lock_screen.h"
+#include "ui_harness.h"
+
+namespace tvk::test {
+
+class LockScreenTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<UiHarness> h_;
+
+    void StartWith(std::vector<std::pair<std::string, std::string>> accounts,
+                   const std::string& remembered = "") {
+        std::vector<std::string> sql;
+        int recency = 1;
+        for (const auto& [name, password] : accounts) {
+            sql.push_back("insert into table_user(acount, passwordlocal, rmdpsd_local, lastlogin) values('" +
+                          name + "', '" + (password.empty() ? "" : HashPassword(password)) + "', " +
+                          (name == remembered ? "1" : "0") + ", " + std::to_string(recency++) + ")");
+        }
+        h_ = std::make_unique<UiHarness>(sql);
+        h_->Start();
+    }
+    QWidget* Panel() { return h_->Child("VLayoutLock"); }
+    void Choose(const QString& account) {
+        auto* combo = h_->Child<QComboBox>("ComboAcount");
+        combo->setCurrentIndex(combo->findText(account));
+    }
+    void Type(const QString& password) {
+        auto* edit = h_->Child<QLineEdit>("EditPassword");
+        edit->setFocus();
+        QTest::keyClicks(edit, password);
+    }
+    void Click(const char* name) { QTest::mouseClick(h_->Child<QAbstractButton>(name), Qt::LeftButton); }
+
+  private slots:
+    void cleanup() { h_.reset(); }
+
+    void storedAccountsLockTheStartWithTheMostRecentChosen() {
+        StartWith({{"A", "alpha"}, {"B", "bravo"}});
+        QVERIFY(!Panel()->isHidden());
+        QVERIFY(h_->Hub().IsLocked());
+        auto* combo = h_->Child<QComboBox>("ComboAcount");
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), QStringLiteral("A"));
+        QCOMPARE(combo->currentText(), QStringLiteral("B"));  // the most recent account
+        QVERIFY(h_->Child<QLineEdit>("EditPassword")->text().isEmpty());
+        QCheckBox* remember = h_->Window().Lock().RememberBox();
+        QVERIFY(remember);
+        QCOMPARE(remember->objectName(), QStringLiteral("CheckRemember"));
+        QCOMPARE(remember->geometry(), QRect(400, 480, 14, 14));
+        QVERIFY(!remember->isChecked());
+    }
+
+    void checkBoxComesWithTheFirstLock() {
+        StartWith({});
+        QVERIFY(Panel()->isHidden());
+        QVERIFY(!h_->Window().Lock().RememberBox());
+        CTvkAccount a;
+        a.acount = u"A";
+        a.passwordlocal = U16(HashPassword("alpha"));
+        QVERIFY(h_->Hub().SaveAccount(a));
+        Click("ButtonLock");
+        QVERIFY(!Panel()->isHidden());
+        QVERIFY(h_->Window().Lock().RememberBox());
+    }
+
+    void emptyOrWrongPasswordsNeverUnlock_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty, account with a password") << "A"
+                                                        << "";
+        QTest::newRow("empty, account without a password") << "E"
+                                                           << "";
+        QTest::newRow("wrong") << "A"
+                               << "alph";
+        QTest::newRow("trailing blank") << "A"
+                                        << "alpha ";
+    }
+    void emptyOrWrongPasswordsNeverUnlock() {
+        QFETCH(QString, account);
+        QFETCH(QString, typed);
+        StartWith({{"A", "alpha"}, {"E", ""}});
+        Choose(account);
+        Type(typed);
+        Click("ButtonUnlock");
+        QCOMPARE(h_->NoticeText(), QStringLiteral("解锁密码错误"));
+        QVERIFY(!Panel()->isHidden());
+        QVERIFY(h_->Hub().IsLocked());
+    }
+
+    void anyStoredPasswordUnlocksAsTheChosenAccount() {
+        StartWith({{"A", "alpha"}, {"B", "bravo"}});
+        Choose("A");
+        Type("bravo");
+        h_->Window().Lock().RememberBox()->setChecked(true);
+        Click("ButtonUnlock");
+        QVERIFY(Panel()->isHidden());
+        QVERIFY(!h_->Hub().IsLocked());
+        QCOMPARE(h_->Hub().Account(), std::u16string(u"A"));
+        // B's password matched: B takes the check box's state.
+        QCOMPARE(h_->Scalar("select rmdpsd_local from table_user where acount='B'"), std::string("1"));
+        QCOMPARE(h_->Scalar("select rmdpsd_local from table_user where acount='A'"), std::string("0"));
+    }
+
+    void returnKeyUnlocks() {
+        StartWith({{"A", "alpha"}});
+        Type("alpha");
+        QTest::keyClick(h_->Child<QLineEdit>("EditPassword"), Qt::Key_Return);
+        QVERIFY(Panel()->isHidden());
+    }
+
+    // A remembered password is only a hash: the field shows a masked placeholder and the hub is
+    // asked to take the remembered one, until the user types.
+    void rememberedPasswordUnlocksWithoutTyping() {
+        StartWith({{"A", "alpha"}}, "A");
+        auto* edit = h_->Child<QLineEdit>("EditPassword");
+        QVERIFY(h_->Window().Lock().RememberBox()->isChecked());
+        QVERIFY(h_->Window().Lock().UsingRememberedPassword());
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(edit->placeholderText().contains(QStringLiteral("已记住密码")));
+        Click("ButtonUnlock");
+        QVERIFY(Panel()->isHidden());
+        QCOMPARE(h_->Hub().Account(), std::u16string(u"A"));
+    }
+
+    void typingReplacesTheRememberedPassword() {
+        StartWith({{"A", "alpha"}}, "A");
+        Type("wrong");
+        QVERIFY(!h_->Window().Lock().UsingRememberedPassword());
+        Click("ButtonUnlock");
+        QCOMPARE(h_->NoticeText(), QStringLiteral("解锁密码错误"));
+        QVERIFY(!Panel()->isHidden());
+    }
+
+    void forgottenPasswordLeavesNoAccount() {
+        StartWith({{"A", "alpha"}});
+        Click("ButtonForget");
+        QVERIFY(Panel()->isHidden());
+        QVERIFY(!h_->Hub().IsLocked());
+        QCOMPARE(h_->Hub().Account(), std::u16string());
+        QCOMPARE(h_->NoticeText(), QStringLiteral("找回密码功能暂未开放，敬请期待。"));
+    }
+
+    void lockAgainFromTheToolButton() {
+        StartWith({{"A", "alpha"}});
+        Type("alpha");
+        Click("ButtonUnlock");
+        QVERIFY(Panel()->isHidden());
+        Click("ButtonLock");
+        QVERIFY(!Panel()->isHidden());
+        QVERIFY(h_->Child<QLineEdit>("EditPassword")->text().isEmpty());
+    }
+};
+
+}  // namespace tvk::test
+
+TVK_UI_TEST_MAIN(tvk::test::LockScreenTest)
+#include "tst_lock_screen.moc"

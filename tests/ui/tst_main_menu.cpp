@@ -1,0 +1,192 @@
+// The main menu behind "btnMenu": labels that follow the settings, the switches it flips, and the
+// windows and dialogs its items open.
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include "ui/main_menu.h"
+#include "ui_harness.h"
+
+namespace tvk::test {
+
+class MainMenuTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<UiHarness> h_;
+
+    // Opens the menu as a click on "btnMenu" does.
+    CDuiMenu* OpenMenu() {
+        QTest::mouseClick(h_->Child<QAbstractButton>("btnMenu"), Qt::LeftButton);
+        CDuiMenu* menu = h_->Window().findChild<CDuiMenu*>();
+        if (menu && !QTest::qWaitForWindowExposed(menu))
+            return nullptr;
+        return menu;
+    }
+    QString Label(const char* item) {
+        CDuiMenu* menu = OpenMenu();
+        const QString text = menu ? menu->Item(item)->text() : QString();
+        if (menu)
+            menu->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return text;
+    }
+    // A click on the item, where the menu draws it.
+    void Choose(const char* item) {
+        CDuiMenu* menu = OpenMenu();
+        QVERIFY2(menu, "no menu after a click on btnMenu");
+        QAction* action = menu->Item(item);
+        QVERIFY2(action, item);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+  private slots:
+    void init() {
+        h_ = std::make_unique<UiHarness>();
+        h_->Start();
+        QVERIFY(QTest::qWaitForWindowExposed(&h_->Window()));
+    }
+    void cleanup() { h_.reset(); }
+
+    void everyItemIsThere() {
+        CDuiMenu* menu = OpenMenu();
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), QStringLiteral("MenuWnd"));
+        QStringList names;
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator())
+                names << a->objectName();
+        }
+        QCOMPARE(names, (QStringList{"menu_prefix", "menu_areacode", "menu_pop", "menu_ip", "menu_proxy",
+                                     "menu_system", "menu_feedback", "menu_about", "menu_off", "menu_lock",
+                                     "menu_auto_rec", "menu_update", "menu_upgrade", "menu_exit"}));
+        // Made at each click: the closed menu is gone.
+        menu->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!h_->Window().findChild<CDuiMenu*>());
+    }
+
+    void labelsFollowTheSettings_data() {
+        QTest::addColumn<bool>("popUp");
+        QTest::addColumn<bool>("capture");
+        QTest::addColumn<bool>("autoRecord");
+        QTest::newRow("defaults") << true << true << false;
+        QTest::newRow("all off") << false << false << false;
+        QTest::newRow("box records by itself") << true << false << true;
+    }
+    void labelsFollowTheSettings() {
+        QFETCH(bool, popUp);
+        QFETCH(bool, capture);
+        QFETCH(bool, autoRecord);
+        h_->Hub().SetRemindSwitch(popUp ? 1 : 0);
+        if (!capture)
+            QVERIFY(h_->Hub().ToggleShortcut());
+        if (autoRecord) {
+            auto box = h_->Plug(u"box");
+            h_->Receive(box, ShortFrame(0xAB));  // the box says it records by itself
+        }
+        QCOMPARE(Label("menu_pop"), popUp ? QStringLiteral("来电弹屏: 开") : QStringLiteral("来电弹屏: 关"));
+        QCOMPARE(Label("menu_off"), capture ? QStringLiteral("屏幕取词: 开(Ctrl+F10)")
+                                            : QStringLiteral("屏幕取词: 关(Ctrl+F10)"));
+        QCOMPARE(Label("menu_auto_rec"),
+                 autoRecord ? QStringLiteral("自动录音：开") : QStringLiteral("自动录音：关"));
+    }
+
+    void popUpItemFlipsTheSettingAndSavesIt() {
+        Choose("menu_pop");
+        QCOMPARE(h_->Hub().Settings().remind_switch, 0);
+        QCOMPARE(h_->Scalar("select remind_switch from table_set"), std::string("0"));
+        QCOMPARE(Label("menu_pop"), QStringLiteral("来电弹屏: 关"));
+        Choose("menu_pop");
+        QCOMPARE(h_->Scalar("select remind_switch from table_set"), std::string("1"));
+    }
+
+    void captureItemTogglesScreenWordCapture() {
+        Choose("menu_off");
+        QCOMPARE(h_->Hub().Settings().shortcut, 0);
+        QCOMPARE(h_->Scalar("select shortcut from table_set"), std::string("0"));
+        QCOMPARE(Label("menu_off"), QStringLiteral("屏幕取词: 关(Ctrl+F10)"));
+    }
+
+    void autoRecordNeedsABoxAndFollowsItsAnswer() {
+        Choose("menu_auto_rec");
+        QCOMPARE(h_->NoticeText(), QStringLiteral("请先连接设备后在设置自动录音"));
+        QCOMPARE(h_->Hub().Settings().rec_auto, 0);
+
+        auto box = h_->Plug(u"box");
+        h_->WaitFor([&] { return box->Count() > 0; }, 500);  // whatever a new box is sent first
+        box->Clear();
+        Choose("menu_auto_rec");
+        QCOMPARE(h_->WaitFrames(box, 1).back(), ShortFrame(0xA2));
+        QCOMPARE(Label("menu_auto_rec"), QStringLiteral("自动录音：关"));  // not before the box agrees
+        h_->Receive(box, ShortFrame(0xA4));
+        QCOMPARE(h_->Hub().Settings().rec_auto, 1);
+        QCOMPARE(Label("menu_auto_rec"), QStringLiteral("自动录音：开"));
+    }
+
+    void lockWithoutAccountSaysSo() {
+        Choose("menu_lock");
+        QCOMPARE(h_->NoticeText(), QStringLiteral("请先注册账号，才能锁定Tovrilka"));
+        QVERIFY(h_->Child("VLayoutLock")->isHidden());
+    }
+
+    void itemsOpenTheirDialogs_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("prefix") << "menu_prefix"
+                                << "CSettingPrefix"
+                                << "出局号设置";
+        QTest::newRow("area code") << "menu_areacode"
+                                   << "CSettingAreaCode"
+                                   << "本地区号设置";
+        QTest::newRow("ip") << "menu_ip"
+                            << "CSettingIP"
+                            << "IP设置";
+        QTest::newRow("proxy") << "menu_proxy"
+                               << "CSettingProxy"
+                               << "代理设置";
+        QTest::newRow("system") << "menu_system"
+                                << "CSettingSystem"
+                                << "配置管理系统信息";
+        QTest::newRow("upgrade") << "menu_upgrade"
+                                 << "CSettingGrade"
+                                 << "固件升级";
+        QTest::newRow("exit") << "menu_exit"
+                              << "CSettingExit"
+                              << "退出程序";
+    }
+    void itemsOpenTheirDialogs() {
+        QFETCH(QString, item);
+        QFETCH(QString, dialog);
+        QFETCH(QString, title);
+        Choose(item.toLatin1().constData());
+        QWidget* w = UiHarness::TopWindow(dialog);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->pos(), h_->Window().geometry().topLeft() + QPoint(250, 150));
+    }
+
+    void itemsOfLaterWindowsAndPagesSaySo_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("feedback") << "menu_feedback"
+                                  << "意见反馈功能暂未开放，敬请期待。";
+        QTest::newRow("update") << "menu_update"
+                                << "检查更新功能暂未开放，敬请期待。";
+        QTest::newRow("about page without address")
+            << "menu_about"
+            << "关于我们页面的地址尚未设置（TovrilkaDialer.ini 的 [web] about）";
+    }
+    void itemsOfLaterWindowsAndPagesSaySo() {
+        QFETCH(QString, item);
+        QFETCH(QString, notice);
+        Choose(item.toLatin1().constData());
+        QCOMPARE(h_->NoticeText(), notice);
+    }
+};
+
+}  // namespace tvk::test
+
+TVK_UI_TEST_MAIN(tvk::test::MainMenuTest)
+#include "tst_main_menu.moc"

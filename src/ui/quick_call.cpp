@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "common/log.h"
+#include "common/text.h"
 #include "ui/qt_text.h"
 #include "ui/tel_uri.h"
 #include "ui/top_call.h"
@@ -18,6 +19,10 @@ QuickCall::QuickCall(CMainWndUI& hub, TvkDialer& mainWindow) : hub_(hub), mainWi
 
 QuickCall::~QuickCall() {
     delete window_.data();
+}
+
+CTopCall* QuickCall::Window() const {
+    return window_;
 }
 
 void QuickCall::OnClipboardChanged() {
@@ -39,6 +44,7 @@ bool QuickCall::OpenLink(const QString& uri) {
         spdlog::warn("Link {} carries no telephone number", uri.toStdString());
         return false;
     }
+    spdlog::info("Link {}: quick call for {}", uri.toStdString(), U8(*number));
     Show(ToQ(*number));
     return true;
 }

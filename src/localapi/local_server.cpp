@@ -96,34 +96,38 @@ bool LocalServer::WaitForSlot() {
     if (open_.load() < config_.maxConnections)
         return true;  // room: no need to take the lock (a stop is seen by the next poll)
     std::unique_lock lock(mutex_);
-    while (!stopping_ && connections_.size() >= config_.maxConnections) {
-        // Full, and a client is waiting: cut off the oldest connection that still waits for its
-        // request (unless one is already being cut off), then wait for any slot to free.
-        bool cutting = false;
-        Connection* oldest = nullptr;
-        for (auto& [id, c] : connections_) {
-            const int phase = c->phase;
-            if (phase == kCutOff) {
-                cutting = true;
-                break;
-            }
-            if (phase == kReading && !oldest)
-                oldest = c.get();
+    if (stopping_)
+        return false;
+    if (connections_.size() < config_.maxConnections)
+        return true;
+    // Full, and a client is waiting: cut off the oldest connection that still waits for its
+    // request (unless one is already being cut off), then wait until some connection ends. The
+    // caller polls again before anything more is cut off: a worker may have taken the client up.
+    Connection* oldest = nullptr;
+    for (auto& [id, c] : connections_) {
+        const int phase = c->phase;
+        if (phase == kCutOff) {
+            oldest = nullptr;
+            break;
         }
-        if (!cutting && oldest) {
-            int expected = kReading;
-            if (!oldest->phase.compare_exchange_strong(expected, kCutOff))
-                continue;  // it just got its request
-            oldest->cutOff = true;
-            oldest->socket.shutdownBoth();
-        }
-        slotCv_.wait(lock);
+        if (phase == kReading && !oldest)
+            oldest = c.get();
     }
+    int expected = kReading;
+    if (oldest && oldest->phase.compare_exchange_strong(expected, kCutOff)) {
+        oldest->cutOff = true;
+        oldest->socket.shutdownBoth();
+    }
+    slotCv_.wait(lock);
     return !stopping_;
 }
 
 bool LocalServer::AcceptWaiting() {
     for (;;) {
+        // Full: back to poll(), which tells whether a client still waits before a connection is
+        // cut off for it.
+        if (open_.load() >= config_.maxConnections)
+            return true;
         AcceptedSocket accepted = listen_->accept();
         if (!accepted.socket.valid()) {
             const int e = accepted.error;
@@ -141,12 +145,7 @@ bool LocalServer::AcceptWaiting() {
         connection->id = nextId_++;
         connections_.emplace(connection->id, connection);
         open_ = connections_.size();
-        const bool full = connections_.size() >= config_.maxConnections;
         HandOver(std::move(connection), lock);
-        // Full: go back to poll(), which tells whether another client really waits before a
-        // connection is cut off for it.
-        if (full)
-            return true;
     }
 }
 
@@ -192,13 +191,27 @@ void LocalServer::WorkerLoop(Worker& self, ConnectionPtr connection) {
             spdlog::error("localapi: request failed: {}", e.what());
         }
         Close(*connection);
+        // Under load the next client is often already waiting: take it up in the slot of the
+        // finished connection (still counted until it is erased below, so the number of
+        // connections never passes the limit) rather than sleep and be woken for it.
+        AcceptedSocket accepted = listen_->accept();
         std::unique_lock lock(mutex_);
         connections_.erase(connection->id);
-        open_ = connections_.size();
         connection.reset();
-        slotCv_.notify_one();
         if (stopping_)
             return;
+        if (accepted.socket.valid()) {
+            auto next = std::make_shared<Connection>();
+            next->socket = std::move(accepted.socket);
+            next->id = nextId_++;
+            connections_.emplace(next->id, next);
+            pending_.push_back(std::move(next));  // behind any that already wait
+        }
+        open_ = connections_.size();
+        // Also when this worker took the slot itself: the accept thread, waiting for a cut-off
+        // connection to end, then polls again and cuts off the next one for the clients that
+        // still wait.
+        slotCv_.notify_one();
         if (!pending_.empty()) {
             connection = std::move(pending_.front());
             pending_.pop_front();

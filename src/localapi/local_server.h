@@ -4,7 +4,10 @@
 //
 // Threads: an accept thread blocks in poll() on the listening socket and a stop eventfd; each
 // accepted connection is served by a worker thread of a pool of at most maxConnections threads
-// (started as needed, kept until Stop), so a slow client only ever holds its own worker.
+// (started as needed, kept until Stop), so a slow client only ever holds its own worker. A
+// worker that has finished a connection first takes up a client already waiting in the backlog
+// (a non-blocking accept), which under load saves the hand-over; otherwise it sleeps until the
+// accept thread hands it the next connection.
 // The listening socket has TCP_DEFER_ACCEPT of one second: the kernel hands a connection over
 // once its first bytes have come (a silent one after about a second), so a worker seldom has to
 // wait for a request that is still on its way.
@@ -91,8 +94,8 @@ class LocalServer {
     };
 
     void AcceptLoop();
-    bool WaitForSlot();    // false when stopping
-    bool AcceptWaiting();  // accepts every waiting client while there is room; false on a fatal error
+    bool WaitForSlot();    // makes room for a waiting client when full; false when stopping
+    bool AcceptWaiting();  // accepts waiting clients while there is room; false on a fatal error
     void WorkerLoop(Worker& self, ConnectionPtr first);
     void HandOver(ConnectionPtr connection, std::unique_lock<std::mutex>& lock);  // may release the lock
     void Serve(Connection& connection);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Request rate and latency of the local HTTP API ("/api/status") next to nginx serving the same
 # bytes, both closing the connection after each reply, measured with wrk at 10 and 50
-# connections. The goal is at least 80 % of nginx's rate.
+# connections. The goal is at least 80 % of nginx's rate. The CPU time each server spent per
+# request is printed too: on a busy machine it varies less than the rate does.
 #
 #   tests/bench/http_bench.sh            # release build (made if missing), 10 s per run
 #   TVK_BENCH_DURATION=30s TVK_BENCH_BUILD=build/debug tests/bench/http_bench.sh
@@ -83,25 +84,42 @@ nginx -p "$work" -c "$work/nginx.conf" -e "$work/error.log"
 fetch "http://127.0.0.1:$nginx_port/api/status" "$work/nginx.body"
 cmp -s "$work/tvk.body" "$work/nginx.body" || { echo "nginx does not serve the same bytes" >&2; exit 1; }
 
-# One wrk run: prints "rate p50 p99 errors".
+# CPU time (clock ticks) used so far by the given processes.
+cpu_ticks() {
+  local total=0 pid
+  for pid in "$@"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
+  echo "$total"
+}
+
+# One wrk run against port $1 with $2 connections, the server being the processes $3...:
+# prints "rate p50 p99 cpu-us-per-request errors".
 measure() {
-  local out
-  out=$(wrk -t"$threads" -c"$2" -d"$duration" --latency "http://127.0.0.1:$1/api/status")
-  local rate p50 p99 errors
+  local port=$1 conns=$2 out before after
+  shift 2
+  before=$(cpu_ticks "$@")
+  out=$(wrk -t"$threads" -c"$conns" -d"$duration" --latency "http://127.0.0.1:$port/api/status")
+  after=$(cpu_ticks "$@")
+  local rate p50 p99 requests cpu errors
   rate=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
   p50=$(awk '$1 == "50%" {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
+  requests=$(awk '/requests in/ {print $1}' <<<"$out")
+  cpu=$(awk -v t=$((after - before)) -v n="$requests" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%.1f", n ? t * 1e6 / hz / n : 0 }')
   errors=$(awk '/Socket errors:|Non-2xx/ {sub(/^ +/, ""); printf "%s; ", $0}' <<<"$out")
-  echo "$rate $p50 $p99 ${errors:-none}"
+  echo "$rate $p50 $p99 $cpu ${errors:-none}"
 }
 
-echo "wrk, $duration per run, $threads threads, $(nproc) CPUs; body $(wc -c <"$work/tvk.body") bytes"
-printf '%-6s %-12s %14s %10s %10s  %s\n' conns server requests/s p50 p99 errors
+nginx_workers=$(pgrep -P "$(cat "$work/nginx.pid")" | tr '\n' ' ')
+echo "wrk, $duration per run, $threads threads, $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg);" \
+  "body $(wc -c <"$work/tvk.body") bytes"
+printf '%-6s %-9s %12s %10s %10s %12s  %s\n' conns server requests/s p50 p99 "CPU us/req" errors
 for conns in 10 50; do
-  read -r tvk_rate tvk_p50 tvk_p99 tvk_errors < <(measure "$tvk_port" "$conns")
-  read -r ngx_rate ngx_p50 ngx_p99 ngx_errors < <(measure "$nginx_port" "$conns")
-  printf '%-6s %-12s %14s %10s %10s  %s\n' "$conns" localapi "$tvk_rate" "$tvk_p50" "$tvk_p99" "$tvk_errors"
-  printf '%-6s %-12s %14s %10s %10s  %s\n' "$conns" nginx "$ngx_rate" "$ngx_p50" "$ngx_p99" "$ngx_errors"
+  read -r tvk_rate tvk_p50 tvk_p99 tvk_cpu tvk_errors < <(measure "$tvk_port" "$conns" "$server_pid")
+  # shellcheck disable=SC2086 # one argument per worker process
+  read -r ngx_rate ngx_p50 ngx_p99 ngx_cpu ngx_errors < <(measure "$nginx_port" "$conns" $nginx_workers)
+  printf '%-6s %-9s %12s %10s %10s %12s  %s\n' "$conns" localapi "$tvk_rate" "$tvk_p50" "$tvk_p99" "$tvk_cpu" "$tvk_errors"
+  printf '%-6s %-9s %12s %10s %10s %12s  %s\n' "$conns" nginx "$ngx_rate" "$ngx_p50" "$ngx_p99" "$ngx_cpu" "$ngx_errors"
   awk -v a="$tvk_rate" -v b="$ngx_rate" -v c="$conns" \
-    'BEGIN { printf "%-6s localapi/nginx = %.0f %% (goal: at least 80 %%)\n", c, 100 * a / b }'
+    'BEGIN { printf "%-6s localapi/nginx = %.0f %% of the request rate (goal: at least 80 %%)\n", c, 100 * a / b }'
 done

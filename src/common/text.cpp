@@ -159,34 +159,30 @@ Result<std::u16string> GbkToUtf16(std::string_view gbk) {
     return Utf8ToUtf16(*r);
 }
 
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to) {
-    std::u16string out;
-    if (from.empty()) return std::u16string(text);
+namespace {
+
+template <class Char>
+std::basic_string<Char> ReplaceAllOf(std::basic_string_view<Char> text, std::basic_string_view<Char> from,
+                                     std::basic_string_view<Char> to) {
+    if (from.empty()) return std::basic_string<Char>(text);
+    std::basic_string<Char> out;
     size_t pos = 0;
-    for (;;) {
-        const size_t hit = text.find(from, pos);
-        if (hit == std::u16string_view::npos) break;
+    for (size_t hit; (hit = text.find(from, pos)) != std::basic_string_view<Char>::npos; pos = hit + from.size()) {
         out.append(text.substr(pos, hit - pos));
         out.append(to);
-        pos = hit + from.size();
     }
     out.append(text.substr(pos));
     return out;
 }
 
+}  // namespace
+
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to) {
+    return ReplaceAllOf(text, from, to);
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    if (from.empty()) return std::string(text);
-    size_t pos = 0;
-    for (;;) {
-        const size_t hit = text.find(from, pos);
-        if (hit == std::string_view::npos) break;
-        out.append(text.substr(pos, hit - pos));
-        out.append(to);
-        pos = hit + from.size();
-    }
-    out.append(text.substr(pos));
-    return out;
+    return ReplaceAllOf(text, from, to);
 }
 
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) {

@@ -12,6 +12,7 @@
 
 #include "app/headless_shell.h"
 #include "app/main_window.h"
+#include "support/sql.h"
 #include "support/temp_dir.h"
 #include "support/wire_box.h"
 
@@ -73,18 +74,7 @@ protected:
         return box->Frames();
     }
     std::string Scalar(const std::string& sql) {
-        sqlite3* raw = nullptr;
-        sqlite3_open((docs_ + "/TovrilkaDialer/Data/db_dialer.db").c_str(), &raw);
-        sqlite3_stmt* st = nullptr;
-        std::string out = "<error>";
-        if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            out = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0)
-                      ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
-                      : "";
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(raw);
-        return out;
+        return QueryScalar(docs_ + "/TovrilkaDialer/Data/db_dialer.db", sql);
     }
     HeadlessCallView& ViewOf(ICallBase* w) { return static_cast<HeadlessCallView&>(w->View()); }
     std::string RecFolder() const { return docs_ + "/TovrilkaDialer/Rec/"; }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/text.h"
+#include "support/sql.h"
 #include "support/temp_dir.h"
 
 namespace tvk {
@@ -33,20 +34,7 @@ protected:
         db_.RunUpgrades();
     }
     // Runs SQL on a second connection (what another program would see in the file).
-    std::string Scalar(const std::string& sql) {
-        sqlite3* raw = nullptr;
-        sqlite3_open(path_.c_str(), &raw);
-        sqlite3_stmt* st = nullptr;
-        std::string out = "<error>";
-        if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            out = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0)
-                      ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
-                      : "";
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(raw);
-        return out;
-    }
+    std::string Scalar(const std::string& sql) { return test::QueryScalar(path_, sql); }
     CTvkDataContact Contact(std::u16string name, std::u16string phone) {
         CTvkDataContact c;
         c.name = std::move(name);

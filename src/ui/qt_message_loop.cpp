@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
+#include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -39,12 +41,29 @@ struct SendNotifier {
 
 }  // namespace
 
-QtMessageLoop::QtMessageLoop() : uiThread_(std::this_thread::get_id()) {}
+// The QObject side of the loop: the drain events go to it, and it parents the timers.
+class QtMessageLoop::Receiver : public QObject {
+  public:
+    explicit Receiver(QtMessageLoop& loop) : loop_(loop) {}
+
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() != kDrainEvent)
+            return QObject::event(e);
+        loop_.drain();
+        return true;
+    }
+
+  private:
+    QtMessageLoop& loop_;
+};
+
+QtMessageLoop::QtMessageLoop()
+    : uiThread_(std::this_thread::get_id()), receiver_(std::make_unique<Receiver>(*this)) {}
 
 QtMessageLoop::~QtMessageLoop() {
     quit(0);
-    for (auto& [id, timer] : timers_)
-        delete timer;
+    timers_.clear();  // the receiver deletes them, with any drain event still queued for it
 }
 
 bool QtMessageLoop::isUiThread() const {
@@ -60,7 +79,7 @@ void QtMessageLoop::post(Task fn) {
     {
         std::lock_guard lock(mutex_);
         if (ended_)
-            return;  // dropped (outside the lock, at the end of this scope's caller)
+            return;  // fn is dropped when it goes out of scope, after the lock
         tasks_.push_back(std::move(fn));
         if (wakePosted_)
             return;
@@ -70,7 +89,7 @@ void QtMessageLoop::post(Task fn) {
 }
 
 void QtMessageLoop::wake() {
-    QCoreApplication::postEvent(this, new QEvent(kDrainEvent));
+    QCoreApplication::postEvent(receiver_.get(), new QEvent(kDrainEvent));
 }
 
 bool QtMessageLoop::send(Task fn) {
@@ -91,13 +110,6 @@ bool QtMessageLoop::send(Task fn) {
     std::unique_lock lock(state->m);
     state->cv.wait(lock, [&] { return state->finished; });
     return state->ran;
-}
-
-bool QtMessageLoop::event(QEvent* e) {
-    if (e->type() != kDrainEvent)
-        return QObject::event(e);
-    drain();
-    return true;
 }
 
 void QtMessageLoop::drain() {
@@ -143,7 +155,7 @@ void QtMessageLoop::quit(int code) {
     if (isUiThread()) {
         stop();
     } else {
-        QMetaObject::invokeMethod(this, stop, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver_.get(), stop, Qt::QueuedConnection);
     }
 }
 
@@ -165,7 +177,7 @@ void QtMessageLoop::armNativeTimer(int id, int64_t delayMs) {
         armOnUiThread(id, delayMs);
     } else {
         QMetaObject::invokeMethod(
-            this, [this, id, delayMs] { armOnUiThread(id, delayMs); }, Qt::QueuedConnection);
+            receiver_.get(), [this, id, delayMs] { armOnUiThread(id, delayMs); }, Qt::QueuedConnection);
     }
 }
 
@@ -174,7 +186,7 @@ void QtMessageLoop::cancelNativeTimer(int id) {
         cancelOnUiThread(id);
     } else {
         QMetaObject::invokeMethod(
-            this, [this, id] { cancelOnUiThread(id); }, Qt::QueuedConnection);
+            receiver_.get(), [this, id] { cancelOnUiThread(id); }, Qt::QueuedConnection);
     }
 }
 
@@ -183,10 +195,10 @@ void QtMessageLoop::armOnUiThread(int id, int64_t delayMs) {
         return;
     QTimer*& timer = timers_[id];
     if (!timer) {
-        timer = new QTimer(this);
+        timer = new QTimer(receiver_.get());
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this, [this, id] { onNativeTimer(id); });
+        QObject::connect(timer, &QTimer::timeout, receiver_.get(), [this, id] { onNativeTimer(id); });
     }
     timer->start(static_cast<int>(delayMs));
 }

@@ -8,19 +8,19 @@
 //
 // Timers are QTimer single shots on the GUI thread; the base class keeps the table by id and
 // re-arms long delays in steps.
-#include <QObject>
-#include <QTimer>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "common/message_loop.h"
 
+class QTimer;
+
 namespace tvk {
 
-class QtMessageLoop final : public QObject, public MessageLoop {
-    Q_OBJECT
+class QtMessageLoop final : public MessageLoop {
   public:
     // Construct on the GUI thread, after the QApplication.
     QtMessageLoop();
@@ -39,16 +39,17 @@ class QtMessageLoop final : public QObject, public MessageLoop {
   protected:
     void armNativeTimer(int id, int64_t delayMs) override;
     void cancelNativeTimer(int id) override;
-    bool event(QEvent* e) override;
 
   private:
+    class Receiver;
     void drain();
     void wake();
     void armOnUiThread(int id, int64_t delayMs);
     void cancelOnUiThread(int id);
 
     const std::thread::id uiThread_;
-    mutable std::mutex mutex_;  // guards tasks_, ended_, running_, wakePosted_, exitCode_
+    std::unique_ptr<Receiver> receiver_;  // takes the drain events; parent of the timers
+    mutable std::mutex mutex_;            // guards tasks_, ended_, running_, wakePosted_, exitCode_
     std::deque<Task> tasks_;
     bool ended_ = false;
     bool running_ = false;  // inside run(): quit() ends the Qt event loop

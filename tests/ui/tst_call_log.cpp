@@ -1,0 +1,340 @@
+// The call-log page: entries with their type icons, the empty entry, playing recordings, tick
+// all and delete, the day filter, the dial pad and the number field, the entry buttons, and
+// loads that overtake each other.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include "common/text.h"
+#include "ui/page_records.h"
+#include "ui/record_model.h"
+#include "ui/soft_keyboard.h"
+#include "ui_harness.h"
+
+namespace tvk::test {
+
+class CallLogTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<UiHarness> h_;
+
+    CPageRecords* Page() { return h_->Window().Records(); }
+    RecordListModel* Model() { return Page()->Model(); }
+    bool Settled() {
+        return h_->WaitFor([&] { return !Page()->Loading(); });
+    }
+    QVariant Data(int row, int role) { return Model()->data(Model()->index(row), role); }
+    QString PlayImage(int row) { return Data(row, RecordListModel::kPlayImageRole).toString(); }
+    void ClickEntry(int row, RecordDelegate::Button button) {
+        QListView* list = Page()->List();
+        const QModelIndex index = Model()->index(row);
+        list->scrollTo(index);
+        const QPoint at = RecordDelegate::ButtonRect(list->visualRect(index), button).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    void Click(const char* name) { QTest::mouseClick(h_->Child<QAbstractButton>(name), Qt::LeftButton); }
+    void AddCall(const std::u16string& phone, int type, const std::u16string& time,
+                 const std::u16string& record = u"") {
+        CTvkDataCallLog row;
+        row.phone = phone;
+        row.type = type;
+        row.logtime = time;
+        row.recordid = record;
+        QVERIFY(h_->Hub().AddCall(row));
+    }
+    std::shared_ptr<WireBox> ConfiguredBox(int status, int kind = 1) {
+        auto box = h_->Plug(u"box", status, kind);
+        h_->Receive(box, {0xA5, 0x64, 0x07, 0x00, 0x01, 0x00, 0x55});  // area code 010
+        h_->WaitFor([&] { return false; }, 50);
+        box->Clear();
+        return box;
+    }
+    // A call recorded through a serial box (its 8-bit audio between 0xA0 and 0xA1).
+    void RecordedCall(const std::shared_ptr<WireBox>& box, const std::string& digits) {
+        h_->Receive(box, FixedCallerFrame(digits));
+        h_->Receive(box, ShortFrame(0xA0));
+        for (int i = 0; i < 60; ++i)
+            h_->Deliver(box, DeviceMessage::kAudio, Bytes(62, static_cast<uint8_t>(i % 2 ? 40 : 220)));
+        h_->Receive(box, ShortFrame(0xA1));
+        h_->Receive(box, ShortFrame(0x14));
+        QVERIFY(Settled());
+    }
+
+  private slots:
+    void init() {
+        h_ = std::make_unique<UiHarness>();
+        h_->Start();
+        QVERIFY(Settled());
+    }
+    void cleanup() { h_.reset(); }
+
+    void emptyLogShowsOnlyTheEmptyEntry() {
+        QCOMPARE(Model()->rowCount(), 1);
+        QVERIFY(Model()->IsEmptyEntry(0));
+        QCOMPARE(Data(0, Qt::DisplayRole).toString(), QStringLiteral("您还没有任何通话记录哦"));
+        QCOMPARE(Data(0, RecordListModel::kRecordIdRole).toInt(), 9999);
+        QTest::mouseClick(h_->Child<QCheckBox>("CheckAll"), Qt::LeftButton);
+        QVERIFY(Model()->CheckedIds().empty());
+        Click("ButtonDelete");
+        QCOMPARE(Model()->rowCount(), 1);
+        QVERIFY(Model()->IsEmptyEntry(0));
+    }
+
+    void callsAppearWithTheirTypeIcon_data() {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("icon");
+        const Bytes fixed = FixedCallerFrame("62345678");
+        QTest::newRow("fixed line, incoming")
+            << QByteArray(reinterpret_cast<const char*>(fixed.data()), fixed.size()) << "62345678"
+            << "call_type_phone_in.png";
+        QTest::newRow("phone, incoming") << QByteArray::fromHex("a5340701020355") << "123"
+                                         << "call_type_mobile_in.png";
+        QTest::newRow("missed") << QByteArray::fromHex("a532180000000000000000000103080000010308000000 55")
+                                << "13800138000"
+                                << "call_type_phone_in_miss.png";
+    }
+    void callsAppearWithTheirTypeIcon() {
+        QFETCH(QByteArray, frame);
+        QFETCH(QString, phone);
+        QFETCH(QString, icon);
+        auto box = h_->Plug(u"box");
+        h_->Receive(box, Bytes(frame.begin(), frame.end()));
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 1);
+        QVERIFY(!Model()->IsEmptyEntry(0));
+        QCOMPARE(Data(0, RecordListModel::kPhoneRole).toString(), phone);
+        QCOMPARE(Data(0, RecordListModel::kTypeIconRole).toString(), icon);
+        QCOMPARE(Data(0, RecordListModel::kNoteImageRole).toString(), QStringLiteral("button_pen.png"));
+        QCOMPARE(PlayImage(0), QStringLiteral("button_rec_start.png"));
+    }
+
+    void dialledCallsAppearWithTheirTypeIcon() {
+        auto box = ConfiguredBox(4);
+        QTest::keyClicks(h_->Child<QLineEdit>("EditPhoneNumber"), QStringLiteral("62345678"));
+        Click("ButtonMainCallTel");
+        QVERIFY(Settled());
+        QCOMPARE(Data(0, RecordListModel::kTypeIconRole).toString(),
+                 QStringLiteral("call_type_phone_out.png"));
+        Click("ButtonMainCallMobile");
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 2);
+        QCOMPARE(Data(0, RecordListModel::kTypeIconRole).toString(),
+                 QStringLiteral("call_type_mobile_out.png"));
+        QCOMPARE(Data(0, RecordListModel::kPhoneRole).toString(), QStringLiteral("62345678"));
+    }
+
+    void aNoteShowsOnItsCall() {
+        AddCall(u"62345678", kCallFixedIn, u"2024/03/07 10:00:00");
+        CTvkDataNote note;
+        note.logid = h_->Hub().LatestCallOfAccount().id;
+        note.phone = u"62345678";
+        note.content = u"回电";
+        QVERIFY(h_->Hub().AddNote(note));
+        Page()->Reload();
+        QVERIFY(Settled());
+        QCOMPARE(Data(0, RecordListModel::kNoteImageRole).toString(), QStringLiteral("button_notepad.png"));
+    }
+
+    void playsTheRecordingOfACall() {
+        auto box = ConfiguredBox(0, 2);
+        RecordedCall(box, "62345678");
+        RecordedCall(box, "62345679");
+        QCOMPARE(Model()->rowCount(), 2);
+        const int newest = Data(0, RecordListModel::kRecordIdRole).toInt();
+        QVERIFY(!h_->Hub().CallById(newest).recordid.empty());
+
+        ClickEntry(1, RecordDelegate::kPlay);
+        QCOMPARE(PlayImage(1), QStringLiteral("button_rec_stop.png"));
+        QCOMPARE(PlayImage(0), QStringLiteral("button_rec_start.png"));
+        // Playback reaches its end: the button shows "play" again.
+        QVERIFY(h_->WaitFor([&] { return PlayImage(1) == QStringLiteral("button_rec_start.png"); }));
+
+        // One at a time: starting another returns the first to "play".
+        ClickEntry(1, RecordDelegate::kPlay);
+        ClickEntry(0, RecordDelegate::kPlay);
+        QCOMPARE(PlayImage(0), QStringLiteral("button_rec_stop.png"));
+        QCOMPARE(PlayImage(1), QStringLiteral("button_rec_start.png"));
+        QCOMPARE(h_->Hub().PlayingLogId(), newest);
+        // A click on "stop" stops it.
+        ClickEntry(0, RecordDelegate::kPlay);
+        QCOMPARE(PlayImage(0), QStringLiteral("button_rec_start.png"));
+    }
+
+    void aMissingRecordingSaysWhyAndStillShowsStop() {
+        AddCall(u"62345678", kCallFixedIn, u"2024/03/07 10:00:00", u"gone");
+        Page()->Reload();
+        QVERIFY(Settled());
+        ClickEntry(0, RecordDelegate::kPlay);
+        QVERIFY(h_->NoticeText().contains(QStringLiteral("gone.mp3")));
+        QCOMPARE(PlayImage(0), QStringLiteral("button_rec_stop.png"));
+        ClickEntry(0, RecordDelegate::kPlay);
+        QCOMPARE(PlayImage(0), QStringLiteral("button_rec_start.png"));
+    }
+
+    void tickAllThenDeleteEmptiesTheLog() {
+        for (int i = 0; i < 3; ++i)
+            AddCall(u"6234567" + ToU16(i), kCallFixedIn, u"2024/03/07 10:00:00");
+        Page()->Reload();
+        QVERIFY(Settled());
+        auto* all = h_->Child<QCheckBox>("CheckAll");
+        QTest::mouseClick(all, Qt::LeftButton);
+        QCOMPARE(Model()->CheckedIds().size(), size_t(3));
+        QTest::mouseClick(all, Qt::LeftButton);
+        QVERIFY(Model()->CheckedIds().empty());
+        QTest::mouseClick(all, Qt::LeftButton);
+        Click("ButtonDelete");
+        QVERIFY(Settled());
+        QCOMPARE(h_->Scalar("select count(*) from table_log"), std::string("0"));
+        QCOMPARE(Model()->rowCount(), 1);
+        QVERIFY(Model()->IsEmptyEntry(0));
+        QVERIFY(!all->isChecked());
+    }
+
+    void deleteRemovesOnlyTheTickedEntries() {
+        for (int i = 0; i < 3; ++i)
+            AddCall(u"6234567" + ToU16(i), kCallFixedIn, u"2024/03/07 10:00:00");
+        Page()->Reload();
+        QVERIFY(Settled());
+        ClickEntry(1, RecordDelegate::kCheck);
+        QVERIFY(Model()->Checked(1));
+        Click("ButtonDelete");
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 2);
+        QCOMPARE(h_->Scalar("select group_concat(phone) from table_log"), std::string("62345670,62345672"));
+    }
+
+    void dayFilter() {
+        const QDate today = QDate::currentDate();
+        QCOMPARE(h_->Child<QLineEdit>("EditYear")->text(), QString::number(today.year()));
+        QCOMPARE(h_->Child<QLineEdit>("EditMonth")->text(), QString::number(today.month()));
+        QCOMPARE(h_->Child<QLineEdit>("EditDay")->text(), QString::number(today.day()));
+
+        AddCall(u"1", kCallFixedIn, u"2024/03/06 23:59:59");
+        AddCall(u"2", kCallFixedIn, u"2024/03/07 00:00:00");
+        AddCall(u"3", kCallFixedIn, u"2024/03/07 18:30:00");
+        AddCall(u"4", kCallFixedIn, u"2024/03/08 00:00:01");
+        AddCall(u"5", kCallFixedIn, u"2024/12/31 23:59:59");
+        const struct {
+            const char *month, *day;
+            QStringList phones;
+        } cases[] = {{"3", "7", {"3", "2"}}, {"12", "31", {"5"}}, {"3", "9", {}}};
+        for (const auto& c : cases) {
+            for (auto [field, text] :
+                 {std::pair{"EditYear", "2024"}, {"EditMonth", c.month}, {"EditDay", c.day}}) {
+                h_->Child<QLineEdit>(field)->setText(QString::fromLatin1(text));
+            }
+            Click("BtnSerch");
+            QVERIFY(Settled());
+            QStringList phones;
+            for (int row = 0; row < Model()->rowCount(); ++row) {
+                if (!Model()->IsEmptyEntry(row))
+                    phones << Data(row, RecordListModel::kPhoneRole).toString();
+            }
+            QCOMPARE(phones, c.phones);
+        }
+        Click("BtnAll");
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 5);
+
+        h_->Child<QLineEdit>("EditMonth")->clear();
+        Click("BtnSerch");
+        QCOMPARE(h_->NoticeText(), QStringLiteral("请输入正确的日期"));
+    }
+
+    void numberFieldAndDialPad() {
+        auto* number = h_->Child<QLineEdit>("EditPhoneNumber");
+        QTest::keyClicks(number, QStringLiteral("12ab-34"));
+        QCOMPARE(number->text(), QStringLiteral("1234"));
+        QTest::keyClicks(number, QStringLiteral("5678901234567890123"));
+        QCOMPARE(number->text().size(), 20);
+        number->clear();
+
+        CSoftKeyboard* pad = Page()->Keyboard();
+        QVERIFY(pad->isHidden());
+        Click("btnKeyboard");
+        QVERIFY(pad->isVisible());
+        QCOMPARE(pad->windowTitle(), QStringLiteral("键盘"));
+        QCOMPARE(pad->pos(), QPoint(414, 310));
+        QCOMPARE(pad->parentWidget(), &h_->Window());
+        for (const char* key : {"btnKey1", "btnKey3", "btnKey8"}) {
+            QTest::mouseClick(pad->findChild<QAbstractButton*>(key), Qt::LeftButton);
+        }
+        QCOMPARE(number->text(), QStringLiteral("138"));
+        QTest::mouseClick(pad->findChild<QAbstractButton*>("btnKeyDel"), Qt::LeftButton);
+        QCOMPARE(number->text(), QStringLiteral("13"));
+        Click("btnKeyboard");
+        QVERIFY(pad->isHidden());
+    }
+
+    void entryButtons() {
+        auto box = ConfiguredBox(4);
+        AddCall(u"62345678", kCallFixedIn, u"2024/03/07 10:00:00");
+        Page()->Reload();
+        QVERIFY(Settled());
+        ClickEntry(0, RecordDelegate::kCallTel);
+        QCOMPARE(h_->WaitFrames(box, 1).back(),
+                 (Bytes{0xA5, 0xFF, 0x0D, 0x30, '6', '2', '3', '4', '5', '6', '7', '8', 0x55}));
+        QVERIFY(Settled());
+        ClickEntry(1, RecordDelegate::kCallMobile);  // the new outgoing call is on top now
+        QCOMPARE(h_->WaitFrames(box, 2).back(),
+                 (Bytes{0xA5, 0xF1, 0x0C, '6', '2', '3', '4', '5', '6', '7', '8', 0x55}));
+
+        const std::pair<RecordDelegate::Button, QString> later[] = {
+            {RecordDelegate::kSms, QStringLiteral("短信功能暂未开放，敬请期待。")},
+            {RecordDelegate::kAddContact, QStringLiteral("联系人功能暂未开放，敬请期待。")},
+            {RecordDelegate::kNote, QStringLiteral("笔记功能暂未开放，敬请期待。")}};
+        for (const auto& [button, notice] : later) {
+            QVERIFY(Settled());
+            ClickEntry(0, button);
+            QCOMPARE(h_->NoticeText(), notice);
+        }
+    }
+
+    // Entries of an earlier load never reach the list once a newer load began.
+    void aNewerLoadDropsTheRestOfAnEarlierOne() {
+        std::vector<CTvkDataCallLog> early(5000), late(3);
+        for (size_t i = 0; i < early.size(); ++i)
+            early[i].phone = u"early";
+        for (size_t i = 0; i < late.size(); ++i)
+            late[i].phone = u"late";
+        QStringList inserted;
+        connect(Model(), &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex&, int first, int last) {
+                    for (int row = first; row <= last; ++row)
+                        inserted << Data(row, RecordListModel::kPhoneRole).toString();
+                });
+        Page()->Fill(early);
+        QVERIFY(Page()->Loading());
+        QCOMPARE(Model()->rowCount(), int(CPageRecords::kBatch));  // the first batch only, so far
+        inserted.clear();
+        Page()->Fill(late);
+        QVERIFY(Settled());
+        QTest::qWait(50);  // the earlier load's next batch was already queued
+        QCOMPARE(Model()->rowCount(), 3);
+        QCOMPARE(inserted, (QStringList{"late", "late", "late"}));
+    }
+
+    void tenThousandEntriesAllArrive() {
+        std::vector<CTvkDataCallLog> rows(10000);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].id = static_cast<int>(i + 1);
+            rows[i].phone = ToU16(static_cast<int64_t>(13800000000 + i));
+            rows[i].type = kCallFixedIn;
+        }
+        int loadedGeneration = -1;
+        connect(Page(), &CPageRecords::loaded, this, [&](int g) { loadedGeneration = g; });
+        Page()->Fill(rows);
+        QVERIFY(Settled());
+        QCOMPARE(loadedGeneration, Model()->Generation());
+        QCOMPARE(Model()->rowCount(), 10000);
+        QCOMPARE(Data(9999, RecordListModel::kPhoneRole).toString(), QStringLiteral("13800009999"));
+    }
+};
+
+}  // namespace tvk::test
+
+TVK_UI_TEST_MAIN(tvk::test::CallLogTest)
+#include "tst_call_log.moc"

@@ -23,6 +23,8 @@ std::string TemplatePath() {
     return p ? p : "build/release/bin/Data/db_dialer.db";
 }
 
+}  // namespace
+
 // Builds the database once for all benchmarks.
 DBUtils& Db() {
     static DBUtils* db = [] {
@@ -63,6 +65,8 @@ DBUtils& Db() {
     return *db;
 }
 
+namespace {
+
 void BM_ListContacts(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Db().ListContacts());
     state.SetItemsProcessed(state.iterations() * kContacts);
@@ -96,4 +100,10 @@ BENCHMARK(BM_ListCallLogWithNoteFlags)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tvk
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    tvk::Db();  // build the database before any timing starts
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

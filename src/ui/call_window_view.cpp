@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "app/call_window.h"
+#include "common/log.h"
 #include "ui/qt_text.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
@@ -163,6 +164,7 @@ void QtCallView::Show(bool visible) {
     window_->Place();
     window_->show();
     window_->raise();
+    spdlog::info("Call window \"{}\" shown", window_->windowTitle().toStdString());
 }
 
 void QtCallView::SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) {

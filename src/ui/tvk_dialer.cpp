@@ -113,10 +113,10 @@ void TvkDialer::ConnectButtons() {
     on(ui_->ButtonVersion, [this] { OpenWebPage(hub_, WebPage::kProduct); });
     // Contact backup and download need a cloud login; without one the user is told to log in.
     on(ui_->ButtonUpload, [this] {
-        hub_.Notice(ui_->PanelLogin->isVisible() ? NotAvailable(u"联系人备份") : u"请登录后再备份联系人");
+        hub_.Notice(!ui_->PanelLogin->isHidden() ? NotAvailable(u"联系人备份") : u"请登录后再备份联系人");
     });
     on(ui_->ButtonDownload, [this] {
-        hub_.Notice(ui_->PanelLogin->isVisible() ? NotAvailable(u"联系人同步") : u"请登录后再同步联系人");
+        hub_.Notice(!ui_->PanelLogin->isHidden() ? NotAvailable(u"联系人同步") : u"请登录后再同步联系人");
     });
     // Windows of the cloud account and the contact book come later; until then they say so.
     const std::pair<QAbstractButton*, const char16_t*> later[] = {

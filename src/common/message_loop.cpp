@@ -88,6 +88,25 @@ struct SendNotifier {
 
 }  // namespace
 
+bool MessageLoop::send(Task fn) {
+    if (isUiThread()) {
+        fn();
+        return true;
+    }
+    if (ended()) return false;
+    auto state = std::make_shared<SendState>();
+    auto notifier = std::make_shared<SendNotifier>(state);
+    post([fn = std::move(fn), notifier, state]() {
+        fn();
+        std::lock_guard lock(state->m);
+        state->ran = true;
+    });
+    notifier.reset();
+    std::unique_lock lock(state->m);
+    state->cv.wait(lock, [&] { return state->finished; });
+    return state->ran;
+}
+
 LoopMessageLoop::LoopMessageLoop() : LoopMessageLoop([] { return std::chrono::steady_clock::now(); }, kMaxNativeDelayMs) {}
 
 LoopMessageLoop::LoopMessageLoop(Clock clock, int64_t maxNativeDelayMs)
@@ -107,25 +126,6 @@ void LoopMessageLoop::post(Task fn) {
         }
     }
     // Dropped outside the lock: destroying a send task wakes its sender.
-}
-
-bool LoopMessageLoop::send(Task fn) {
-    if (isUiThread()) {
-        fn();
-        return true;
-    }
-    if (ended_) return false;
-    auto state = std::make_shared<SendState>();
-    auto notifier = std::make_shared<SendNotifier>(state);
-    post([fn = std::move(fn), notifier, state]() {
-        fn();
-        std::lock_guard lock(state->m);
-        state->ran = true;
-    });
-    notifier.reset();
-    std::unique_lock lock(state->m);
-    state->cv.wait(lock, [&] { return state->finished; });
-    return state->ran;
 }
 
 bool LoopMessageLoop::isUiThread() const { return uiThread_.load() == std::this_thread::get_id(); }

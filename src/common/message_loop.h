@@ -35,7 +35,10 @@ public:
     virtual void post(Task fn) = 0;
     // Runs fn on the UI thread and waits until it has run. On the UI thread itself fn runs at
     // once. Returns false, without running fn, when the loop has ended or ends before fn ran.
-    virtual bool send(Task fn) = 0;
+    // Built on post: a loop drops queued work when it ends, and the dropped task wakes its sender.
+    bool send(Task fn);
+    // True once the loop has ended (run returned or quit was called).
+    virtual bool ended() const = 0;
     virtual bool isUiThread() const = 0;
     // Ends run() with the exit code.
     virtual void quit(int code) = 0;
@@ -82,7 +85,6 @@ public:
     ~LoopMessageLoop() override;
 
     void post(Task fn) override;
-    bool send(Task fn) override;
     bool isUiThread() const override;
     void quit(int code) override;
 
@@ -93,7 +95,7 @@ public:
     size_t runPending();
     // Runs until pred() holds or the timeout passes (real time); for tests. True when pred held.
     bool runUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
-    bool ended() const { return ended_; }
+    bool ended() const override { return ended_; }
 
 protected:
     void armNativeTimer(int id, int64_t delayMs) override;

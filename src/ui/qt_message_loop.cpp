@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 
 namespace tvk {
@@ -17,27 +16,6 @@ const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::registerEvent
 
 // Longest a drain runs before the rest of the queue waits behind painting and input.
 constexpr auto kDrainSlice = std::chrono::milliseconds(8);
-
-// Lets a sender wait until its task has run or has been dropped: the notifier lives inside the
-// queued task and signals when the task is destroyed, whichever way that happens.
-struct SendState {
-    std::mutex m;
-    std::condition_variable cv;
-    bool finished = false;
-    bool ran = false;
-};
-
-struct SendNotifier {
-    explicit SendNotifier(std::shared_ptr<SendState> s) : state(std::move(s)) {}
-    SendNotifier(const SendNotifier&) = delete;
-    SendNotifier& operator=(const SendNotifier&) = delete;
-    ~SendNotifier() {
-        std::lock_guard lock(state->m);
-        state->finished = true;
-        state->cv.notify_all();
-    }
-    std::shared_ptr<SendState> state;
-};
 
 }  // namespace
 
@@ -90,26 +68,6 @@ void QtMessageLoop::post(Task fn) {
 
 void QtMessageLoop::wake() {
     QCoreApplication::postEvent(receiver_.get(), new QEvent(kDrainEvent));
-}
-
-bool QtMessageLoop::send(Task fn) {
-    if (isUiThread()) {
-        fn();
-        return true;
-    }
-    if (ended())
-        return false;
-    auto state = std::make_shared<SendState>();
-    auto notifier = std::make_shared<SendNotifier>(state);
-    post([fn = std::move(fn), notifier, state]() {
-        fn();
-        std::lock_guard lock(state->m);
-        state->ran = true;
-    });
-    notifier.reset();
-    std::unique_lock lock(state->m);
-    state->cv.wait(lock, [&] { return state->finished; });
-    return state->ran;
 }
 
 void QtMessageLoop::drain() {

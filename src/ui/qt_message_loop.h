@@ -27,14 +27,13 @@ class QtMessageLoop final : public MessageLoop {
     ~QtMessageLoop() override;
 
     void post(Task fn) override;
-    bool send(Task fn) override;
     bool isUiThread() const override;
     void quit(int code) override;
 
     // Runs the Qt event loop until quit(); returns the exit code. Returns at once when quit()
     // came before.
     int run();
-    bool ended() const;
+    bool ended() const override;
 
   protected:
     void armNativeTimer(int id, int64_t delayMs) override;

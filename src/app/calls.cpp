@@ -71,9 +71,9 @@ void CMainWndUI::OnRecordingStarted(const std::u16string& path) {
 }
 
 void CMainWndUI::OnRecordingFiled(const std::u16string& path) {
-    spdlog::info("Recording filed: {}", U8(path));
     notices_.SetRecording(path);
     shell_.ReloadPage(Page::kCallLog);
+    spdlog::info("Recording filed: {}", U8(path));
 }
 
 // ---- playback ----------------------------------------------------------------------------------

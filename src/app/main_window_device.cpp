@@ -48,17 +48,18 @@ void CMainWndUI::OnMissedCallEvent(const std::u16string& number) {
     OnMissedCall(number);
 }
 
+// The log lines come last: once they are written, pollers and the link see the event too.
 void CMainWndUI::OnHangUpEvent(const BoxPtr& box) {
-    spdlog::info("Hang-up reported by box {}", U8(box->GetKey()));
-    if (ICallBase* w = FindCallWindow(box)) w->CloseWindow();
     notices_.SetHangUp();
     if (mgmt_ && mgmt_->connected) mgmt_->PushHangUp();
+    if (ICallBase* w = FindCallWindow(box)) w->CloseWindow();
+    spdlog::info("Hang-up reported by box {}", U8(box->GetKey()));
 }
 
 void CMainWndUI::OnOffHookEvent(const BoxPtr& box) {
-    spdlog::info("Off-hook reported by box {}", U8(box->GetKey()));
     notices_.SetOffHook();
     if (mgmt_ && mgmt_->connected) mgmt_->PushOffHook();
+    spdlog::info("Off-hook reported by box {}", U8(box->GetKey()));
 }
 
 void CMainWndUI::OnRecordStartEvent(const BoxPtr& box) {

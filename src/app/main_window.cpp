@@ -90,6 +90,8 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
     loop_.setTimerHandler([this](int id) { OnTimer(id); });
     ConfigureFolders();
     PrepareDatabases();
+    // The number shown when a firmware upgrade fails: a setting, for whoever supports the boxes.
+    if (auto phone = GetValue(u"support", u"phone"); !phone.empty()) SetSupportPhone(phone);
 }
 
 CMainWndUI::~CMainWndUI() {

@@ -197,11 +197,13 @@ class RobustnessTest(DialerTestCase):
         before = self.rss_kb(d.proc.pid)
         s = socket.create_connection(("127.0.0.1", port), timeout=20)
         try:
-            s.sendall(b"GET /" + b"a" * (10 * 1024 * 1024))
+            s.sendall(b"GET /" + b"a" * (20 * 1024 * 1024))
         except (BrokenPipeError, ConnectionResetError):
             pass  # the server stopped reading: what we want
         s.close()
-        self.assertLess(self.rss_kb(d.proc.pid) - before, 4096)
+        # Holding the line would take 20 MiB; the server keeps at most its 8 KiB cap per line
+        # (sanitizer builds add some megabytes of their own bookkeeping).
+        self.assertLess(self.rss_kb(d.proc.pid) - before, 9 * 1024)
         head, _ = http_get(port, "/api/status")
         self.assertIn("200 OK", head)
 

@@ -37,6 +37,9 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 
 bool StartsWith(std::u16string_view text, std::u16string_view prefix);
 
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c);
+
 // Decimal text of an integer in UTF-16 ("%d").
 std::u16string ToU16(int64_t value);
 

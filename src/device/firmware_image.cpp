@@ -1,5 +1,7 @@
 #include "device/firmware_image.h"
 
+#include "common/text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,13 +9,6 @@
 
 namespace tvk {
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -27,7 +22,7 @@ Result<std::vector<std::vector<uint8_t>>> ReadUpgradeImage(const std::string& pa
         if (n >= 2 && buf[n - 2] == '\r' && buf[n - 1] == '\n') n -= 2;
         std::vector<uint8_t> bytes;
         for (size_t i = 0; i + 1 < n; i += 2) {
-            const int hi = HexValue(buf[i]), lo = HexValue(buf[i + 1]);
+            const int hi = HexDigitValue(buf[i]), lo = HexDigitValue(buf[i + 1]);
             if (hi < 0 || lo < 0) {
                 return Error{"line " + std::to_string(lines.size() + 1) + " holds a character that is not a hex digit"};
             }

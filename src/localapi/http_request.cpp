@@ -1,21 +1,13 @@
 #include "localapi/http_request.h"
 
+#include "common/text.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
 namespace tvk {
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -131,9 +123,9 @@ std::string DecodeParamValue(std::string_view value) {
     std::string out;
     out.reserve(spaced.size());
     for (size_t i = 0; i < spaced.size(); ++i) {
-        if (spaced[i] == '%' && i + 2 < spaced.size() && HexValue(spaced[i + 1]) >= 0 &&
-            HexValue(spaced[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(spaced[i + 1]) * 16 + HexValue(spaced[i + 2])));
+        if (spaced[i] == '%' && i + 2 < spaced.size() && HexDigitValue(spaced[i + 1]) >= 0 &&
+            HexDigitValue(spaced[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexDigitValue(spaced[i + 1]) * 16 + HexDigitValue(spaced[i + 2])));
             i += 2;
         } else {
             out.push_back(spaced[i]);

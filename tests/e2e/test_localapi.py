@@ -179,6 +179,12 @@ class NoBoxApiTest(DialerTestCase):
             self.assertEqual(http_get(port, target)[1][:-1], expected)
 
 
+def sanitized(program):
+    """True for a build with AddressSanitizer (it links libasan)."""
+    out = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    return "libasan" in out
+
+
 class RobustnessTest(DialerTestCase):
     def rss_kb(self, pid):
         with open(f"/proc/{pid}/status") as f:
@@ -201,9 +207,10 @@ class RobustnessTest(DialerTestCase):
         except (BrokenPipeError, ConnectionResetError):
             pass  # the server stopped reading: what we want
         s.close()
-        # Holding the line would take 20 MiB; the server keeps at most its 8 KiB cap per line
-        # (sanitizer builds add some megabytes of their own bookkeeping).
-        self.assertLess(self.rss_kb(d.proc.pid) - before, 9 * 1024)
+        # Holding the line would take 20 MiB; the server keeps at most its 8 KiB cap per line.
+        # AddressSanitizer keeps freed memory in quarantine, so its builds cannot show this.
+        if not sanitized(DIALER):
+            self.assertLess(self.rss_kb(d.proc.pid) - before, 4 * 1024)
         head, _ = http_get(port, "/api/status")
         self.assertIn("200 OK", head)
 

@@ -44,13 +44,7 @@ class CallLogTest : public QObject {
         row.recordid = record;
         QVERIFY(h_->Hub().AddCall(row));
     }
-    std::shared_ptr<WireBox> ConfiguredBox(int status, int kind = 1) {
-        auto box = h_->Plug(u"box", status, kind);
-        h_->Receive(box, {0xA5, 0x64, 0x07, 0x00, 0x01, 0x00, 0x55});  // area code 010
-        h_->WaitFor([&] { return false; }, 50);
-        box->Clear();
-        return box;
-    }
+    std::shared_ptr<WireBox> ConfiguredBox(int status, int kind = 1) { return h_->PlugReady(status, kind, "010"); }
     // A call recorded through a serial box (its 8-bit audio between 0xA0 and 0xA1).
     void RecordedCall(const std::shared_ptr<WireBox>& box, const std::string& digits) {
         h_->Receive(box, FixedCallerFrame(digits));

@@ -113,9 +113,7 @@ class MainMenuTest : public QObject {
         QCOMPARE(h_->NoticeText(), QStringLiteral("请先连接设备后在设置自动录音"));
         QCOMPARE(h_->Hub().Settings().rec_auto, 0);
 
-        auto box = h_->Plug(u"box");
-        h_->WaitFor([&] { return box->Count() > 0; }, 500);  // whatever a new box is sent first
-        box->Clear();
+        auto box = h_->PlugReady();
         Choose("menu_auto_rec");
         QCOMPARE(h_->WaitFrames(box, 1).back(), ShortFrame(0xA2));
         QCOMPARE(Label("menu_auto_rec"), QStringLiteral("自动录音：关"));  // not before the box agrees

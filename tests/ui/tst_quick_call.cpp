@@ -32,13 +32,7 @@ class QuickCallTest : public QObject {
         QTest::mouseClick(Window()->findChild<QAbstractButton*>(QString::fromLatin1(button)), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::shared_ptr<WireBox> ConfiguredBox(int status) {
-        auto box = h_->Plug(u"box", status);
-        h_->Receive(box, {0xA5, 0x64, 0x07, 0x00, 0x01, 0x00, 0x55});  // the box's area code is 010
-        h_->WaitFor([&] { return box->Count() > 0; }, 500);
-        box->Clear();
-        return box;
-    }
+    std::shared_ptr<WireBox> ConfiguredBox(int status) { return h_->PlugReady(status, 1, "010"); }
 
   private slots:
     void init() {

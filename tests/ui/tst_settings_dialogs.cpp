@@ -40,12 +40,7 @@ class SettingsDialogsTest : public QObject {
         QTest::keyClicks(field, text);
     }
     static int Count(const char* name) { return UiHarness::Windows(QString::fromLatin1(name), false).size(); }
-    std::shared_ptr<WireBox> QuietBox() {
-        auto box = h_->Plug(u"box");
-        h_->WaitFor([&] { return box->Count() > 0; }, 500);  // whatever a new box is sent first
-        box->Clear();
-        return box;
-    }
+    std::shared_ptr<WireBox> QuietBox() { return h_->PlugReady(); }
 
   private slots:
     void init() {

@@ -95,6 +95,19 @@ std::shared_ptr<WireBox> UiHarness::Plug(std::u16string key, int status, int kin
     return box;
 }
 
+std::shared_ptr<WireBox> UiHarness::PlugReady(int status, int kind, const std::string& areaCode) {
+    auto box = Plug(u"box", status, kind);
+    if (!areaCode.empty()) {
+        Bytes echo{0xA5, 0x64, static_cast<uint8_t>(areaCode.size() + 4)};
+        for (char c : areaCode) echo.push_back(static_cast<uint8_t>(c - '0'));
+        echo.push_back(0x55);
+        Receive(box, echo);
+    }
+    WaitFor([&] { return box->Count() > 0; }, 100);  // whatever a new box is sent first
+    box->Clear();
+    return box;
+}
+
 void UiHarness::Unplug(const std::shared_ptr<WireBox>& box) {
     std::erase(discovery_->plugged, box);
     hub_->Rescan();

@@ -48,6 +48,9 @@ class UiHarness {
     const std::string& Documents() const { return docs_; }
 
     std::shared_ptr<WireBox> Plug(std::u16string key, int status = 0, int kind = 1);
+    // A box ready for a test: plugged in, its area code stored through the box's echo when one is
+    // given, and whatever it was sent so far cleared.
+    std::shared_ptr<WireBox> PlugReady(int status = 0, int kind = 1, const std::string& areaCode = "");
     void Unplug(const std::shared_ptr<WireBox>& box);
     void Deliver(const BoxPtr& box, int code, Bytes data);
     void Receive(const BoxPtr& box, Bytes frame) { Deliver(box, DeviceMessage::kFrame, std::move(frame)); }

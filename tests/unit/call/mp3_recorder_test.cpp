@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <span>
 
+#include "support/beijing_time.h"
 #include "call/sample_convert.h"
 #include "common/text.h"
 #include "support/temp_dir.h"
@@ -22,16 +23,8 @@ using test::DecodeMp3;
 // 2016-12-28 09:05:07 in Beijing (UTC+8).
 constexpr std::time_t kStart = 1482887107;
 
-class Mp3RecorderTest : public testing::Test {
+class Mp3RecorderTest : public test::BeijingTimeTest {
   protected:
-    void SetUp() override {
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-    }
-    void TearDown() override {
-        unsetenv("TZ");
-        tzset();
-    }
 
     // Feeds `audio` to the recorder in the box's block size.
     static void Feed(Mp3Recorder& rec, std::span<const uint8_t> audio, int source, size_t block) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/beijing_time.h"
 #include "common/text.h"
 
 namespace tvk {
@@ -25,18 +26,9 @@ TEST(FileSafeNumber, KeepsDigitsPlusMinusAndBlanksOnly) {
         EXPECT_EQ(FileSafeNumber(number), safe) << U8(number);
 }
 
-class RecordingNames : public testing::Test {
+class RecordingNames : public test::BeijingTimeTest {
   protected:
-    void SetUp() override {
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-    }
-    void TearDown() override {
-        unsetenv("TZ");
-        tzset();
-    }
-    // 2016-12-28 09:05:07 in Beijing (UTC+8).
-    static constexpr std::time_t kStart = 1482887107;
+    static constexpr std::time_t kStart = kSample;
 };
 
 TEST_F(RecordingNames, BaseIsLocalStartTimeAndSafeNumber) {

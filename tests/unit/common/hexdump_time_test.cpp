@@ -5,6 +5,7 @@
 
 #include "common/hexdump.h"
 #include "common/time_text.h"
+#include "support/beijing_time.h"
 
 namespace tvk {
 namespace {
@@ -16,19 +17,7 @@ TEST(HexDump, UpperCasePairsSeparatedByBlanks) {
     EXPECT_EQ(HexDumpLine("Com Send:", std::vector<uint8_t>{}), "Com Send: ");
 }
 
-class TimeTexts : public testing::Test {
-protected:
-    void SetUp() override {
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-    }
-    void TearDown() override {
-        unsetenv("TZ");
-        tzset();
-    }
-    // 2016-12-28 09:05:07 in Beijing (UTC+8).
-    static constexpr std::time_t kSample = 1482887107;
-};
+class TimeTexts : public test::BeijingTimeTest {};
 
 TEST_F(TimeTexts, EachLayoutPadsAsTheFilesAndFiltersExpect) {
     EXPECT_EQ(FormatLogTime(kSample), u"2016/12/28 09:05:07");

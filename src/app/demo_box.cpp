@@ -1,6 +1,6 @@
 #include "app/demo_box.h"
 
-#include "box_simulator.h"
+#include "boxsim/box_simulator.h"
 #include "common/log.h"
 
 namespace tvk {

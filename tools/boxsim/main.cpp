@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "box_simulator.h"
+#include "boxsim/box_simulator.h"
 
 namespace {
 

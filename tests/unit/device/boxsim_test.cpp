@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "box_simulator.h"
+#include "boxsim/box_simulator.h"
 #include "common/hexdump.h"
 #include "device_test_support.h"
 #include "platform/serial_port.h"

@@ -1,4 +1,4 @@
-#include "sim_frames.h"
+#include "boxsim/sim_frames.h"
 
 #include <cctype>
 #include <charconv>

@@ -70,7 +70,7 @@
 #include "device/frame_cutter.h"
 #include "platform/fd_wait.h"
 #include "platform/unique_fd.h"
-#include "pty_port.h"
+#include "boxsim/pty_port.h"
 
 namespace tvk::boxsim {
 

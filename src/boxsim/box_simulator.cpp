@@ -1,4 +1,4 @@
-#include "box_simulator.h"
+#include "boxsim/box_simulator.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,7 +19,7 @@
 
 #include "common/hexdump.h"
 #include "device/firmware_image.h"
-#include "sim_frames.h"
+#include "boxsim/sim_frames.h"
 
 namespace tvk::boxsim {
 

@@ -11,13 +11,20 @@ const CommandResult kEnded{false, u"程序正在退出"};
 
 }  // namespace
 
-bool ApiBridge::AnyBox() { return hub_.AnyBox(); }
-bool ApiBridge::AnyAppLink() { return hub_.AnyAppLink(); }
-bool ApiBridge::AnyPhoneLink() { return hub_.AnyPhoneLink(); }
+bool ApiBridge::AnyBox() {
+    return hub_.AnyBox();
+}
+bool ApiBridge::AnyAppLink() {
+    return hub_.AnyAppLink();
+}
+bool ApiBridge::AnyPhoneLink() {
+    return hub_.AnyPhoneLink();
+}
 
 CommandResult ApiBridge::RunCommand(const NetCommand& command) {
     CommandResult result;
-    if (!hub_.Loop().send([&] { result = hub_.RunLocalCommand(command); })) return kEnded;
+    if (!hub_.Loop().send([&] { result = hub_.RunLocalCommand(command); }))
+        return kEnded;
     return result;
 }
 
@@ -26,7 +33,8 @@ CommandResult ApiBridge::RequestDial(const std::u16string& number, bool viaPhone
     // The management system's calls run with the call window hidden.
     if (!hub_.Loop().send([&] {
             result.ok = hub_.Dial(number, viaPhone, false);
-            if (!result.ok) result.refusal = hub_.LastRefusal();
+            if (!result.ok)
+                result.refusal = hub_.LastRefusal();
         })) {
         return kEnded;
     }
@@ -34,13 +42,16 @@ CommandResult ApiBridge::RequestDial(const std::u16string& number, bool viaPhone
 }
 
 void ApiBridge::RequestSms(const std::u16string& content, const std::vector<std::u16string>& recipients) {
-    hub_.Loop().send([&] { hub_.SendSms(std::vector<std::u16string>(recipients.size()), recipients, content); });
+    hub_.Loop().send(
+        [&] { hub_.SendSms(std::vector<std::u16string>(recipients.size()), recipients, content); });
 }
 
 void ApiBridge::RequestHangUp() {
     hub_.Loop().send([&] { hub_.SendCommand(18); });
 }
 
-std::vector<std::u16string> ApiBridge::MissedCalls() { return hub_.Notices().MissedCalls(); }
+std::vector<std::u16string> ApiBridge::MissedCalls() {
+    return hub_.Notices().MissedCalls();
+}
 
 }  // namespace tvk

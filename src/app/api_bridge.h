@@ -10,7 +10,7 @@ namespace tvk {
 class CMainWndUI;
 
 class ApiBridge : public LocalApiHost, public MgmtHost {
-public:
+  public:
     explicit ApiBridge(CMainWndUI& hub) : hub_(hub) {}
 
     // Shared by both servers (any thread).
@@ -27,7 +27,7 @@ public:
     void RequestHangUp() override;
     std::vector<std::u16string> MissedCalls() override;
 
-private:
+  private:
     CMainWndUI& hub_;
 };
 

@@ -6,15 +6,15 @@
 namespace tvk {
 
 struct AppFolders {
-    std::string root;  // <documents>/TovrilkaDialer/
-    std::string rec;   // root + "Rec/": call recordings
-    std::string data;  // root + "Data/": user database and INI file
-    std::string log;   // root + "Log/": published for other software
-    std::string ini;   // data + "TovrilkaDialer.ini"
-    std::string userDb;       // root + "Data/db_dialer.db"
-    std::string templateDb;   // install + "Data/db_dialer.db"
-    std::string locationDb;   // install + "/Data/MoblieAreacode.db"
-    std::string cookieFile;   // root + "/cookie.txt"
+    std::string root;        // <documents>/TovrilkaDialer/
+    std::string rec;         // root + "Rec/": call recordings
+    std::string data;        // root + "Data/": user database and INI file
+    std::string log;         // root + "Log/": published for other software
+    std::string ini;         // data + "TovrilkaDialer.ini"
+    std::string userDb;      // root + "Data/db_dialer.db"
+    std::string templateDb;  // install + "Data/db_dialer.db"
+    std::string locationDb;  // install + "/Data/MoblieAreacode.db"
+    std::string cookieFile;  // root + "/cookie.txt"
 
     static AppFolders Make(const std::string& documentsFolder, const std::string& installFolder);
 };

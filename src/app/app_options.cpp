@@ -9,7 +9,8 @@ namespace {
 std::optional<int> ParsePort(std::string_view text) {
     int v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > 65535) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > 65535)
+        return std::nullopt;
     return v;
 }
 
@@ -18,8 +19,10 @@ std::vector<std::string> SplitComma(std::string_view text) {
     size_t start = 0;
     for (;;) {
         const size_t comma = text.find(',', start);
-        out.emplace_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (comma == std::string_view::npos) break;
+        out.emplace_back(
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos)
+            break;
         start = comma + 1;
     }
     return out;
@@ -46,7 +49,8 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc) return std::nullopt;
+            if (i + 1 >= argc)
+                return std::nullopt;
             return std::string(argv[++i]);
         };
         if (arg == "--headless") {
@@ -59,25 +63,31 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
             o.showHelp = true;
         } else if (arg == "--log-level") {
             auto v = value();
-            if (!v) return Error{"--log-level needs a level"};
+            if (!v)
+                return Error{"--log-level needs a level"};
             o.logLevel = *v;
         } else if (arg == "--lookup") {
             auto v = value();
-            if (!v) return Error{"--lookup needs a number"};
+            if (!v)
+                return Error{"--lookup needs a number"};
             o.lookup = *v;
         } else if (arg == "--serial") {
             auto v = value();
-            if (!v || v->empty()) return Error{"--serial needs a device path"};
+            if (!v || v->empty())
+                return Error{"--serial needs a device path"};
             o.serialPaths = SplitComma(*v);
-            if (o.serialPaths.size() > 2) return Error{"--serial takes at most two paths (port A,port B)"};
+            if (o.serialPaths.size() > 2)
+                return Error{"--serial takes at most two paths (port A,port B)"};
         } else if (arg == "--http-port" || arg == "--mgmt-port") {
             auto v = value();
             auto port = v ? ParsePort(*v) : std::nullopt;
-            if (!port) return Error{std::string(arg) + " needs a port number from 0 to 65535"};
+            if (!port)
+                return Error{std::string(arg) + " needs a port number from 0 to 65535"};
             (arg == "--http-port" ? o.httpPort : o.mgmtPort) = port;
         } else if (arg == "--set-api-credentials") {
             auto v = value();
-            if (!v || v->empty()) return Error{"--set-api-credentials needs a user name"};
+            if (!v || v->empty())
+                return Error{"--set-api-credentials needs a user name"};
             o.setApiCredentialsUser = *v;
         } else {
             return Error{"unknown option " + std::string(arg)};

@@ -9,15 +9,15 @@
 namespace tvk {
 
 struct AppOptions {
-    bool headless = false;      // no windows, even where a display is
-    bool demo = false;          // start an in-process simulated box
+    bool headless = false;  // no windows, even where a display is
+    bool demo = false;      // start an in-process simulated box
     bool showVersion = false;
     bool showHelp = false;
     std::string logLevel = "info";
-    std::optional<std::string> lookup;         // print a number's location and area code, then end
-    std::vector<std::string> serialPaths;      // a serial box opened by path: port A[, port B]
-    std::optional<int> httpPort;               // local HTTP API (default 8080, or the INI setting)
-    std::optional<int> mgmtPort;               // management link (default 9090)
+    std::optional<std::string> lookup;     // print a number's location and area code, then end
+    std::vector<std::string> serialPaths;  // a serial box opened by path: port A[, port B]
+    std::optional<int> httpPort;           // local HTTP API (default 8080, or the INI setting)
+    std::optional<int> mgmtPort;           // management link (default 9090)
     std::optional<std::string> setApiCredentialsUser;
 };
 

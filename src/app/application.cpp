@@ -1,12 +1,12 @@
 #include "app/application.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <termios.h>
-#include <unistd.h>
 
 #include "app/demo_box.h"
 #include "app/headless_shell.h"
@@ -28,7 +28,8 @@ int PrintLookup(const std::string& number) {
     DBUtils db;
     db.OpenLocationDb(U16(InstallFolder() + "/Data/MoblieAreacode.db"));
     const std::u16string n = U16(number);
-    std::printf("%s\n%s\n", U8(db.NumberLocation(n)).c_str(), U8(db.AreaCode(DBUtils::NormalisePhone(n))).c_str());
+    std::printf("%s\n%s\n", U8(db.NumberLocation(n)).c_str(),
+                U8(db.AreaCode(DBUtils::NormalisePhone(n))).c_str());
     return 0;
 }
 
@@ -41,12 +42,14 @@ std::string DemoDocumentsFolder() {
 // A tel: or callto: link, as the desktop passes it to the program it registered for them.
 bool IsLink(std::string_view arg) {
     for (std::string_view scheme : {"tel:", "callto:"}) {
-        if (arg.size() < scheme.size()) continue;
+        if (arg.size() < scheme.size())
+            continue;
         bool same = true;
         for (size_t i = 0; i < scheme.size() && same; ++i) {
             same = std::tolower(static_cast<unsigned char>(arg[i])) == scheme[i];
         }
-        if (same) return true;
+        if (same)
+            return true;
     }
     return false;
 }
@@ -63,12 +66,14 @@ std::string ReadSecretLine(const char* prompt) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
     std::string line;
-    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) line.push_back(static_cast<char>(c));
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
+        line.push_back(static_cast<char>(c));
     if (tty) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
         std::fputc('\n', stderr);
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
     return line;
 }
 
@@ -86,10 +91,11 @@ int SetApiCredentialsFromTerminal(const std::string& user, const AppFolders& fol
     CFileConfig ini;
     ini.SetIniPath(folders.ini);
     if (!u || !p || !ini.EnsureIniFile() || !SetApiCredentials(ini, *u, *p)) {
-        std::fprintf(stderr,
-                     "tovrilka-dialer: credentials not set (the user must not be empty or hold \":\", the password "
-                     "must not be empty, and %s must be writable)\n",
-                     folders.ini.c_str());
+        std::fprintf(
+            stderr,
+            "tovrilka-dialer: credentials not set (the user must not be empty or hold \":\", the password "
+            "must not be empty, and %s must be writable)\n",
+            folders.ini.c_str());
         return 1;
     }
     std::printf("The local HTTP API now asks for user %s; restart Tovrilka Dialer to apply.\n", user.c_str());
@@ -108,7 +114,8 @@ std::unique_ptr<BoxDiscovery> MakeBoxDiscovery(const AppOptions& options, const 
     SystemBoxDiscovery::Options o;
     std::string configured;
     if (!options.serialPaths.empty()) {
-        configured = options.serialPaths[0] + (options.serialPaths.size() > 1 ? "," + options.serialPaths[1] : "");
+        configured =
+            options.serialPaths[0] + (options.serialPaths.size() > 1 ? "," + options.serialPaths[1] : "");
     } else {
         CFileConfig ini;
         ini.SetIniPath(folders.ini);
@@ -127,8 +134,10 @@ std::unique_ptr<BoxDiscovery> MakeBoxDiscovery(const AppOptions& options, const 
 
 ServerPorts ServerPortsFor(const AppOptions& options) {
     ServerPorts ports;
-    if (options.httpPort) ports.http = static_cast<uint16_t>(*options.httpPort);
-    if (options.mgmtPort) ports.mgmt = static_cast<uint16_t>(*options.mgmtPort);
+    if (options.httpPort)
+        ports.http = static_cast<uint16_t>(*options.httpPort);
+    if (options.mgmtPort)
+        ports.mgmt = static_cast<uint16_t>(*options.mgmtPort);
     return ports;
 }
 
@@ -142,7 +151,8 @@ int RunHeadless(AppContext& ctx) {
         ctx.showRequest.Set([&] { loop.post([&hub] { hub.OnShowRequest(); }); });
         ctx.quitRequest.Set([&] { loop.post([&hub] { hub.Quit(); }); });
         hub.InitWindow();
-        if (!ctx.openLink.empty()) spdlog::info("No window to open {} in: running headless", ctx.openLink);
+        if (!ctx.openLink.empty())
+            spdlog::info("No window to open {} in: running headless", ctx.openLink);
         spdlog::info("Tovrilka Dialer {} running headless (HTTP API on port {}, management link on port {})",
                      kVersion, hub.HttpPort(), hub.MgmtPort());
         code = loop.run();
@@ -182,8 +192,10 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         std::printf("%s\n", kVersion);
         return 0;
     }
-    if (!InitLogging(options.logLevel)) spdlog::warn("Unknown log level {}; using info", options.logLevel);
-    if (options.lookup) return PrintLookup(*options.lookup);
+    if (!InitLogging(options.logLevel))
+        spdlog::warn("Unknown log level {}; using info", options.logLevel);
+    if (options.lookup)
+        return PrintLookup(*options.lookup);
 
     // The demo works in a folder of its own, so it never touches the user's call log.
     const std::string documents = options.demo ? DemoDocumentsFolder() : DocumentsFolder();
@@ -193,7 +205,8 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
     }
 
     if (options.setApiCredentialsUser) {
-        return SetApiCredentialsFromTerminal(*options.setApiCredentialsUser, AppFolders::Make(documents, InstallFolder()));
+        return SetApiCredentialsFromTerminal(*options.setApiCredentialsUser,
+                                             AppFolders::Make(documents, InstallFolder()));
     }
 
     Relay quitRequest, showRequest;
@@ -225,12 +238,15 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
     std::unique_ptr<DemoBox> demo;
     if (options.demo) {
         demo = std::make_unique<DemoBox>();
-        if (demo->Start()) runOptions.serialPaths = demo->SerialPaths();
+        if (demo->Start())
+            runOptions.serialPaths = demo->SerialPaths();
     }
-    AppContext ctx{runOptions, AppFolders::Make(documents, InstallFolder()), showRequest, quitRequest, openRequest,
-                   link};
+    AppContext ctx{runOptions,  AppFolders::Make(documents, InstallFolder()),
+                   showRequest, quitRequest,
+                   openRequest, link};
     const bool useGui = gui && !options.headless && HasDisplay();
-    if (!useGui && gui && !options.headless) spdlog::info("No display found; running headless");
+    if (!useGui && gui && !options.headless)
+        spdlog::info("No display found; running headless");
     return useGui ? gui(ctx, argc, argv) : RunHeadless(ctx);
 }
 

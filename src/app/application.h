@@ -19,7 +19,7 @@ struct ServerPorts;
 // "show yourself", a signal's "quit"). A request that comes before any handler is set is kept
 // and handed to the first handler, so a Ctrl+C during start-up still ends the program.
 class Relay {
-public:
+  public:
     void Set(std::function<void()> handler) {
         std::lock_guard lock(mutex_);
         handler_ = std::move(handler);
@@ -41,7 +41,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::function<void()> handler_;
     bool pending_ = false;
@@ -50,12 +50,14 @@ private:
 // The same hand-off for a text: a tel: or callto: link that a later start passes on. Links that
 // come before a handler is set are kept, in order, for the first handler.
 class LinkRelay {
-public:
+  public:
     void Set(std::function<void(const std::string&)> handler) {
         std::lock_guard lock(mutex_);
         handler_ = std::move(handler);
-        if (!handler_) return;
-        for (const auto& link : pending_) handler_(link);
+        if (!handler_)
+            return;
+        for (const auto& link : pending_)
+            handler_(link);
         pending_.clear();
     }
     void Clear() {
@@ -71,7 +73,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::function<void(const std::string&)> handler_;
     std::vector<std::string> pending_;

@@ -24,7 +24,8 @@ ICallBase::ICallBase(CMainWndUI& hub, bool outgoing, std::u16string number)
 
 ICallBase::~ICallBase() {
     // Derived destructors tear down first; this covers a window destroyed without closing.
-    if (!tornDown_) ICallBase::Teardown();
+    if (!tornDown_)
+        ICallBase::Teardown();
 }
 
 void ICallBase::CreateView() {
@@ -37,10 +38,12 @@ void ICallBase::CreateView() {
 }
 
 void ICallBase::Teardown() {
-    if (tornDown_) return;
+    if (tornDown_)
+        return;
     tornDown_ = true;
     StopRecording(box_);
-    if (view_) view_->Close();
+    if (view_)
+        view_->Close();
 }
 
 void ICallBase::CloseWindow() {
@@ -49,7 +52,8 @@ void ICallBase::CloseWindow() {
 }
 
 void ICallBase::StartRecording(const BoxPtr& box) {
-    if (!box || recorder_.IsOpen()) return;
+    if (!box || recorder_.IsOpen())
+        return;
     const int kind = box->GetKind();
     auto base = recorder_.Open(hub_.Folders().rec, std::time(nullptr), number_, kind == 3 ? 22050 : 16000);
     if (!base) {
@@ -72,12 +76,16 @@ void ICallBase::StartRecording(const BoxPtr& box) {
     }
 }
 
-void ICallBase::OnAudio(std::span<const uint8_t> bytes, int source) { recorder_.Write(bytes, source); }
+void ICallBase::OnAudio(std::span<const uint8_t> bytes, int source) {
+    recorder_.Write(bytes, source);
+}
 
 void ICallBase::StopRecording(const BoxPtr& box) {
-    if (!box || !recorder_.IsOpen()) return;
+    if (!box || !recorder_.IsOpen())
+        return;
     spdlog::info("停止录音");
-    if (box->GetKind() == 3) capture_.Stop();
+    if (box->GetKind() == 3)
+        capture_.Stop();
     const std::string path = recorder_.Path();
     recorder_.Close();
     CTvkDataCallLog row = hub_.CallById(logId_);
@@ -120,7 +128,9 @@ CCallInUI::CCallInUI(CMainWndUI& hub, std::u16string number, std::u16string name
                       g_incomingRemarksExpanded ? hub_.NotesByNumber(Number()) : std::vector<CTvkDataNote>{});
 }
 
-CCallInUI::~CCallInUI() { Teardown(); }
+CCallInUI::~CCallInUI() {
+    Teardown();
+}
 
 void CCallInUI::StartRecording(const BoxPtr& box) {
     view_->SetEnabled("ButtonRecord", false);
@@ -129,7 +139,8 @@ void CCallInUI::StartRecording(const BoxPtr& box) {
 }
 
 void CCallInUI::StopRecording(const BoxPtr& box) {
-    if (view_) view_->SetVisible("LabelREC", false);
+    if (view_)
+        view_->SetVisible("LabelREC", false);
     ICallBase::StopRecording(box);
 }
 
@@ -162,7 +173,9 @@ CCallOutUI::CCallOutUI(CMainWndUI& hub, std::u16string number, std::u16string na
                       g_outgoingRemarksExpanded ? hub_.NotesByNumber(Number()) : std::vector<CTvkDataNote>{});
 }
 
-CCallOutUI::~CCallOutUI() { Teardown(); }
+CCallOutUI::~CCallOutUI() {
+    Teardown();
+}
 
 void CCallOutUI::Teardown() {
     hub_.Loop().killTimer(timerId_);
@@ -187,7 +200,8 @@ void CCallOutUI::StartRecording(const BoxPtr& box) {
 }
 
 void CCallOutUI::StopRecording(const BoxPtr& box) {
-    if (view_) view_->SetVisible("LabelREC", false);
+    if (view_)
+        view_->SetVisible("LabelREC", false);
     ICallBase::StopRecording(box);
 }
 

@@ -20,7 +20,7 @@ namespace tvk {
 class CMainWndUI;
 
 class ICallBase {
-public:
+  public:
     virtual ~ICallBase();
     ICallBase(const ICallBase&) = delete;
     ICallBase& operator=(const ICallBase&) = delete;
@@ -50,7 +50,7 @@ public:
     // The window's title: "固话来电" or "拨打电话".
     virtual std::u16string Title() const = 0;
 
-protected:
+  protected:
     ICallBase(CMainWndUI& hub, bool outgoing, std::u16string number);
     // Creates the view; called by the derived constructors once they are complete.
     void CreateView();
@@ -66,7 +66,7 @@ protected:
     CMainWndUI& hub_;
     std::unique_ptr<CallWindowView> view_;
 
-private:
+  private:
     BoxPtr box_;
     int logId_ = 0;
     bool outgoing_;
@@ -79,7 +79,7 @@ private:
 
 // The incoming-call window "固话来电".
 class CCallInUI : public ICallBase {
-public:
+  public:
     CCallInUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
               std::u16string head);
     ~CCallInUI() override;
@@ -88,16 +88,16 @@ public:
     void OnClick(std::string_view control) override;
     std::u16string Title() const override { return u"固话来电"; }
 
-protected:
+  protected:
     const char* RecordButton() const override { return "ButtonRecord"; }
 
-private:
+  private:
     std::u16string name_;
 };
 
 // The outgoing-call window "拨打电话", with its call timer.
 class CCallOutUI : public ICallBase {
-public:
+  public:
     CCallOutUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
                std::u16string lineLabel, std::u16string head);
     ~CCallOutUI() override;
@@ -113,11 +113,11 @@ public:
     long long ElapsedSeconds() const { return elapsed_; }
     int TimerId() const { return timerId_; }
 
-protected:
+  protected:
     const char* RecordButton() const override { return "btn_rec_start"; }
     void Teardown() override;
 
-private:
+  private:
     std::u16string name_;
     long long elapsed_ = 0;
     int timerId_;

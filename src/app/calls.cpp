@@ -2,15 +2,16 @@
 #include <algorithm>
 
 #include "app/main_window.h"
-#include "platform/mp3_player.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "common/time_text.h"
+#include "platform/mp3_player.h"
 
 namespace tvk {
 
 std::u16string CMainWndUI::NormaliseIncoming(std::u16string number) {
-    if (number.size() >= 3 && number[0] == u'0' && number[1] == u'1' && number[2] != u'0') number.erase(0, 1);
+    if (number.size() >= 3 && number[0] == u'0' && number[1] == u'1' && number[2] != u'0')
+        number.erase(0, 1);
     return ReplaceAll(number, u"+86", u"");
 }
 
@@ -19,7 +20,8 @@ void CMainWndUI::OnIncomingCall(const BoxPtr& box, std::u16string number, bool f
     number = NormaliseIncoming(std::move(number));
     const CTvkDataContact contact = ContactByNumber(number);
     const std::u16string location = NumberLocation(number);
-    spdlog::info("Incoming call from {} ({}), {}", U8(number), fromPhone ? "phone" : "fixed line", U8(location));
+    spdlog::info("Incoming call from {} ({}), {}", U8(number), fromPhone ? "phone" : "fixed line",
+                 U8(location));
 
     CTvkDataCallLog row;
     row.name = contact.name;
@@ -28,7 +30,8 @@ void CMainWndUI::OnIncomingCall(const BoxPtr& box, std::u16string number, bool f
     row.logtime = FormatLogTime(std::time(nullptr));
     row.type = fromPhone ? kCallPhoneIn : kCallFixedIn;
     row.guisudi = location;
-    if (AddCall(row)) shell_.ReloadPage(Page::kCallLog);
+    if (AddCall(row))
+        shell_.ReloadPage(Page::kCallLog);
 
     if (settings_.remind_switch > 0 && mayPopUp) {
         auto window = std::make_unique<CCallInUI>(*this, number, contact.name, location, contact.head);
@@ -46,19 +49,23 @@ void CMainWndUI::OnMissedCall(std::u16string number) {
     row.logtime = FormatLogTime(std::time(nullptr));
     row.type = kCallFixedMissed;
     row.guisudi = NumberLocation(number);
-    if (AddCall(row)) shell_.ReloadPage(Page::kCallLog);
+    if (AddCall(row))
+        shell_.ReloadPage(Page::kCallLog);
 }
 
 ICallBase* CMainWndUI::FindCallWindow(const BoxPtr& box) const {
     for (const auto& w : callWindows_) {
-        if (w->GetBox() == box) return w.get();
+        if (w->GetBox() == box)
+            return w.get();
     }
     return nullptr;
 }
 
 void CMainWndUI::ReleaseCallWindow(ICallBase* window) {
-    auto it = std::find_if(callWindows_.begin(), callWindows_.end(), [&](const auto& w) { return w.get() == window; });
-    if (it == callWindows_.end()) return;
+    auto it = std::find_if(callWindows_.begin(), callWindows_.end(),
+                           [&](const auto& w) { return w.get() == window; });
+    if (it == callWindows_.end())
+        return;
     // The window may be inside one of its own methods: it is destroyed on the next turn.
     std::shared_ptr<ICallBase> closing(std::move(*it));
     callWindows_.erase(it);
@@ -91,13 +98,17 @@ int CMainWndUI::Play(const std::string& path) {
     return 0;
 }
 
-void CMainWndUI::StopPlayback() { player_->Stop(); }
+void CMainWndUI::StopPlayback() {
+    player_->Stop();
+}
 
 int CMainWndUI::PlayCallRecording(const CTvkDataCallLog& row) {
     playingLogId_ = row.id;
     return Play(RecordingPath(row.recordid));
 }
 
-void CMainWndUI::OnPlaybackFinished() { shell_.OnPlaybackFinished(playingLogId_); }
+void CMainWndUI::OnPlaybackFinished() {
+    shell_.OnPlaybackFinished(playingLogId_);
+}
 
 }  // namespace tvk

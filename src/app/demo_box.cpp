@@ -13,9 +13,12 @@ DemoBox::~DemoBox() {
         stopping_ = true;
         wake_.notify_all();
     }
-    if (scriptThread_.joinable()) scriptThread_.join();
-    if (sim_) sim_->Stop();
-    if (simThread_.joinable()) simThread_.join();
+    if (scriptThread_.joinable())
+        scriptThread_.join();
+    if (sim_)
+        sim_->Stop();
+    if (simThread_.joinable())
+        simThread_.join();
 }
 
 bool DemoBox::Start() {
@@ -35,7 +38,8 @@ bool DemoBox::Start() {
 }
 
 std::vector<std::string> DemoBox::SerialPaths() const {
-    if (!sim_) return {};
+    if (!sim_)
+        return {};
     return {sim_->PortPath(0), sim_->PortPath(1)};
 }
 
@@ -51,24 +55,30 @@ void DemoBox::Send(const std::string& command) {
 
 void DemoBox::Script() {
     // The phone app is linked (status bit 0), so phone calls and SMS work too.
-    if (!Pause(1500)) return;
+    if (!Pause(1500))
+        return;
     Send("hello 1");
     const char* callers[] = {"013912345678", "01062345678", "15800001111"};
     for (int round = 0;; ++round) {
-        if (!Pause(3000)) return;
+        if (!Pause(3000))
+            return;
         if (round % 3 == 2) {
             Send("missed 013800138000");
             continue;
         }
         Send(std::string("incoming ") + callers[round % 3]);
-        if (!Pause(2500)) return;
+        if (!Pause(2500))
+            return;
         Send("recstart");
         Send("audio tone 4 440");
-        if (!Pause(4500)) return;
+        if (!Pause(4500))
+            return;
         Send("recstop");
-        if (!Pause(1500)) return;
+        if (!Pause(1500))
+            return;
         Send("hangup");
-        if (!Pause(15000)) return;
+        if (!Pause(15000))
+            return;
     }
 }
 

@@ -16,7 +16,7 @@ class BoxSimulator;
 }
 
 class DemoBox {
-public:
+  public:
     DemoBox();
     ~DemoBox();
     DemoBox(const DemoBox&) = delete;
@@ -27,7 +27,7 @@ public:
     // The box's serial ports (port A, port B) for the program to open.
     std::vector<std::string> SerialPaths() const;
 
-private:
+  private:
     void Script();
     // Waits, unless the demo is ending; false when it is.
     bool Pause(int ms);

@@ -17,23 +17,27 @@ std::optional<std::u16string> ScanCopiedNumber(std::u16string_view text) {
             return std::nullopt;
         }
     }
-    if (number.size() < 3 || number.size() > 15) return std::nullopt;
+    if (number.size() < 3 || number.size() > 15)
+        return std::nullopt;
     return number;
 }
 
 std::optional<DayRange> CallLogDayRange(const std::u16string& year, const std::u16string& month,
                                         const std::u16string& day) {
     auto number = [](const std::u16string& s) -> std::optional<int> {
-        if (s.empty() || s.size() > 4) return std::nullopt;
+        if (s.empty() || s.size() > 4)
+            return std::nullopt;
         int v = 0;
         for (char16_t c : s) {
-            if (c < u'0' || c > u'9') return std::nullopt;
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
             v = v * 10 + (c - u'0');
         }
         return v;
     };
     const auto y = number(year), m = number(month), d = number(day);
-    if (!y || !m || !d) return std::nullopt;
+    if (!y || !m || !d)
+        return std::nullopt;
     char from[64], to[64];
     std::snprintf(from, sizeof from, "%d/%02d/%02d 00:00:00", *y, *m, *d);
     std::snprintf(to, sizeof to, "%d/%02d/%02d 00:00:00", *y, *m, *d + 1);
@@ -41,7 +45,8 @@ std::optional<DayRange> CallLogDayRange(const std::u16string& year, const std::u
 }
 
 std::u16string ClampProxyPortText(const std::u16string& text) {
-    if (text.size() > 4 && text > u"65535") return text.substr(0, 4);
+    if (text.size() > 4 && text > u"65535")
+        return text.substr(0, 4);
     return text;
 }
 

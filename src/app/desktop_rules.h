@@ -28,9 +28,9 @@ std::optional<DayRange> CallLogDayRange(const std::u16string& year, const std::u
 std::u16string ClampProxyPortText(const std::u16string& text);
 
 // Menu labels that show a setting.
-std::u16string TrayCaptureLabel(const CTvkDataSet& set);    // "取词: 开 (Ctrl + F10)" / "关"
-std::u16string MenuPopLabel(const CTvkDataSet& set);        // "来电弹屏: 开" / "来电弹屏: 关"
-std::u16string MenuCaptureLabel(const CTvkDataSet& set);    // "屏幕取词: 开(Ctrl+F10)" / "关"
-std::u16string MenuAutoRecordLabel(const CTvkDataSet& set); // "自动录音：开" / "自动录音：关"
+std::u16string TrayCaptureLabel(const CTvkDataSet& set);     // "取词: 开 (Ctrl + F10)" / "关"
+std::u16string MenuPopLabel(const CTvkDataSet& set);         // "来电弹屏: 开" / "来电弹屏: 关"
+std::u16string MenuCaptureLabel(const CTvkDataSet& set);     // "屏幕取词: 开(Ctrl+F10)" / "关"
+std::u16string MenuAutoRecordLabel(const CTvkDataSet& set);  // "自动录音：开" / "自动录音：关"
 
 }  // namespace tvk

@@ -11,7 +11,8 @@ namespace tvk {
 namespace {
 
 // A mobile number whose prefix belongs to another area than ours: it needs the trunk "0".
-bool IsNonLocalMobile(const std::u16string& number, const std::u16string& areaCode, const std::u16string& ccode) {
+bool IsNonLocalMobile(const std::u16string& number, const std::u16string& areaCode,
+                      const std::u16string& ccode) {
     return areaCode != ccode && number.size() == 11 && number[0] == u'1';
 }
 
@@ -31,29 +32,38 @@ bool CMainWndUI::Dial(std::u16string number, bool viaPhone, bool showWindow) {
     lastRefusal_.clear();
     StopPlayback();
     const std::u16string logNumber = CleanNumber(number);
-    if (!AnyBox()) return Refuse(u"请先连接设备后再拨打电话。");
-    if (viaPhone && !AnyAppLink() && !AnyPhoneLink()) return Refuse(u"请手机连接到Tovrilka拨号器，再通过手机拨号。");
-    if (number.size() < 3) return Refuse(u"您拨打的号码低于3位，请输入正确的号码。");
+    if (!AnyBox())
+        return Refuse(u"请先连接设备后再拨打电话。");
+    if (viaPhone && !AnyAppLink() && !AnyPhoneLink())
+        return Refuse(u"请手机连接到Tovrilka拨号器，再通过手机拨号。");
+    if (number.size() < 3)
+        return Refuse(u"您拨打的号码低于3位，请输入正确的号码。");
 
     const std::u16string areaCode = AreaCode(number.substr(0, 7));
     const std::u16string& ccode = settings_.ccode;
-    if (!ccode.empty() && StartsWith(number, ccode)) number.erase(0, ccode.size());  // a local number
+    if (!ccode.empty() && StartsWith(number, ccode))
+        number.erase(0, ccode.size());  // a local number
     const CTvkDataContact contact = ContactByNumber(number);
     const std::u16string name = contact.name.empty() ? u"未知联系人" : contact.name;
 
     std::u16string prefix;
-    if (number.size() > 4) prefix += settings_.fcode;
-    if (!viaPhone && ccode.empty()) return Refuse(u"请现在右上角设置区号后再拨打电话。");
+    if (number.size() > 4)
+        prefix += settings_.fcode;
+    if (!viaPhone && ccode.empty())
+        return Refuse(u"请现在右上角设置区号后再拨打电话。");
     if (IsNonLocalMobile(number, areaCode, ccode)) {
-        if (settings_.ip_switch > 0) prefix += settings_.ip_no;
+        if (settings_.ip_switch > 0)
+            prefix += settings_.ip_no;
         prefix += u"0";
     }
 
     const auto frame = viaPhone ? PhoneDialFrame(number, AnyAppLink(), AnyPhoneLink())
                                 : FixedDialFrame(prefix + number, !settings_.fcode.empty());
-    if (frame.empty()) return Refuse(u"您拨打的号码过长，请输入正确的号码。");
+    if (frame.empty())
+        return Refuse(u"您拨打的号码过长，请输入正确的号码。");
     const BoxPtr box = SendToPhoneBox(viaPhone, frame);
-    if (!box) return false;  // SendToPhoneBox told the user why
+    if (!box)
+        return false;  // SendToPhoneBox told the user why
 
     OpenOutgoingCall(name, logNumber, contact.head, NumberLocation(number), viaPhone, box, showWindow);
     return true;
@@ -64,39 +74,50 @@ bool CMainWndUI::DialFromList(const std::u16string& name, std::u16string number,
     StopPlayback();
     number = CleanNumber(number);
     const std::u16string logNumber = number;
-    if (!AnyBox()) return Refuse(u"请先连接设备后再拨打电话");
-    if (viaPhone && !AnyAppLink() && !AnyPhoneLink()) return Refuse(u"请手机连接到Tovrilka拨号器，再通过手机拨号");
-    if (number.size() < 3) return Refuse(u"您拨打的号码低于3位，请输入正确的号码");
+    if (!AnyBox())
+        return Refuse(u"请先连接设备后再拨打电话");
+    if (viaPhone && !AnyAppLink() && !AnyPhoneLink())
+        return Refuse(u"请手机连接到Tovrilka拨号器，再通过手机拨号");
+    if (number.size() < 3)
+        return Refuse(u"您拨打的号码低于3位，请输入正确的号码");
 
     const std::u16string areaCode = AreaCode(number.substr(0, 7));
     const std::u16string& ccode = settings_.ccode;
-    if (!ccode.empty() && StartsWith(number, ccode)) number.erase(0, ccode.size());
+    if (!ccode.empty() && StartsWith(number, ccode))
+        number.erase(0, ccode.size());
 
     std::u16string prefix;
-    if (number.size() > 4) prefix += settings_.fcode;
-    if (settings_.ip_switch > 0) prefix += settings_.ip_no;
-    if (!viaPhone && ccode.empty()) return Refuse(u"请先在右上角设置区号后再拨打电话");
-    if (IsNonLocalMobile(number, areaCode, ccode)) prefix += u"0";
+    if (number.size() > 4)
+        prefix += settings_.fcode;
+    if (settings_.ip_switch > 0)
+        prefix += settings_.ip_no;
+    if (!viaPhone && ccode.empty())
+        return Refuse(u"请先在右上角设置区号后再拨打电话");
+    if (IsNonLocalMobile(number, areaCode, ccode))
+        prefix += u"0";
 
     const auto frame = viaPhone ? PhoneDialFrame(number, AnyAppLink(), AnyPhoneLink())
                                 : FixedDialFrame(prefix + number, !settings_.fcode.empty());
-    if (frame.empty()) return Refuse(u"您拨打的号码过长，请输入正确的号码");
+    if (frame.empty())
+        return Refuse(u"您拨打的号码过长，请输入正确的号码");
     // A list is worked through call after call: the previous call is hung up first, and the
     // box gets 10 ms before the next dial.
     SendCommand(18);
     const BoxPtr box = [&]() -> BoxPtr {
         if (!viaPhone) {
             const auto boxes = Boxes();
-            if (boxes.empty()) return nullptr;
+            if (boxes.empty())
+                return nullptr;
             Enqueue(boxes.front(), frame, 0, -1, 10);
             return boxes.front();
         }
         return SendToPhoneBox(true, frame);
     }();
-    if (!box) return false;
+    if (!box)
+        return false;
 
-    OpenOutgoingCall(name.empty() ? u"未知联系人" : name, logNumber, u"", NumberLocation(number), viaPhone, box,
-                     true);
+    OpenOutgoingCall(name.empty() ? u"未知联系人" : name, logNumber, u"", NumberLocation(number), viaPhone,
+                     box, true);
     return true;
 }
 
@@ -110,9 +131,11 @@ void CMainWndUI::OpenOutgoingCall(const std::u16string& name, const std::u16stri
     row.logtime = FormatLogTime(std::time(nullptr));
     row.type = viaPhone ? kCallPhoneOut : kCallFixedOut;
     row.guisudi = location;
-    if (AddCall(row)) shell_.ReloadPage(Page::kCallLog);
+    if (AddCall(row))
+        shell_.ReloadPage(Page::kCallLog);
 
-    auto window = std::make_unique<CCallOutUI>(*this, logNumber, name, location, viaPhone ? u"手机" : u"固话", head);
+    auto window =
+        std::make_unique<CCallOutUI>(*this, logNumber, name, location, viaPhone ? u"手机" : u"固话", head);
     window->StartTimer();
     window->SetLogId(LatestCallOfAccount().id);
     window->SetBox(box);
@@ -123,8 +146,10 @@ void CMainWndUI::OpenOutgoingCall(const std::u16string& name, const std::u16stri
 bool CMainWndUI::SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers,
                          const std::u16string& text) {
     lastRefusal_.clear();
-    if (!AnyBox()) return Refuse(u"请先连接设备后再发送短信");
-    if (!AnyAppLink()) return Refuse(u"请开启手机版Tovrilka拨号器，再发送短信");
+    if (!AnyBox())
+        return Refuse(u"请先连接设备后再发送短信");
+    if (!AnyAppLink())
+        return Refuse(u"请开启手机版Tovrilka拨号器，再发送短信");
     const std::u16string now = FormatLogTime(std::time(nullptr));
     for (size_t i = 0; i < numbers.size(); ++i) {
         const std::u16string& number = numbers[i];

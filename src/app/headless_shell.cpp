@@ -22,7 +22,8 @@ void HeadlessCallView::SetRemarks(bool expanded, const std::vector<CTvkDataNote>
 }
 
 void HeadlessCallView::Close() {
-    if (!closed_) spdlog::info("Call window \"{}\" closed", U8(title_));
+    if (!closed_)
+        spdlog::info("Call window \"{}\" closed", U8(title_));
     closed_ = true;
     shown_ = false;
 }
@@ -55,11 +56,14 @@ void HeadlessShell::ShowMainWindow() {
 }
 
 void HeadlessShell::SetDeviceIndicator(bool connected) {
-    if (connected != deviceConnected_) spdlog::info("Box {}", connected ? "connected" : "disconnected");
+    if (connected != deviceConnected_)
+        spdlog::info("Box {}", connected ? "connected" : "disconnected");
     deviceConnected_ = connected;
 }
 
-void HeadlessShell::ReloadPage(Page page) { ++reloads_[page]; }
+void HeadlessShell::ReloadPage(Page page) {
+    ++reloads_[page];
+}
 
 int HeadlessShell::reloads(Page page) const {
     auto it = reloads_.find(page);
@@ -94,7 +98,9 @@ void HeadlessShell::OpenPasswordRecovery(const std::u16string& acount) {
     spdlog::info("Password recovery asked for account {}", U8(acount));
 }
 
-void HeadlessShell::SetUpgradeStatus(const std::u16string& text) { spdlog::info("Upgrade: {}", U8(text)); }
+void HeadlessShell::SetUpgradeStatus(const std::u16string& text) {
+    spdlog::info("Upgrade: {}", U8(text));
+}
 
 void HeadlessShell::SetUpgradeProgress(int percent) {
     upgradeProgress_.push_back(percent);

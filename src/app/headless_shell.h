@@ -11,7 +11,7 @@ namespace tvk {
 
 // A call window without a screen: it remembers what it would show.
 class HeadlessCallView : public CallWindowView {
-public:
+  public:
     explicit HeadlessCallView(std::u16string title) : title_(std::move(title)) {}
     void SetText(const std::string& control, const std::u16string& text) override { texts_[control] = text; }
     void SetEnabled(const std::string& control, bool enabled) override { enabled_[control] = enabled; }
@@ -29,7 +29,7 @@ public:
     bool RemarksExpanded() const { return remarksExpanded_; }
     size_t RemarkCount() const { return remarkCount_; }
 
-private:
+  private:
     std::u16string title_;
     std::map<std::string, std::u16string> texts_;
     std::map<std::string, bool> enabled_, visible_;
@@ -39,7 +39,7 @@ private:
 };
 
 class HeadlessShell : public UiShell {
-public:
+  public:
     void ShowNotice(const std::u16string& text) override;
     void ShowMainWindow() override;
     void Teardown() override {}
@@ -70,7 +70,7 @@ public:
     bool loggedIn() const { return loggedIn_; }
     const std::u16string& recoveryAccount() const { return recoveryAccount_; }
 
-private:
+  private:
     std::vector<std::u16string> notices_;
     int showRequests_ = 0;
     bool deviceConnected_ = false;

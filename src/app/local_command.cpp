@@ -18,9 +18,11 @@ bool ParseSmsRequest(const std::string& json, std::vector<std::u16string>& numbe
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return false;
+    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject())
+        return false;
     const Json::Value& list = root["list"];
-    if (!list.isArray()) return false;
+    if (!list.isArray())
+        return false;
     for (const auto& item : list) {
         const Json::Value& n = item.isObject() ? item["number"] : Json::Value();
         numbers.push_back(n.isString() ? Utf8ToUtf16Lossy(n.asString()) : u"");
@@ -36,7 +38,8 @@ CommandResult CMainWndUI::RunLocalCommand(const NetCommand& command) {
     CommandResult result;
     auto refused = [&](bool ok) {
         result.ok = ok;
-        if (!ok) result.refusal = lastRefusal_;
+        if (!ok)
+            result.refusal = lastRefusal_;
     };
     switch (command.kind) {
         case NetCommand::kDialFixed:
@@ -51,7 +54,9 @@ CommandResult CMainWndUI::RunLocalCommand(const NetCommand& command) {
             refused(Dial(*number, viaPhone, true));
             break;
         }
-        case NetCommand::kHangUp: SendCommand(18); break;
+        case NetCommand::kHangUp:
+            SendCommand(18);
+            break;
         case NetCommand::kSms: {
             std::vector<std::u16string> numbers;
             std::u16string content;
@@ -68,12 +73,14 @@ CommandResult CMainWndUI::RunLocalCommand(const NetCommand& command) {
             break;
         case NetCommand::kRecording:
             if (command.text == "start") {
-                if (AnyBox()) Enqueue(nullptr, ShortCommand(kCmdRecordStart));
+                if (AnyBox())
+                    Enqueue(nullptr, ShortCommand(kCmdRecordStart));
             } else if (command.text == "stop") {
                 Enqueue(nullptr, ShortCommand(kCmdRecordStop));
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return result;
 }

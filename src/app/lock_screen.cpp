@@ -18,7 +18,8 @@ bool CMainWndUI::Lock() {
 }
 
 void CMainWndUI::ReloadAccountPages() {
-    for (Page p : {Page::kContacts, Page::kCallLog, Page::kSms, Page::kNotes}) shell_.ReloadPage(p);
+    for (Page p : {Page::kContacts, Page::kCallLog, Page::kSms, Page::kNotes})
+        shell_.ReloadPage(p);
 }
 
 bool CMainWndUI::Unlock(const std::u16string& chosen, const std::u16string& password, bool remember,
@@ -26,7 +27,8 @@ bool CMainWndUI::Unlock(const std::u16string& chosen, const std::u16string& pass
     const CTvkAccount* matched = nullptr;
     if (remembered) {
         for (const auto& a : accounts_) {
-            if (a.acount == chosen && a.rmdpsd_local != 0 && !a.passwordlocal.empty()) matched = &a;
+            if (a.acount == chosen && a.rmdpsd_local != 0 && !a.passwordlocal.empty())
+                matched = &a;
         }
     } else if (!password.empty()) {
         const std::string typed = U8(password);
@@ -57,9 +59,11 @@ bool CMainWndUI::Unlock(const std::u16string& chosen, const std::u16string& pass
     // A password kept in the clear by an older version is replaced by its hash now.
     if (!remembered && !IsPasswordHash(U8(account.passwordlocal))) {
         const std::string hash = HashPassword(U8(password));
-        if (!hash.empty()) account.passwordlocal = U16(hash);
+        if (!hash.empty())
+            account.passwordlocal = U16(hash);
     }
-    if (!SaveAccount(account)) spdlog::error("Cannot save account {}", U8(account.acount));
+    if (!SaveAccount(account))
+        spdlog::error("Cannot save account {}", U8(account.acount));
     accounts_ = ReadAllAccounts();
     spdlog::info("Unlocked as {}", U8(chosen));
     return true;

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/mp3_player.h"
+#include "app/desktop_rules.h"
 #include "common/log.h"
+#include "common/text.h"
+#include "device/box_protocol.h"
 #include "localapi/local_server.h"
 #include "mgmt/tvk_server.h"
-#include "common/text.h"
-#include "app/desktop_rules.h"
-#include "device/box_protocol.h"
+#include "platform/mp3_player.h"
 #include "platform/paths.h"
 
 namespace tvk {
@@ -24,7 +24,8 @@ namespace {
 // Copies the template to a user database that does not exist yet; an existing one is never
 // replaced. The copy goes to a temporary name first, so a crash never leaves half a database.
 void CopyTemplateOnce(const std::string& from, const std::string& to) {
-    if (::access(to.c_str(), F_OK) == 0) return;
+    if (::access(to.c_str(), F_OK) == 0)
+        return;
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         spdlog::error("Cannot read the template database {}: {}", from, std::strerror(errno));
@@ -47,7 +48,8 @@ void CopyTemplateOnce(const std::string& from, const std::string& to) {
     bool ok = true;
     for (;;) {
         const ssize_t n = ::read(in, buf, sizeof buf);
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (n < 0 || ::write(out, buf, static_cast<size_t>(n)) != n) {
             ok = false;
             break;
@@ -58,7 +60,8 @@ void CopyTemplateOnce(const std::string& from, const std::string& to) {
     ::close(in);
     // link() fails when the target appeared meanwhile: never overwrite a user database.
     if (!ok || ::link(tmp.c_str(), to.c_str()) != 0) {
-        if (errno != EEXIST) spdlog::error("Cannot copy the template database to {}: {}", to, std::strerror(errno));
+        if (errno != EEXIST)
+            spdlog::error("Cannot copy the template database to {}: {}", to, std::strerror(errno));
     } else {
         spdlog::info("Created the user database {} from the template", to);
     }
@@ -91,19 +94,22 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
     ConfigureFolders();
     PrepareDatabases();
     // The number shown when a firmware upgrade fails: a setting, for whoever supports the boxes.
-    if (auto phone = GetValue(u"support", u"phone"); !phone.empty()) SetSupportPhone(phone);
+    if (auto phone = GetValue(u"support", u"phone"); !phone.empty())
+        SetSupportPhone(phone);
 }
 
 CMainWndUI::~CMainWndUI() {
     // The servers and the boxes' readers first: nothing may call into the hub while it goes away.
-    if (localServer_) localServer_->Stop();
+    if (localServer_)
+        localServer_->Stop();
     mgmt_.reset();
     StopDevices();
     player_->Stop();
     callWindows_.clear();
     shell_.Teardown();
     ::unlink(folders_.cookieFile.c_str());
-    for (int noteId : reminders_) loop_.killTimer(kTimerNoteBase + noteId);
+    for (int noteId : reminders_)
+        loop_.killTimer(kTimerNoteBase + noteId);
     reminders_.clear();
     loop_.killTimer(kTimerContactTransfer);
     loop_.setTimerHandler(nullptr);
@@ -113,7 +119,8 @@ CMainWndUI::~CMainWndUI() {
 
 void CMainWndUI::ConfigureFolders() {
     for (const std::string* dir : {&folders_.root, &folders_.rec, &folders_.data, &folders_.log}) {
-        if (!MakeFolder(*dir)) spdlog::error("Cannot create the folder {}: {}", *dir, std::strerror(errno));
+        if (!MakeFolder(*dir))
+            spdlog::error("Cannot create the folder {}: {}", *dir, std::strerror(errno));
     }
     SetIniPath(folders_.ini);
     EnsureIniFile();
@@ -127,7 +134,8 @@ void CMainWndUI::PrepareDatabases() {
     CopyTemplateOnce(folders_.templateDb, folders_.userDb);
     Open(U16(folders_.userDb), U16(folders_.locationDb));
     // A missing location database costs only the locations, so the user's own data is still read.
-    if (!IsUserDbOpen()) return;
+    if (!IsUserDbOpen())
+        return;
     RunUpgrades();
     settings_ = ReadSettings();
     currentAccount_ = ReadMostRecentAccount();
@@ -148,7 +156,8 @@ void CMainWndUI::InitWindow() {
 }
 
 void CMainWndUI::StartServers() {
-    if (!serverPorts_) return;
+    if (!serverPorts_)
+        return;
     LocalServerConfig http;
     http.port = serverPorts_->http;
     http.api = LoadLocalApiSettings(*this);
@@ -164,19 +173,29 @@ void CMainWndUI::StartServers() {
     mgmt_->start();
 }
 
-uint16_t CMainWndUI::HttpPort() const { return localServer_ ? localServer_->Port() : 0; }
-uint16_t CMainWndUI::MgmtPort() const { return mgmt_ ? mgmt_->port() : 0; }
+uint16_t CMainWndUI::HttpPort() const {
+    return localServer_ ? localServer_->Port() : 0;
+}
+uint16_t CMainWndUI::MgmtPort() const {
+    return mgmt_ ? mgmt_->port() : 0;
+}
 
-void CMainWndUI::Quit() { loop_.quit(0); }
+void CMainWndUI::Quit() {
+    loop_.quit(0);
+}
 
 void CMainWndUI::OnShowRequest() {
     spdlog::info("A second start asked this instance to show its window");
     shell_.ShowMainWindow();
 }
 
-void CMainWndUI::Notice(const std::u16string& text) { shell_.ShowNotice(text); }
+void CMainWndUI::Notice(const std::u16string& text) {
+    shell_.ShowNotice(text);
+}
 
-bool CMainWndUI::SaveSettingsRecord() { return SaveSettings(settings_); }
+bool CMainWndUI::SaveSettingsRecord() {
+    return SaveSettings(settings_);
+}
 
 void CMainWndUI::SetIpSwitch(int value) {
     settings_.ip_switch = value;
@@ -206,7 +225,8 @@ void CMainWndUI::SetRecControl(int value) {
 
 bool CMainWndUI::ToggleShortcut() {
     settings_.shortcut = settings_.shortcut ? 0 : 1;
-    if (SaveSettingsRecord()) return true;
+    if (SaveSettingsRecord())
+        return true;
     settings_.shortcut = settings_.shortcut ? 0 : 1;
     return false;
 }
@@ -217,10 +237,12 @@ void CMainWndUI::OnArmNoteReminder(int noteId, int64_t delayMs) {
 }
 
 std::optional<std::u16string> CMainWndUI::OnClipboardText(const std::u16string& text) {
-    if (settings_.shortcut == 0) return std::nullopt;
+    if (settings_.shortcut == 0)
+        return std::nullopt;
     const bool ignore = ignoreNextClipboard_;
     ignoreNextClipboard_ = false;
-    if (ignore || text.empty()) return std::nullopt;
+    if (ignore || text.empty())
+        return std::nullopt;
     return ScanCopiedNumber(text);
 }
 
@@ -237,7 +259,8 @@ void CMainWndUI::OnTimer(int id) {
     if (id < 0) {  // a call window's one-second timer
         for (const auto& w : callWindows_) {
             auto* out = dynamic_cast<CCallOutUI*>(w.get());
-            if (out && out->TimerId() == id) out->Tick();
+            if (out && out->TimerId() == id)
+                out->Tick();
         }
         return;
     }
@@ -249,7 +272,8 @@ void CMainWndUI::OnTimer(int id) {
         loop_.killTimer(id);
         reminders_.erase(noteId);
         const CTvkDataNote note = NoteById(noteId);
-        if (note.id > 0) shell_.OpenNoteReminder(note);
+        if (note.id > 0)
+            shell_.OpenNoteReminder(note);
     }
 }
 

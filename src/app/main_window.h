@@ -41,10 +41,11 @@ inline constexpr int kTimerCallDuration = 2027;     // the call timer kind of th
 inline constexpr int kTimerNoteBase = 2048;         // + note id: note reminders
 
 class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
-public:
+  public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
-    CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders, std::unique_ptr<BoxDiscovery> discovery);
+    CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
+               std::unique_ptr<BoxDiscovery> discovery);
     ~CMainWndUI() override;
     CMainWndUI(const CMainWndUI&) = delete;
     CMainWndUI& operator=(const CMainWndUI&) = delete;
@@ -107,7 +108,8 @@ public:
     // LastRefusal() for callers that answer other programs.
     bool Dial(std::u16string number, bool viaPhone, bool showWindow);
     bool DialFromList(const std::u16string& name, std::u16string number, bool viaPhone);
-    bool SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers, const std::u16string& text);
+    bool SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers,
+                 const std::u16string& text);
     const std::u16string& LastRefusal() const { return lastRefusal_; }
 
     // ---- calls ----
@@ -135,7 +137,7 @@ public:
     int PlayingLogId() const { return playingLogId_; }
     std::string RecordingPath(const std::u16string& recordid) const;
 
-protected:
+  protected:
     void OnArmNoteReminder(int noteId, int64_t delayMs) override;
     void OnDbNotice(const std::u16string& text) override { Notice(text); }
 
@@ -160,15 +162,16 @@ protected:
     // Timer expiry on the UI thread.
     virtual void OnTimer(int id);
 
-private:
+  private:
     void ConfigureFolders();
     void PrepareDatabases();
     bool Refuse(const std::u16string& text);
     void OnPlaybackFinished();
     void ReloadAccountPages();
     void StartServers();
-    void OpenOutgoingCall(const std::u16string& name, const std::u16string& logNumber, const std::u16string& head,
-                          const std::u16string& location, bool viaPhone, const BoxPtr& box, bool showWindow);
+    void OpenOutgoingCall(const std::u16string& name, const std::u16string& logNumber,
+                          const std::u16string& head, const std::u16string& location, bool viaPhone,
+                          const BoxPtr& box, bool showWindow);
 
     MessageLoop& loop_;
     UiShell& shell_;

@@ -6,7 +6,9 @@
 
 namespace tvk {
 
-void CMainWndUI::OnDevicePresence(bool anyBox) { shell_.SetDeviceIndicator(anyBox); }
+void CMainWndUI::OnDevicePresence(bool anyBox) {
+    shell_.SetDeviceIndicator(anyBox);
+}
 
 void CMainWndUI::OnPrefixStored(const std::u16string& digits) {
     settings_.fcode = digits;
@@ -39,7 +41,8 @@ void CMainWndUI::OnIncomingCallEvent(const BoxPtr& box, const std::u16string& nu
     const bool mayPopUp = !notices_.PopupSuppressed(now);
     // The number (for a program that polls) and the line kind are kept before the call is handled.
     notices_.OnIncomingCall(number, fromPhone ? 2 : 1, now);
-    if (mgmt_ && mgmt_->connected) mgmt_->PushIncomingCall(number);
+    if (mgmt_ && mgmt_->connected)
+        mgmt_->PushIncomingCall(number);
     OnIncomingCall(box, number, fromPhone, mayPopUp);
 }
 
@@ -51,32 +54,42 @@ void CMainWndUI::OnMissedCallEvent(const std::u16string& number) {
 // The log lines come last: once they are written, pollers and the link see the event too.
 void CMainWndUI::OnHangUpEvent(const BoxPtr& box) {
     notices_.SetHangUp();
-    if (mgmt_ && mgmt_->connected) mgmt_->PushHangUp();
-    if (ICallBase* w = FindCallWindow(box)) w->CloseWindow();
+    if (mgmt_ && mgmt_->connected)
+        mgmt_->PushHangUp();
+    if (ICallBase* w = FindCallWindow(box))
+        w->CloseWindow();
     spdlog::info("Hang-up reported by box {}", U8(box->GetKey()));
 }
 
 void CMainWndUI::OnOffHookEvent(const BoxPtr& box) {
     notices_.SetOffHook();
-    if (mgmt_ && mgmt_->connected) mgmt_->PushOffHook();
+    if (mgmt_ && mgmt_->connected)
+        mgmt_->PushOffHook();
     spdlog::info("Off-hook reported by box {}", U8(box->GetKey()));
 }
 
 void CMainWndUI::OnRecordStartEvent(const BoxPtr& box) {
-    if (ICallBase* w = FindCallWindow(box)) w->StartRecording(box);
+    if (ICallBase* w = FindCallWindow(box))
+        w->StartRecording(box);
 }
 
 void CMainWndUI::OnRecordStopEvent(const BoxPtr& box) {
-    if (ICallBase* w = FindCallWindow(box)) w->StopRecording(box);
+    if (ICallBase* w = FindCallWindow(box))
+        w->StopRecording(box);
 }
 
 void CMainWndUI::OnAudioBlock(const BoxPtr& box, std::span<const uint8_t> bytes) {
-    if (ICallBase* w = FindCallWindow(box)) w->OnAudio(bytes, 2);
+    if (ICallBase* w = FindCallWindow(box))
+        w->OnAudio(bytes, 2);
 }
 
-void CMainWndUI::OnFirmwareVersion(const std::u16string& version) { shell_.SetFirmwareVersion(version); }
+void CMainWndUI::OnFirmwareVersion(const std::u16string& version) {
+    shell_.SetFirmwareVersion(version);
+}
 
-void CMainWndUI::OnUpgradeProgress(int percent) { shell_.SetUpgradeProgress(percent); }
+void CMainWndUI::OnUpgradeProgress(int percent) {
+    shell_.SetUpgradeProgress(percent);
+}
 
 void CMainWndUI::OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget target) {
     spdlog::info("Firmware upgrade: {}", U8(text));

@@ -19,7 +19,7 @@ enum class Page { kCallLog = 0, kSms = 1, kContacts = 2, kTempContacts = 3, kNot
 // "ButtonRecord", "btn_rec_start", "LabelREC", ...). The logic (ICallBase) drives it; clicks
 // come back through ICallBase::OnClick with the control's name.
 class CallWindowView {
-public:
+  public:
     virtual ~CallWindowView() = default;
     virtual void SetText(const std::string& control, const std::u16string& text) = 0;
     virtual void SetEnabled(const std::string& control, bool enabled) = 0;
@@ -36,7 +36,7 @@ public:
 };
 
 class UiShell {
-public:
+  public:
     virtual ~UiShell() = default;
 
     // The one message box "Tovrilka提醒": the first notice opens it, later ones replace its text.

@@ -1,25 +1,23 @@
 #include "boxsim/box_simulator.h"
 
-#include <algorithm>
-#include <cstdlib>
-
-#include "common/text.h"
-
 #include <poll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
 
-#include "common/hexdump.h"
-#include "device/firmware_image.h"
 #include "boxsim/sim_frames.h"
+#include "common/hexdump.h"
+#include "common/text.h"
+#include "device/firmware_image.h"
 
 namespace tvk::boxsim {
 

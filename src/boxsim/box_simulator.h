@@ -66,11 +66,11 @@
 #include <string>
 #include <vector>
 
+#include "boxsim/pty_port.h"
 #include "common/result.h"
 #include "device/frame_cutter.h"
 #include "platform/fd_wait.h"
 #include "platform/unique_fd.h"
-#include "boxsim/pty_port.h"
 
 namespace tvk::boxsim {
 

@@ -20,18 +20,24 @@ namespace {
 
 std::string Trim(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
     return std::string(s.substr(b, e - b));
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
     }
     return true;
 }
@@ -41,7 +47,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(line);
     }
     return lines;
@@ -50,16 +57,19 @@ std::vector<std::string> ReadLines(const std::string& path) {
 // "[name]" -> name; anything else -> no section header.
 bool SectionName(const std::string& line, std::string& name) {
     const std::string t = Trim(line);
-    if (t.size() < 2 || t.front() != '[') return false;
+    if (t.size() < 2 || t.front() != '[')
+        return false;
     const size_t close = t.find(']');
-    if (close == std::string::npos) return false;
+    if (close == std::string::npos)
+        return false;
     name = Trim(std::string_view(t).substr(1, close - 1));
     return true;
 }
 
 bool KeyLine(const std::string& line, std::string& key, std::string& value) {
     const size_t eq = line.find('=');
-    if (eq == std::string::npos) return false;
+    if (eq == std::string::npos)
+        return false;
     key = Trim(std::string_view(line).substr(0, eq));
     value = Trim(std::string_view(line).substr(eq + 1));
     return !key.empty();
@@ -69,9 +79,11 @@ bool KeyLine(const std::string& line, std::string& key, std::string& value) {
 // written inside double quotes so that reading gives back exactly what was written.
 std::string QuoteForWrite(std::string v) {
     for (char& c : v) {
-        if (c == '\r' || c == '\n') c = ' ';  // a line break would split the entry
+        if (c == '\r' || c == '\n')
+            c = ' ';  // a line break would split the entry
     }
-    const bool edgeBlank = !v.empty() && (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t');
+    const bool edgeBlank =
+        !v.empty() && (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t');
     const bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
     return (edgeBlank || quoted) ? "\"" + v + "\"" : v;
 }
@@ -87,10 +99,13 @@ bool WriteAtomically(const std::string& path, const std::vector<std::string>& li
     const std::string tmp = path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (const auto& l : lines) out << l << "\n";
+        if (!out)
+            return false;
+        for (const auto& l : lines)
+            out << l << "\n";
         out.flush();
-        if (!out) return false;
+        if (!out)
+            return false;
     }
     return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
@@ -107,7 +122,8 @@ bool CFileConfig::EnsureIniFile() const {
     return true;
 }
 
-bool CFileConfig::SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) const {
+bool CFileConfig::SetValue(std::u16string_view section, std::u16string_view key,
+                           std::u16string_view value) const {
     std::lock_guard lock(fileMutex_);
     const std::string sec = U8(section), k = U8(key), v = QuoteForWrite(U8(value));
     std::vector<std::string> lines = ReadLines(iniPath_);
@@ -117,16 +133,20 @@ bool CFileConfig::SetValue(std::u16string_view section, std::u16string_view key,
     for (size_t i = 0; i < lines.size(); ++i) {
         if (SectionName(lines[i], name)) {
             inSection = EqualNoCase(name, sec);
-            if (inSection) sectionEnd = static_cast<ptrdiff_t>(i) + 1;
+            if (inSection)
+                sectionEnd = static_cast<ptrdiff_t>(i) + 1;
             continue;
         }
-        if (!inSection) continue;
+        if (!inSection)
+            continue;
         if (KeyLine(lines[i], keyName, ignored) && EqualNoCase(keyName, k)) {
             lines[i] = keyName + "=" + v;
-            if (!WriteAtomically(iniPath_, lines)) spdlog::error("Cannot write the INI file {}", iniPath_);
+            if (!WriteAtomically(iniPath_, lines))
+                spdlog::error("Cannot write the INI file {}", iniPath_);
             return true;
         }
-        if (!Trim(lines[i]).empty()) sectionEnd = static_cast<ptrdiff_t>(i) + 1;
+        if (!Trim(lines[i]).empty())
+            sectionEnd = static_cast<ptrdiff_t>(i) + 1;
     }
     if (sectionEnd < 0) {
         lines.push_back("[" + sec + "]");
@@ -134,7 +154,8 @@ bool CFileConfig::SetValue(std::u16string_view section, std::u16string_view key,
     } else {
         lines.insert(lines.begin() + sectionEnd, k + "=" + v);
     }
-    if (!WriteAtomically(iniPath_, lines)) spdlog::error("Cannot write the INI file {}", iniPath_);
+    if (!WriteAtomically(iniPath_, lines))
+        spdlog::error("Cannot write the INI file {}", iniPath_);
     return true;
 }
 
@@ -148,7 +169,8 @@ std::u16string CFileConfig::GetValue(std::u16string_view section, std::u16string
             inSection = EqualNoCase(name, sec);
         } else if (inSection && KeyLine(line, keyName, value) && EqualNoCase(keyName, k)) {
             std::u16string v = Utf8ToUtf16Lossy(Unquote(value));
-            if (v.size() > kReadLimit) v.resize(kReadLimit);
+            if (v.size() > kReadLimit)
+                v.resize(kReadLimit);
             return v;
         }
     }

@@ -14,7 +14,7 @@
 namespace tvk {
 
 class CFileConfig {
-public:
+  public:
     static constexpr size_t kReadLimit = 259;
 
     virtual ~CFileConfig() = default;
@@ -30,7 +30,7 @@ public:
     bool SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) const;
     std::u16string GetValue(std::u16string_view section, std::u16string_view key) const;
 
-private:
+  private:
     std::string iniPath_;
     static std::mutex fileMutex_;  // guards read-modify-write of the file across threads
 };

@@ -7,7 +7,8 @@ std::string HexBytes(std::span<const uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size() * 3);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i) out.push_back(' ');
+        if (i)
+            out.push_back(' ');
         out.push_back(kDigits[bytes[i] >> 4]);
         out.push_back(kDigits[bytes[i] & 0xF]);
     }

@@ -6,7 +6,8 @@ namespace tvk {
 
 bool InitLogging(std::string_view level) {
     auto logger = spdlog::get("tvk");
-    if (!logger) logger = spdlog::stderr_logger_mt("tvk");
+    if (!logger)
+        logger = spdlog::stderr_logger_mt("tvk");
     logger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
     spdlog::set_default_logger(logger);
     const auto parsed = spdlog::level::from_str(std::string(level));

@@ -23,7 +23,8 @@ void MessageLoop::setTimer(int id, int64_t delayMs, bool repeat) {
 
 void MessageLoop::killTimer(int id) {
     std::lock_guard lock(timersMutex_);
-    if (timers_.erase(id)) cancelNativeTimer(id);
+    if (timers_.erase(id))
+        cancelNativeTimer(id);
 }
 
 bool MessageLoop::isTimerArmed(int id) const {
@@ -41,7 +42,8 @@ void MessageLoop::onNativeTimer(int id) {
     {
         std::lock_guard lock(timersMutex_);
         auto it = timers_.find(id);
-        if (it == timers_.end()) return;  // killed after the native timer fired
+        if (it == timers_.end())
+            return;  // killed after the native timer fired
         Timer& t = it->second;
         const auto now = timerNow();
         if (now < t.deadline) {  // a long delay: wait the next step before firing
@@ -51,14 +53,16 @@ void MessageLoop::onNativeTimer(int id) {
         if (t.repeat) {
             // Missed periods (a busy or suspended loop) are dropped, not fired in a burst.
             t.deadline += t.interval;
-            if (t.deadline <= now) t.deadline = now + t.interval;
+            if (t.deadline <= now)
+                t.deadline = now + t.interval;
             armStep(id, t);
         } else {
             timers_.erase(it);
         }
         handler = handler_;
     }
-    if (handler) handler(id);
+    if (handler)
+        handler(id);
 }
 
 // ---- LoopMessageLoop ---------------------------------------------------------------------------
@@ -93,7 +97,8 @@ bool MessageLoop::send(Task fn) {
         fn();
         return true;
     }
-    if (ended()) return false;
+    if (ended())
+        return false;
     auto state = std::make_shared<SendState>();
     auto notifier = std::make_shared<SendNotifier>(state);
     post([fn = std::move(fn), notifier, state]() {
@@ -107,14 +112,19 @@ bool MessageLoop::send(Task fn) {
     return state->ran;
 }
 
-LoopMessageLoop::LoopMessageLoop() : LoopMessageLoop([] { return std::chrono::steady_clock::now(); }, kMaxNativeDelayMs) {}
+LoopMessageLoop::LoopMessageLoop()
+    : LoopMessageLoop([] { return std::chrono::steady_clock::now(); }, kMaxNativeDelayMs) {}
 
 LoopMessageLoop::LoopMessageLoop(Clock clock, int64_t maxNativeDelayMs)
     : MessageLoop(maxNativeDelayMs), clock_(std::move(clock)) {}
 
-LoopMessageLoop::~LoopMessageLoop() { quit(0); }
+LoopMessageLoop::~LoopMessageLoop() {
+    quit(0);
+}
 
-std::chrono::steady_clock::time_point LoopMessageLoop::timerNow() const { return clock_(); }
+std::chrono::steady_clock::time_point LoopMessageLoop::timerNow() const {
+    return clock_();
+}
 
 void LoopMessageLoop::post(Task fn) {
     {
@@ -128,13 +138,16 @@ void LoopMessageLoop::post(Task fn) {
     // Dropped outside the lock: destroying a send task wakes its sender.
 }
 
-bool LoopMessageLoop::isUiThread() const { return uiThread_.load() == std::this_thread::get_id(); }
+bool LoopMessageLoop::isUiThread() const {
+    return uiThread_.load() == std::this_thread::get_id();
+}
 
 void LoopMessageLoop::quit(int code) {
     std::deque<Task> dropped;
     {
         std::lock_guard lock(mutex_);
-        if (!ended_) exitCode_ = code;
+        if (!ended_)
+            exitCode_ = code;
         ended_ = true;
         dropped.swap(tasks_);
         deadlines_.clear();
@@ -142,7 +155,9 @@ void LoopMessageLoop::quit(int code) {
     }
 }
 
-void LoopMessageLoop::claimUiThread() { uiThread_.store(std::this_thread::get_id()); }
+void LoopMessageLoop::claimUiThread() {
+    uiThread_.store(std::this_thread::get_id());
+}
 
 void LoopMessageLoop::armNativeTimer(int id, int64_t delayMs) {
     std::lock_guard lock(mutex_);
@@ -158,7 +173,8 @@ void LoopMessageLoop::cancelNativeTimer(int id) {
 bool LoopMessageLoop::runOne(std::unique_lock<std::mutex>& lock, bool wait,
                              std::chrono::steady_clock::time_point until) {
     for (;;) {
-        if (ended_) return false;
+        if (ended_)
+            return false;
         if (!tasks_.empty()) {
             Task task = std::move(tasks_.front());
             tasks_.pop_front();
@@ -179,7 +195,8 @@ bool LoopMessageLoop::runOne(std::unique_lock<std::mutex>& lock, bool wait,
             lock.lock();
             return true;
         }
-        if (!wait || now >= until) return false;
+        if (!wait || now >= until)
+            return false;
         const auto wakeAt = due != deadlines_.end() ? std::min(due->second, until) : until;
         if (wakeAt == std::chrono::steady_clock::time_point::max()) {
             wake_.wait(lock);
@@ -192,7 +209,8 @@ bool LoopMessageLoop::runOne(std::unique_lock<std::mutex>& lock, bool wait,
 int LoopMessageLoop::run() {
     claimUiThread();
     std::unique_lock lock(mutex_);
-    while (!ended_) runOne(lock, true, std::chrono::steady_clock::time_point::max());
+    while (!ended_)
+        runOne(lock, true, std::chrono::steady_clock::time_point::max());
     return exitCode_;
 }
 
@@ -200,7 +218,8 @@ size_t LoopMessageLoop::runPending() {
     claimUiThread();
     std::unique_lock lock(mutex_);
     size_t count = 0;
-    while (runOne(lock, false, {})) ++count;
+    while (runOne(lock, false, {}))
+        ++count;
     return count;
 }
 
@@ -210,9 +229,11 @@ bool LoopMessageLoop::runUntil(const std::function<bool()>& pred, std::chrono::m
     std::unique_lock lock(mutex_);
     for (;;) {
         lock.unlock();
-        if (pred()) return true;
+        if (pred())
+            return true;
         lock.lock();
-        if (std::chrono::steady_clock::now() >= until || ended_) break;
+        if (std::chrono::steady_clock::now() >= until || ended_)
+            break;
         // Wait for the next task or timer, but look at pred again at least every 10 ms in case
         // the condition changes on another thread without a task.
         runOne(lock, true, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));

@@ -11,8 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -21,12 +21,13 @@
 namespace tvk {
 
 class MessageLoop {
-public:
+  public:
     using Task = std::function<void()>;
     using TimerHandler = std::function<void(int id)>;
     static constexpr int64_t kMaxNativeDelayMs = 0x7FFFFFFF;
 
-    explicit MessageLoop(int64_t maxNativeDelayMs = kMaxNativeDelayMs) : maxNativeDelayMs_(maxNativeDelayMs) {}
+    explicit MessageLoop(int64_t maxNativeDelayMs = kMaxNativeDelayMs)
+        : maxNativeDelayMs_(maxNativeDelayMs) {}
     virtual ~MessageLoop() = default;
     MessageLoop(const MessageLoop&) = delete;
     MessageLoop& operator=(const MessageLoop&) = delete;
@@ -50,16 +51,18 @@ public:
     void killTimer(int id);
     bool isTimerArmed(int id) const;
 
-protected:
+  protected:
     // Single-shot native timer; a later arm of the same id replaces the earlier one.
     virtual void armNativeTimer(int id, int64_t delayMs) = 0;
     virtual void cancelNativeTimer(int id) = 0;
     // Called by the implementation on the UI thread when a native timer fires.
     void onNativeTimer(int id);
     // The clock timer deadlines are measured with.
-    virtual std::chrono::steady_clock::time_point timerNow() const { return std::chrono::steady_clock::now(); }
+    virtual std::chrono::steady_clock::time_point timerNow() const {
+        return std::chrono::steady_clock::now();
+    }
 
-private:
+  private:
     struct Timer {
         std::chrono::milliseconds interval{0};
         std::chrono::steady_clock::time_point deadline;  // absolute, so late steps do not drift
@@ -76,7 +79,7 @@ private:
 // Our own loop: a task queue, a condition variable and a timer table. The thread that calls
 // run() (or runPending()) is the UI thread. Tests may drive it with a manual clock.
 class LoopMessageLoop final : public MessageLoop {
-public:
+  public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     LoopMessageLoop();
@@ -97,12 +100,12 @@ public:
     bool runUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
     bool ended() const override { return ended_; }
 
-protected:
+  protected:
     void armNativeTimer(int id, int64_t delayMs) override;
     void cancelNativeTimer(int id) override;
     std::chrono::steady_clock::time_point timerNow() const override;
 
-private:
+  private:
     struct Pending;
     bool runOne(std::unique_lock<std::mutex>& lock, bool wait, std::chrono::steady_clock::time_point until);
     void claimUiThread();

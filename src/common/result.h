@@ -13,9 +13,9 @@ struct Error {
 
 template <class T>
 class Result {
-public:
-    Result(T value) : v_(std::move(value)) {}       // NOLINT(google-explicit-constructor)
-    Result(Error error) : v_(std::move(error)) {}   // NOLINT(google-explicit-constructor)
+  public:
+    Result(T value) : v_(std::move(value)) {}      // NOLINT(google-explicit-constructor)
+    Result(Error error) : v_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -35,7 +35,7 @@ public:
         return ok() ? value() : static_cast<T>(std::forward<U>(fallback));
     }
 
-private:
+  private:
     std::variant<T, Error> v_;
 };
 

@@ -37,13 +37,16 @@ size_t DecodeOne(std::string_view s, size_t i, char32_t& cp) {
     } else {
         return 0;
     }
-    if (i + len > s.size()) return 0;
+    if (i + len > s.size())
+        return 0;
     for (size_t k = 1; k < len; ++k) {
         const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
+        if ((b & 0xC0) != 0x80)
+            return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
     return len;
 }
 
@@ -55,7 +58,8 @@ Result<std::u16string> Utf8ToUtf16(std::string_view utf8) {
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp;
         const size_t n = DecodeOne(utf8, i, cp);
-        if (n == 0) return Error{kInvalidUtf8};
+        if (n == 0)
+            return Error{kInvalidUtf8};
         AppendCodePoint(out, cp);
         i += n;
     }
@@ -115,14 +119,16 @@ namespace {
 // a descriptor must not be shared between threads.
 Result<std::string> Iconv(const char* to, const char* from, std::string_view in) {
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return Error{std::string("iconv cannot convert ") + from + " to " + to};
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return Error{std::string("iconv cannot convert ") + from + " to " + to};
     std::string out(in.size() * 2 + 16, '\0');
     char* inp = const_cast<char*>(in.data());
     size_t inleft = in.size();
     char* outp = out.data();
     size_t outleft = out.size();
     while (inleft > 0) {
-        if (iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1)) break;
+        if (iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<size_t>(-1))
+            break;
         if (errno == E2BIG) {
             const size_t used = static_cast<size_t>(outp - out.data());
             out.resize(out.size() * 2);
@@ -155,7 +161,8 @@ std::string Utf16ToGbk(std::u16string_view utf16) {
 
 Result<std::u16string> GbkToUtf16(std::string_view gbk) {
     auto r = Iconv("UTF-8", "GBK", gbk);
-    if (!r.ok()) return Error{r.error()};
+    if (!r.ok())
+        return Error{r.error()};
     return Utf8ToUtf16(*r);
 }
 
@@ -164,10 +171,12 @@ namespace {
 template <class Char>
 std::basic_string<Char> ReplaceAllOf(std::basic_string_view<Char> text, std::basic_string_view<Char> from,
                                      std::basic_string_view<Char> to) {
-    if (from.empty()) return std::basic_string<Char>(text);
+    if (from.empty())
+        return std::basic_string<Char>(text);
     std::basic_string<Char> out;
     size_t pos = 0;
-    for (size_t hit; (hit = text.find(from, pos)) != std::basic_string_view<Char>::npos; pos = hit + from.size()) {
+    for (size_t hit; (hit = text.find(from, pos)) != std::basic_string_view<Char>::npos;
+         pos = hit + from.size()) {
         out.append(text.substr(pos, hit - pos));
         out.append(to);
     }
@@ -186,9 +195,12 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 }
 
 int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 

@@ -27,9 +27,13 @@ std::string Utf16ToGbk(std::u16string_view utf16);
 Result<std::u16string> GbkToUtf16(std::string_view gbk);
 
 // Short spelling for the many places that turn a UTF-16 text into UTF-8 for a library call.
-inline std::string U8(std::u16string_view s) { return Utf16ToUtf8(s); }
+inline std::string U8(std::u16string_view s) {
+    return Utf16ToUtf8(s);
+}
 // UTF-16 from a UTF-8 literal or text known to be valid (invalid bytes become U+FFFD).
-inline std::u16string U16(std::string_view s) { return Utf8ToUtf16Lossy(s); }
+inline std::u16string U16(std::string_view s) {
+    return Utf8ToUtf16Lossy(s);
+}
 
 // Every occurrence of `from` replaced by `to`, scanning left to right without overlaps.
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from, std::u16string_view to);

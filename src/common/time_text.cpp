@@ -13,7 +13,9 @@ std::tm Local(std::time_t t) {
     return tm;
 }
 
-std::u16string Ascii(const char* s) { return std::u16string(s, s + std::char_traits<char>::length(s)); }
+std::u16string Ascii(const char* s) {
+    return std::u16string(s, s + std::char_traits<char>::length(s));
+}
 
 }  // namespace
 
@@ -24,15 +26,21 @@ std::u16string Ascii(const char* s) { return std::u16string(s, s + std::char_tra
 static std::u16string FormatLocal(std::time_t t, const char* layout) {
     const std::tm tm = Local(t);
     char buf[64];
-    std::snprintf(buf, sizeof buf, layout, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                  tm.tm_sec);
+    std::snprintf(buf, sizeof buf, layout, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                  tm.tm_min, tm.tm_sec);
     return Ascii(buf);
 }
 #pragma GCC diagnostic pop
 
-std::u16string FormatLogTime(std::time_t t) { return FormatLocal(t, "%4d/%02d/%02d %02d:%02d:%02d"); }
-std::u16string FormatRecordingStamp(std::time_t t) { return FormatLocal(t, "%4d-%02d-%02d %02d-%02d-%02d"); }
-std::u16string FormatNoteTime(std::time_t t) { return FormatLocal(t, "%d-%.2d-%.2d %.2d:%.2d:%.2d"); }
+std::u16string FormatLogTime(std::time_t t) {
+    return FormatLocal(t, "%4d/%02d/%02d %02d:%02d:%02d");
+}
+std::u16string FormatRecordingStamp(std::time_t t) {
+    return FormatLocal(t, "%4d-%02d-%02d %02d-%02d-%02d");
+}
+std::u16string FormatNoteTime(std::time_t t) {
+    return FormatLocal(t, "%d-%.2d-%.2d %.2d:%.2d:%.2d");
+}
 
 std::u16string FormatElapsed(long long seconds) {
     auto part = [](long long v) {

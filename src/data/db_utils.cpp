@@ -85,12 +85,15 @@ CTvkAccount MapAccount(const Statement& s) {
 // Leading blanks, an optional sign, then digits up to the first non-digit.
 long long ParseLeadingInteger(const std::u16string& text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
     long long v = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        if (v > (INT64_MAX - 9) / 10) break;
+        if (v > (INT64_MAX - 9) / 10)
+            break;
         v = v * 10 + (text[i] - u'0');
     }
     return negative ? -v : v;
@@ -100,7 +103,9 @@ constexpr const char16_t* kUnknownNumber = u"未知号码";
 
 }  // namespace
 
-DBUtils::~DBUtils() { Close(); }
+DBUtils::~DBUtils() {
+    Close();
+}
 
 bool DBUtils::IsUsableDatabase(sqlite3* db) {
     Statement probe(db, "select count(*) from sqlite_master");
@@ -160,12 +165,16 @@ bool DBUtils::OpenLocationDb(const std::u16string& path) {
 }
 
 void DBUtils::Close() {
-    if (userDb_) sqlite3_close(userDb_);
-    if (locationDb_) sqlite3_close(locationDb_);
+    if (userDb_)
+        sqlite3_close(userDb_);
+    if (locationDb_)
+        sqlite3_close(locationDb_);
     userDb_ = locationDb_ = nullptr;
 }
 
-bool DBUtils::Exec(const char* sql) { return userDb_ && sqlite3_exec(userDb_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool DBUtils::Exec(const char* sql) {
+    return userDb_ && sqlite3_exec(userDb_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 void DBUtils::RunUpgrades() {
     Exec("alter table table_sms ADD status integer default 2");
@@ -179,7 +188,8 @@ std::vector<CTvkDataContact> DBUtils::ListContacts(bool withUnowned) {
                                      : "select * from table_contact where user=?");
     s.Bind(1, account_);
     std::vector<CTvkDataContact> out;
-    while (s.Step()) out.push_back(MapContact(s));
+    while (s.Step())
+        out.push_back(MapContact(s));
     return out;
 }
 
@@ -190,17 +200,21 @@ std::vector<CTvkDataContact> DBUtils::SearchContacts(const std::u16string& key) 
     s.Bind(1, key);
     std::vector<CTvkDataContact> out;
     while (s.Step()) {
-        if (s.Text(1) == account_) out.push_back(MapContact(s));
+        if (s.Text(1) == account_)
+            out.push_back(MapContact(s));
     }
     return out;
 }
 
-std::vector<CTvkDataCallLog> DBUtils::QueryCallLog(const char* sql, const std::vector<std::u16string>& texts) {
+std::vector<CTvkDataCallLog> DBUtils::QueryCallLog(const char* sql,
+                                                   const std::vector<std::u16string>& texts) {
     Statement s(userDb_, sql);
     int i = 1;
-    for (const auto& t : texts) s.Bind(i++, t);
+    for (const auto& t : texts)
+        s.Bind(i++, t);
     std::vector<CTvkDataCallLog> out;
-    while (s.Step()) out.push_back(MapCallLog(s));
+    while (s.Step())
+        out.push_back(MapCallLog(s));
     return out;
 }
 
@@ -244,8 +258,10 @@ CTvkDataCallLog DBUtils::CallById(int id) {
 }
 
 int DBUtils::HighestCallId(const std::u16string& number) {
-    Statement s(userDb_, number.empty() ? "select MAX(ID) from table_log" : "select MAX(ID) from table_log where phone=?");
-    if (!number.empty()) s.Bind(1, number);
+    Statement s(userDb_, number.empty() ? "select MAX(ID) from table_log"
+                                        : "select MAX(ID) from table_log where phone=?");
+    if (!number.empty())
+        s.Bind(1, number);
     s.Step();
     return s.Int(0);
 }
@@ -254,7 +270,8 @@ std::vector<CTvkDataSMS> DBUtils::ListSms() {
     Statement s(userDb_, "select * from table_sms where user=? or user='' order by id desc");
     s.Bind(1, account_);
     std::vector<CTvkDataSMS> out;
-    while (s.Step()) out.push_back(MapSms(s));
+    while (s.Step())
+        out.push_back(MapSms(s));
     return out;
 }
 
@@ -276,7 +293,8 @@ std::vector<CTvkDataNote> DBUtils::QueryNotesWithTimes(const char* sql, const st
         CTvkDataNote n = MapNote(s);
         if (!n.notetime.empty()) {
             const long long t = ParseLeadingInteger(n.notetime);
-            if (t - now > 0) OnArmNoteReminder(n.id, (t - now) * 1000);
+            if (t - now > 0)
+                OnArmNoteReminder(n.id, (t - now) * 1000);
             n.notetime = FormatNoteTime(static_cast<std::time_t>(t));
         }
         out.push_back(std::move(n));
@@ -352,7 +370,8 @@ CTvkDataSet DBUtils::ReadSettings() {
 std::vector<CTvkAccount> DBUtils::ReadAllAccounts() {
     Statement s(userDb_, "select * from table_user");
     std::vector<CTvkAccount> out;
-    while (s.Step()) out.push_back(MapAccount(s));
+    while (s.Step())
+        out.push_back(MapAccount(s));
     return out;
 }
 
@@ -381,11 +400,13 @@ bool DBUtils::AddContact(const CTvkDataContact& contact) {
         Statement dup(userDb_, "select name from table_contact where phone=? and user=?");
         dup.Bind(1, phone).Bind(2, account_);
         dup.Step();
-        if (!dup.Text(0).empty()) return true;  // already a contact of this account
+        if (!dup.Text(0).empty())
+            return true;  // already a contact of this account
     }
-    Statement s(userDb_,
-                "insert into table_contact(user, cid, name, phone, head, email, company, home, other, updatetime,"
-                " guisudi, nameindex) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement s(
+        userDb_,
+        "insert into table_contact(user, cid, name, phone, head, email, company, home, other, updatetime,"
+        " guisudi, nameindex) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.Bind(1, account_).Bind(2, contact.cid).Bind(3, contact.name).Bind(4, phone).Bind(5, contact.head);
     s.Bind(6, contact.email).Bind(7, contact.company).Bind(8, contact.home).Bind(9, contact.other);
     s.Bind(10, contact.updatetime).Bind(11, contact.guisudi).Bind(12, NameIndex(contact.name));
@@ -403,7 +424,8 @@ bool DBUtils::AddCall(const CTvkDataCallLog& call) {
 
 bool DBUtils::AddNote(const CTvkDataNote& note) {
     Statement s(userDb_,
-                "insert into table_note(user, name, phone, head, notetime, content, logid) values(?, ?, ?, ?, ?, ?, ?)");
+                "insert into table_note(user, name, phone, head, notetime, content, logid) values(?, ?, ?, "
+                "?, ?, ?, ?)");
     s.Bind(1, account_).Bind(2, note.name).Bind(3, note.phone).Bind(4, note.head).Bind(5, note.notetime);
     s.Bind(6, note.content).Bind(7, note.logid);
     return s.Run();
@@ -457,14 +479,21 @@ bool DBUtils::SaveAccount(CTvkAccount account) {
                     "update table_user set password=?, passwordlocal=?, nikename=?, company=?, rmdpsd=?,"
                     " autologin=?, lastlogin=?, rmdpsd_local=? where acount=?");
         s.Bind(1, account.password).Bind(2, account.passwordlocal).Bind(3, account.nikename);
-        s.Bind(4, account.company).Bind(5, account.rmdpsd).Bind(6, account.autologin).Bind(7, account.lastlogin);
+        s.Bind(4, account.company)
+            .Bind(5, account.rmdpsd)
+            .Bind(6, account.autologin)
+            .Bind(7, account.lastlogin);
         s.Bind(8, account.rmdpsd_local).Bind(9, account.acount);
         return s.Run();
     }
-    Statement s(userDb_,
-                "insert into table_user(acount, password, passwordlocal, nikename, company, rmdpsd, autologin,"
-                " lastlogin, rmdpsd_local) values(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    s.Bind(1, account.acount).Bind(2, account.password).Bind(3, account.passwordlocal).Bind(4, account.nikename);
+    Statement s(
+        userDb_,
+        "insert into table_user(acount, password, passwordlocal, nikename, company, rmdpsd, autologin,"
+        " lastlogin, rmdpsd_local) values(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.Bind(1, account.acount)
+        .Bind(2, account.password)
+        .Bind(3, account.passwordlocal)
+        .Bind(4, account.nikename);
     s.Bind(5, account.company).Bind(6, account.rmdpsd).Bind(7, account.autologin).Bind(8, account.lastlogin);
     s.Bind(9, account.rmdpsd_local);
     return s.Run();
@@ -487,8 +516,9 @@ bool DBUtils::SetCallRecording(const CTvkDataCallLog& call) {
 }
 
 bool DBUtils::UpdateNote(const CTvkDataNote& note) {
-    Statement s(userDb_,
-                "update table_note set name=?, phone=?, head=?, notetime=?, content=?  where id=? and user=?");
+    Statement s(
+        userDb_,
+        "update table_note set name=?, phone=?, head=?, notetime=?, content=?  where id=? and user=?");
     s.Bind(1, note.name).Bind(2, note.phone).Bind(3, note.head).Bind(4, note.notetime).Bind(5, note.content);
     s.Bind(6, note.id).Bind(7, account_);
     return s.Run();
@@ -498,7 +528,8 @@ bool DBUtils::DeleteAllContacts() {
     Statement s(userDb_, "delete from table_contact where user=?");
     s.Bind(1, account_);
     const bool ok = s.Run();
-    if (!ok) OnDbNotice(u"清空联系人出错");
+    if (!ok)
+        OnDbNotice(u"清空联系人出错");
     return ok;
 }
 
@@ -506,7 +537,8 @@ bool DBUtils::DeleteContact(int id) {
     Statement s(userDb_, "delete from table_contact where id=?");
     s.Bind(1, id);
     const bool ok = s.Run();
-    if (!ok) OnDbNotice(u"删除联系人失败");
+    if (!ok)
+        OnDbNotice(u"删除联系人失败");
     return ok;
 }
 
@@ -531,7 +563,8 @@ bool DBUtils::DeleteNote(int id) {
 }
 
 bool DBUtils::InTransaction(const std::function<void()>& body) {
-    if (!Exec("begin transaction")) return false;
+    if (!Exec("begin transaction"))
+        return false;
     body();
     Exec("commit transaction");
     return true;
@@ -539,7 +572,8 @@ bool DBUtils::InTransaction(const std::function<void()>& body) {
 
 bool DBUtils::AddContactsInTransaction(const std::vector<CTvkDataContact>& contacts) {
     return InTransaction([&] {
-        for (const auto& c : contacts) AddContact(c);
+        for (const auto& c : contacts)
+            AddContact(c);
     });
 }
 
@@ -551,9 +585,11 @@ std::u16string DBUtils::NumberLocation(const std::u16string& number) {
     s.Bind(1, key);
     s.Step();
     const std::u16string province = s.Text(0), city = s.Text(1), corp = s.Text(2);
-    if (province.empty() || city.empty() || corp.empty()) return kUnknownNumber;
+    if (province.empty() || city.empty() || corp.empty())
+        return kUnknownNumber;
     std::u16string text = ReplaceAll(corp, u"中国", u"") + u"|" + province;
-    if (city != province) text += city;
+    if (city != province)
+        text += city;
     return text;
 }
 

@@ -22,7 +22,7 @@
 namespace tvk {
 
 class DBUtils {
-public:
+  public:
     DBUtils() = default;
     virtual ~DBUtils();
     DBUtils(const DBUtils&) = delete;
@@ -105,7 +105,7 @@ public:
     // Removes "+86", then blanks, then "-" (the stored form of a contact's number).
     static std::u16string NormalisePhone(const std::u16string& number);
 
-protected:
+  protected:
     // A note whose reminder lies ahead: the owner arms timer 2048 + note id for delayMs.
     virtual void OnArmNoteReminder(int noteId, int64_t delayMs) { (void)noteId, (void)delayMs; }
     // A failure the user is told about ("删除联系人失败", "清空联系人出错").
@@ -113,7 +113,7 @@ protected:
     // The clock of the note-time processing (tests replace it).
     virtual std::time_t Now() const { return std::time(nullptr); }
 
-private:
+  private:
     static bool IsUsableDatabase(sqlite3* db);
     std::vector<CTvkDataCallLog> QueryCallLog(const char* sql, const std::vector<std::u16string>& texts);
     std::vector<CTvkDataNote> QueryNotesWithTimes(const char* sql, const std::u16string& value);

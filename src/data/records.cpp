@@ -4,12 +4,18 @@ namespace tvk {
 
 const char* CallTypeIcon(int type) {
     switch (type) {
-        case kCallPhoneIn: return "call_type_mobile_in.png";
-        case kCallPhoneOut: return "call_type_mobile_out.png";
-        case kCallFixedIn: return "call_type_phone_in.png";
-        case kCallFixedOut: return "call_type_phone_out.png";
-        case kCallFixedMissed: return "call_type_phone_in_miss.png";
-        default: return "";
+        case kCallPhoneIn:
+            return "call_type_mobile_in.png";
+        case kCallPhoneOut:
+            return "call_type_mobile_out.png";
+        case kCallFixedIn:
+            return "call_type_phone_in.png";
+        case kCallFixedOut:
+            return "call_type_phone_out.png";
+        case kCallFixedMissed:
+            return "call_type_phone_in_miss.png";
+        default:
+            return "";
     }
 }
 

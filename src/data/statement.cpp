@@ -15,7 +15,9 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::Bind(int index, std::u16string_view text) {
     if (stmt_) {
@@ -26,16 +28,20 @@ Statement& Statement::Bind(int index, std::u16string_view text) {
 }
 
 Statement& Statement::Bind(int index, int value) {
-    if (stmt_) sqlite3_bind_int(stmt_, index, value);
+    if (stmt_)
+        sqlite3_bind_int(stmt_, index, value);
     return *this;
 }
 
 bool Statement::Step() {
-    if (!stmt_ || done_) return false;
+    if (!stmt_ || done_)
+        return false;
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW)
+        return true;
     done_ = true;
-    if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(db_);
+    if (rc != SQLITE_DONE)
+        error_ = sqlite3_errmsg(db_);
     return false;
 }
 
@@ -46,18 +52,23 @@ bool Statement::Run() {
 }
 
 std::u16string Statement::Text(int column) const {
-    if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_)) return {};
+    if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_))
+        return {};
     const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, column));
-    if (!p) return {};
+    if (!p)
+        return {};
     const int bytes = sqlite3_column_bytes16(stmt_, column);
     return std::u16string(p, static_cast<size_t>(bytes) / 2);
 }
 
 int Statement::Int(int column) const {
-    if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_)) return 0;
+    if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_))
+        return 0;
     return sqlite3_column_int(stmt_, column);
 }
 
-int Statement::ColumnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+int Statement::ColumnCount() const {
+    return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
 
 }  // namespace tvk

@@ -9,7 +9,7 @@
 namespace tvk {
 
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, std::string_view sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -32,7 +32,7 @@ public:
     int Int(int column) const;
     int ColumnCount() const;
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     std::string error_;

@@ -23,7 +23,7 @@ struct ScanResult {
 };
 
 class BoxDiscovery {
-public:
+  public:
     virtual ~BoxDiscovery() = default;
 
     // Serial scan, then HID scan. A box whose key is in `known` is only reported present; any

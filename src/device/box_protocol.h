@@ -40,28 +40,28 @@ enum BoxCommand : uint8_t {
 // What a received frame means.
 struct BoxEvent {
     enum Kind {
-        kIgnored,           // unknown code, out-of-range length, or a frame starting with 0x0A
-        kHangUp,            // 0x14, 0x19
-        kOffHook,           // 0x18
-        kIncomingFixed,     // 0x30: text = caller number
-        kIncomingPhone,     // 0x34: text = caller number
-        kMissed,            // 0x32: text = number
-        kAsk51,             // 0x51: answer A5 53 04 55 to every box
-        kAsk61,             // 0x61: answer A5 63 04 55 to every box
-        kPrefixStored,      // 0x54: text = prefix ("" for a single 0)
-        kAreaCodeStored,    // 0x64: text = area code ("" for a single byte)
-        kSettingRefused,    // 0x55, 0x65: nothing to do
-        kHello,             // 0x82: status = status byte
-        kFirmwareVersion,   // 0x91: text = version
-        kRecordStart,       // 0xA0
-        kRecordStop,        // 0xA1
+        kIgnored,             // unknown code, out-of-range length, or a frame starting with 0x0A
+        kHangUp,              // 0x14, 0x19
+        kOffHook,             // 0x18
+        kIncomingFixed,       // 0x30: text = caller number
+        kIncomingPhone,       // 0x34: text = caller number
+        kMissed,              // 0x32: text = number
+        kAsk51,               // 0x51: answer A5 53 04 55 to every box
+        kAsk61,               // 0x61: answer A5 63 04 55 to every box
+        kPrefixStored,        // 0x54: text = prefix ("" for a single 0)
+        kAreaCodeStored,      // 0x64: text = area code ("" for a single byte)
+        kSettingRefused,      // 0x55, 0x65: nothing to do
+        kHello,               // 0x82: status = status byte
+        kFirmwareVersion,     // 0x91: text = version
+        kRecordStart,         // 0xA0
+        kRecordStop,          // 0xA1
         kAutoRecordAccepted,  // 0xA4, 0xA6
         kAutoRecordRefused,   // 0xA5, 0xA7
-        kBoxAutoRecordOn,   // 0xAB
-        kBoxAutoRecordOff,  // 0xAC
-        kUpgradeReady,      // 0xB9
-        kUpgradeFailed,     // 0xB8
-        kUpgradeSucceeded,  // 0xB6
+        kBoxAutoRecordOn,     // 0xAB
+        kBoxAutoRecordOff,    // 0xAC
+        kUpgradeReady,        // 0xB9
+        kUpgradeFailed,       // 0xB8
+        kUpgradeSucceeded,    // 0xB6
     };
     Kind kind = kIgnored;
     int status = 0;

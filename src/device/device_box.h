@@ -17,7 +17,7 @@
 namespace tvk {
 
 class CDeviceBox {
-public:
+  public:
     virtual ~CDeviceBox() = default;
 
     void SetKind(int kind) { kind_ = static_cast<uint8_t>(kind); }
@@ -57,14 +57,14 @@ public:
         return stopping_;
     }
 
-protected:
+  protected:
     void BeginStop() {
         std::lock_guard lock(gateMutex_);
         stopping_ = true;
         gateCv_.notify_all();
     }
 
-private:
+  private:
     mutable std::mutex gateMutex_;  // guards stopping_ and the waits on gateCv_
     std::condition_variable gateCv_;
     bool stopping_ = false;

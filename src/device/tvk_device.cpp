@@ -28,7 +28,9 @@ CTvkDevice::CTvkDevice(MessageLoop& loop, std::unique_ptr<BoxDiscovery> discover
     sendThread_ = std::thread([this] { SendLoop(); });
 }
 
-CTvkDevice::~CTvkDevice() { StopDevices(); }
+CTvkDevice::~CTvkDevice() {
+    StopDevices();
+}
 
 void CTvkDevice::StopDevices() {
     {
@@ -37,14 +39,16 @@ void CTvkDevice::StopDevices() {
         queue_.clear();
         queueCv_.notify_all();
     }
-    if (sendThread_.joinable()) sendThread_.join();
+    if (sendThread_.joinable())
+        sendThread_.join();
     discovery_.reset();  // ends the monitor thread before the boxes go
     std::vector<BoxPtr> boxes;
     {
         std::lock_guard lock(boxesMutex_);
         boxes.swap(boxes_);
     }
-    for (auto& box : boxes) box->Stop();
+    for (auto& box : boxes)
+        box->Stop();
 }
 
 // ---- discovery ---------------------------------------------------------------------------------
@@ -59,16 +63,20 @@ void CTvkDevice::StartDiscovery() {
 void CTvkDevice::Rescan() {
     std::lock_guard scan(scanMutex_);
     std::set<std::u16string> known;
-    for (const auto& box : boxes_) known.insert(box->GetKey());
+    for (const auto& box : boxes_)
+        known.insert(box->GetKey());
     ScanResult result;
     if (discovery_) {
-        result = discovery_->Scan(known, [this](DeviceMessage msg) { return DeliverFromReader(std::move(msg)); });
+        result =
+            discovery_->Scan(known, [this](DeviceMessage msg) { return DeliverFromReader(std::move(msg)); });
     }
     {
         std::lock_guard lock(boxesMutex_);
-        for (auto& box : result.created) boxes_.push_back(box);
+        for (auto& box : result.created)
+            boxes_.push_back(box);
     }
-    if (!result.present.empty()) helloCounter_ = 0;
+    if (!result.present.empty())
+        helloCounter_ = 0;
     OnDevicePresence(!result.present.empty());
 
     const std::set<std::u16string> present(result.present.begin(), result.present.end());
@@ -120,14 +128,17 @@ bool CTvkDevice::Enqueue(const BoxPtr& target, std::span<const uint8_t> bytes, i
     }
     std::vector<BoxPtr> targets;
     if (target) {
-        if (!AnyBox()) return false;
+        if (!AnyBox())
+            return false;
         targets.push_back(target);
     } else {
         targets = BoxesSnapshot();
-        if (targets.empty()) return false;
+        if (targets.empty())
+            return false;
     }
     std::lock_guard lock(queueMutex_);
-    if (index == 0) queue_.clear();
+    if (index == 0)
+        queue_.clear();
     for (size_t i = 0; i < targets.size(); ++i) {
         Entry e;
         e.target = targets[i];
@@ -145,12 +156,15 @@ void CTvkDevice::SendLoop() {
     std::unique_lock lock(queueMutex_);
     for (;;) {
         queueCv_.wait(lock, [this] { return stopping_ || (!paused_ && !queue_.empty()); });
-        if (stopping_) return;
+        if (stopping_)
+            return;
         Entry e = std::move(queue_.front());
         queue_.pop_front();
         if (e.delayBeforeMs > 0) {
             // Spacing on the wire; a stop request cuts it short.
-            if (queueCv_.wait_for(lock, std::chrono::milliseconds(e.delayBeforeMs), [this] { return stopping_; })) return;
+            if (queueCv_.wait_for(lock, std::chrono::milliseconds(e.delayBeforeMs),
+                                  [this] { return stopping_; }))
+                return;
         }
         lock.unlock();
         if (e.total > 0) {
@@ -169,16 +183,35 @@ void CTvkDevice::SendLoop() {
 void CTvkDevice::SendCommand(int kind, const BoxPtr& box) {
     uint8_t code;
     switch (kind) {
-        case 1: code = kCmdHelloAck; break;
-        case 2: code = kCmdAck63; break;
-        case 4: code = kCmdQuery90; break;
-        case 6: code = kCmdQueryAA; break;
-        case 8: code = kCmdAck53; break;
-        case 16: code = kCmdQuery31; break;
-        case 18: code = kCmdHangUp; break;
-        case 19: code = kCmdAnswer; break;
-        case 20: code = kCmdLeaveUpgrade; break;
-        default: return;
+        case 1:
+            code = kCmdHelloAck;
+            break;
+        case 2:
+            code = kCmdAck63;
+            break;
+        case 4:
+            code = kCmdQuery90;
+            break;
+        case 6:
+            code = kCmdQueryAA;
+            break;
+        case 8:
+            code = kCmdAck53;
+            break;
+        case 16:
+            code = kCmdQuery31;
+            break;
+        case 18:
+            code = kCmdHangUp;
+            break;
+        case 19:
+            code = kCmdAnswer;
+            break;
+        case 20:
+            code = kCmdLeaveUpgrade;
+            break;
+        default:
+            return;
     }
     Enqueue(kind == 1 ? box : nullptr, ShortCommand(code));
 }
@@ -187,7 +220,8 @@ BoxPtr CTvkDevice::SendToPhoneBox(bool viaPhone, std::span<const uint8_t> bytes)
     const auto boxes = BoxesSnapshot();
     BoxPtr target;
     if (!viaPhone) {
-        if (!boxes.empty()) target = boxes.front();
+        if (!boxes.empty())
+            target = boxes.front();
     } else {
         for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
             if ((*it)->HasAppLink() || (*it)->HasPhoneLink()) {
@@ -200,7 +234,8 @@ BoxPtr CTvkDevice::SendToPhoneBox(bool viaPhone, std::span<const uint8_t> bytes)
             return nullptr;
         }
     }
-    if (target) Enqueue(target, bytes);
+    if (target)
+        Enqueue(target, bytes);
     return target;
 }
 
@@ -216,15 +251,18 @@ bool CTvkDevice::SendSmsToPhone(int kind, std::u16string_view text) {
         OnDeviceNotice(u"请用手机版Tovrilka拨号软件连接到拨号盒再发送短信。");
         return false;
     }
-    for (const auto& chunk : SmsChunks(text, kind != 0)) Enqueue(target, chunk, 0, -1, kSmsChunkGapMs);
+    for (const auto& chunk : SmsChunks(text, kind != 0))
+        Enqueue(target, chunk, 0, -1, kSmsChunkGapMs);
     return true;
 }
 
 void CTvkDevice::SetBoxString(int kind, const std::string& utf8) {
     const uint8_t code = kind == 9 ? kCmdSetPrefix : kind == 3 ? kCmdSetAreaCode : 0;
-    if (!code) return;
+    if (!code)
+        return;
     const auto frame = BoxStringFrame(code, utf8);
-    if (!frame.empty()) Enqueue(nullptr, frame);
+    if (!frame.empty())
+        Enqueue(nullptr, frame);
 }
 
 // ---- received frames (UI thread) ---------------------------------------------------------------
@@ -240,7 +278,8 @@ bool CTvkDevice::DeliverFromReader(DeviceMessage msg) {
 }
 
 void CTvkDevice::HandleDeviceMessage(const DeviceMessage& msg) {
-    if (!IsListed(msg.box)) return;  // a message that raced the box's removal
+    if (!IsListed(msg.box))
+        return;  // a message that raced the box's removal
     if (msg.code == DeviceMessage::kFrame) {
         HandleFrame(msg.box, msg.data);
     } else if (msg.code == DeviceMessage::kAudio) {
@@ -253,33 +292,70 @@ void CTvkDevice::HandleFrame(const BoxPtr& box, std::span<const uint8_t> frame) 
     const BoxEvent e = DecodeFrame(frame);
     switch (e.kind) {
         case BoxEvent::kIgnored:
-        case BoxEvent::kSettingRefused: break;
-        case BoxEvent::kHangUp: OnHangUpEvent(box); break;
-        case BoxEvent::kOffHook: OnOffHookEvent(box); break;
-        case BoxEvent::kIncomingFixed: OnIncomingCallEvent(box, e.text, false); break;
-        case BoxEvent::kIncomingPhone: OnIncomingCallEvent(box, e.text, true); break;
+        case BoxEvent::kSettingRefused:
+            break;
+        case BoxEvent::kHangUp:
+            OnHangUpEvent(box);
+            break;
+        case BoxEvent::kOffHook:
+            OnOffHookEvent(box);
+            break;
+        case BoxEvent::kIncomingFixed:
+            OnIncomingCallEvent(box, e.text, false);
+            break;
+        case BoxEvent::kIncomingPhone:
+            OnIncomingCallEvent(box, e.text, true);
+            break;
         case BoxEvent::kMissed:
             spdlog::info("收到未接来电:{}", U8(e.text));
             OnMissedCallEvent(e.text);
             break;
-        case BoxEvent::kAsk51: SendCommand(8); break;
-        case BoxEvent::kAsk61: SendCommand(2); break;
-        case BoxEvent::kPrefixStored: OnPrefixStored(e.text); break;
-        case BoxEvent::kAreaCodeStored: OnAreaCodeStored(e.text); break;
-        case BoxEvent::kHello: OnHello(box, e.status); break;
+        case BoxEvent::kAsk51:
+            SendCommand(8);
+            break;
+        case BoxEvent::kAsk61:
+            SendCommand(2);
+            break;
+        case BoxEvent::kPrefixStored:
+            OnPrefixStored(e.text);
+            break;
+        case BoxEvent::kAreaCodeStored:
+            OnAreaCodeStored(e.text);
+            break;
+        case BoxEvent::kHello:
+            OnHello(box, e.status);
+            break;
         case BoxEvent::kFirmwareVersion:
             firmwareVersion_ = e.text;
             OnFirmwareVersion(e.text);
             break;
-        case BoxEvent::kRecordStart: OnRecordStartEvent(box); break;
-        case BoxEvent::kRecordStop: OnRecordStopEvent(box); break;
-        case BoxEvent::kAutoRecordAccepted: OnAutoRecordReply(true); break;
-        case BoxEvent::kAutoRecordRefused: OnAutoRecordReply(false); break;
-        case BoxEvent::kBoxAutoRecordOn: OnBoxAutoRecord(true); break;
-        case BoxEvent::kBoxAutoRecordOff: OnBoxAutoRecord(false); break;
-        case BoxEvent::kUpgradeReady: SendImage(); break;
-        case BoxEvent::kUpgradeFailed: UpgradeFailed(); break;
-        case BoxEvent::kUpgradeSucceeded: UpgradeSucceeded(); break;
+        case BoxEvent::kRecordStart:
+            OnRecordStartEvent(box);
+            break;
+        case BoxEvent::kRecordStop:
+            OnRecordStopEvent(box);
+            break;
+        case BoxEvent::kAutoRecordAccepted:
+            OnAutoRecordReply(true);
+            break;
+        case BoxEvent::kAutoRecordRefused:
+            OnAutoRecordReply(false);
+            break;
+        case BoxEvent::kBoxAutoRecordOn:
+            OnBoxAutoRecord(true);
+            break;
+        case BoxEvent::kBoxAutoRecordOff:
+            OnBoxAutoRecord(false);
+            break;
+        case BoxEvent::kUpgradeReady:
+            SendImage();
+            break;
+        case BoxEvent::kUpgradeFailed:
+            UpgradeFailed();
+            break;
+        case BoxEvent::kUpgradeSucceeded:
+            UpgradeSucceeded();
+            break;
     }
 }
 
@@ -287,7 +363,8 @@ void CTvkDevice::OnHello(const BoxPtr& box, int status) {
     OnDevicePresence(true);
     box->SetStatus(status);
     SendCommand(1, box);
-    if (helloCounter_ >= 4) return;
+    if (helloCounter_ >= 4)
+        return;
     // The start-up burst, 50 ms apart on the wire, each frame to every box.
     for (uint8_t code : {kCmdAck63, kCmdQuery90, kCmdQueryAA, kCmdAck53, kCmdQuery31}) {
         Enqueue(nullptr, ShortCommand(code), 0, -1, kStartupBurstGapMs);
@@ -310,7 +387,8 @@ bool CTvkDevice::BeginUpgrade(const std::string& path) {
 }
 
 void CTvkDevice::SendImage() {
-    if (upgrading_) return;
+    if (upgrading_)
+        return;
     if (upgradeFile_.empty()) {
         OnUpgradeStatus(u"请选择升级文件", UpgradeStatusTarget::kDialogOnly);
         return;
@@ -353,23 +431,51 @@ void CTvkDevice::UpgradeSucceeded() {
 
 // ---- default hooks -----------------------------------------------------------------------------
 
-void CTvkDevice::OnDevicePresence(bool anyBox) { spdlog::debug("Box connected: {}", anyBox); }
-void CTvkDevice::OnDeviceNotice(const std::u16string& text) { spdlog::info("{}", U8(text)); }
+void CTvkDevice::OnDevicePresence(bool anyBox) {
+    spdlog::debug("Box connected: {}", anyBox);
+}
+void CTvkDevice::OnDeviceNotice(const std::u16string& text) {
+    spdlog::info("{}", U8(text));
+}
 void CTvkDevice::OnIncomingCallEvent(const BoxPtr&, const std::u16string& number, bool fromPhone) {
     spdlog::info("Incoming call from {} ({})", U8(number), fromPhone ? "phone" : "fixed line");
 }
-void CTvkDevice::OnMissedCallEvent(const std::u16string& number) { spdlog::info("Missed call from {}", U8(number)); }
-void CTvkDevice::OnHangUpEvent(const BoxPtr&) { spdlog::info("Hang-up"); }
-void CTvkDevice::OnOffHookEvent(const BoxPtr&) { spdlog::info("Off-hook"); }
-void CTvkDevice::OnPrefixStored(const std::u16string& digits) { spdlog::info("Prefix stored: {}", U8(digits)); }
-void CTvkDevice::OnAreaCodeStored(const std::u16string& digits) { spdlog::info("Area code stored: {}", U8(digits)); }
-void CTvkDevice::OnAutoRecordReply(bool accepted) { spdlog::info("Auto-record change accepted: {}", accepted); }
-void CTvkDevice::OnBoxAutoRecord(bool on) { spdlog::info("Box auto-record: {}", on); }
-void CTvkDevice::OnRecordStartEvent(const BoxPtr&) { spdlog::info("Recording start"); }
-void CTvkDevice::OnRecordStopEvent(const BoxPtr&) { spdlog::info("Recording stop"); }
+void CTvkDevice::OnMissedCallEvent(const std::u16string& number) {
+    spdlog::info("Missed call from {}", U8(number));
+}
+void CTvkDevice::OnHangUpEvent(const BoxPtr&) {
+    spdlog::info("Hang-up");
+}
+void CTvkDevice::OnOffHookEvent(const BoxPtr&) {
+    spdlog::info("Off-hook");
+}
+void CTvkDevice::OnPrefixStored(const std::u16string& digits) {
+    spdlog::info("Prefix stored: {}", U8(digits));
+}
+void CTvkDevice::OnAreaCodeStored(const std::u16string& digits) {
+    spdlog::info("Area code stored: {}", U8(digits));
+}
+void CTvkDevice::OnAutoRecordReply(bool accepted) {
+    spdlog::info("Auto-record change accepted: {}", accepted);
+}
+void CTvkDevice::OnBoxAutoRecord(bool on) {
+    spdlog::info("Box auto-record: {}", on);
+}
+void CTvkDevice::OnRecordStartEvent(const BoxPtr&) {
+    spdlog::info("Recording start");
+}
+void CTvkDevice::OnRecordStopEvent(const BoxPtr&) {
+    spdlog::info("Recording stop");
+}
 void CTvkDevice::OnAudioBlock(const BoxPtr&, std::span<const uint8_t>) {}
-void CTvkDevice::OnFirmwareVersion(const std::u16string& version) { spdlog::info("Firmware {}", U8(version)); }
-void CTvkDevice::OnUpgradeProgress(int percent) { spdlog::info("固件升级中:{}%", percent); }
-void CTvkDevice::OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget) { spdlog::info("{}", U8(text)); }
+void CTvkDevice::OnFirmwareVersion(const std::u16string& version) {
+    spdlog::info("Firmware {}", U8(version));
+}
+void CTvkDevice::OnUpgradeProgress(int percent) {
+    spdlog::info("固件升级中:{}%", percent);
+}
+void CTvkDevice::OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget) {
+    spdlog::info("{}", U8(text));
+}
 
 }  // namespace tvk

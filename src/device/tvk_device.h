@@ -46,7 +46,7 @@ using BoxPtr = std::shared_ptr<CDeviceBox>;
 enum class UpgradeStatusTarget { kDialogOnly, kDialogOrNotice, kNotice };
 
 class CTvkDevice {
-public:
+  public:
     virtual ~CTvkDevice();
     CTvkDevice(const CTvkDevice&) = delete;
     CTvkDevice& operator=(const CTvkDevice&) = delete;
@@ -56,10 +56,10 @@ public:
     // present are stopped and dropped; OnDevicePresence(any) afterwards.
     void Rescan();
     const std::vector<BoxPtr>& Boxes() const { return boxes_; }  // UI thread
-    std::vector<BoxPtr> BoxesSnapshot() const;                    // any thread
-    bool AnyBox() const;                                          // any thread
-    bool AnyAppLink() const;                                      // any thread: some box has status bit 0
-    bool AnyPhoneLink() const;                                    // any thread: some box has status bit 2
+    std::vector<BoxPtr> BoxesSnapshot() const;                   // any thread
+    bool AnyBox() const;                                         // any thread
+    bool AnyAppLink() const;                                     // any thread: some box has status bit 0
+    bool AnyPhoneLink() const;                                   // any thread: some box has status bit 2
 
     // ---- sending (any thread) ----
     // Queues one frame for `target`, or for every box in list order when target is null. False
@@ -89,7 +89,7 @@ public:
     const std::u16string& FirmwareVersion() const { return firmwareVersion_; }
     bool Upgrading() const { return upgrading_; }
 
-protected:
+  protected:
     CTvkDevice(MessageLoop& loop, std::unique_ptr<BoxDiscovery> discovery);
 
     // Starts watching for boxes and runs the first rescan (window initialisation).
@@ -100,24 +100,24 @@ protected:
     void SetSupportPhone(std::u16string phone) { supportPhone_ = std::move(phone); }
 
     // ---- hooks for the hub (UI thread). Defaults log the event. ----
-    virtual void OnDevicePresence(bool anyBox);                     // after every rescan and hello
-    virtual void OnDeviceNotice(const std::u16string& text);        // a message for the user
+    virtual void OnDevicePresence(bool anyBox);               // after every rescan and hello
+    virtual void OnDeviceNotice(const std::u16string& text);  // a message for the user
     virtual void OnIncomingCallEvent(const BoxPtr& box, const std::u16string& number, bool fromPhone);
     virtual void OnMissedCallEvent(const std::u16string& number);
-    virtual void OnHangUpEvent(const BoxPtr& box);                  // 0x14, 0x19
-    virtual void OnOffHookEvent(const BoxPtr& box);                 // 0x18
-    virtual void OnPrefixStored(const std::u16string& digits);      // 0x54 ("" for a single 0)
-    virtual void OnAreaCodeStored(const std::u16string& digits);    // 0x64 ("" for one byte)
-    virtual void OnAutoRecordReply(bool accepted);                  // 0xA4/0xA6 vs 0xA5/0xA7
-    virtual void OnBoxAutoRecord(bool on);                          // 0xAB / 0xAC
-    virtual void OnRecordStartEvent(const BoxPtr& box);             // 0xA0
-    virtual void OnRecordStopEvent(const BoxPtr& box);              // 0xA1
+    virtual void OnHangUpEvent(const BoxPtr& box);                                 // 0x14, 0x19
+    virtual void OnOffHookEvent(const BoxPtr& box);                                // 0x18
+    virtual void OnPrefixStored(const std::u16string& digits);                     // 0x54 ("" for a single 0)
+    virtual void OnAreaCodeStored(const std::u16string& digits);                   // 0x64 ("" for one byte)
+    virtual void OnAutoRecordReply(bool accepted);                                 // 0xA4/0xA6 vs 0xA5/0xA7
+    virtual void OnBoxAutoRecord(bool on);                                         // 0xAB / 0xAC
+    virtual void OnRecordStartEvent(const BoxPtr& box);                            // 0xA0
+    virtual void OnRecordStopEvent(const BoxPtr& box);                             // 0xA1
     virtual void OnAudioBlock(const BoxPtr& box, std::span<const uint8_t> bytes);  // port B audio
-    virtual void OnFirmwareVersion(const std::u16string& version);  // 0x91
-    virtual void OnUpgradeProgress(int percent);                    // each upgrade line written
+    virtual void OnFirmwareVersion(const std::u16string& version);                 // 0x91
+    virtual void OnUpgradeProgress(int percent);  // each upgrade line written
     virtual void OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget target);
 
-private:
+  private:
     struct Entry {
         BoxPtr target;
         int total = 0;

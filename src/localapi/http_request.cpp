@@ -1,10 +1,10 @@
 #include "localapi/http_request.h"
 
-#include "common/text.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
+
+#include "common/text.h"
 
 namespace tvk {
 namespace {
@@ -125,7 +125,8 @@ std::string DecodeParamValue(std::string_view value) {
     for (size_t i = 0; i < spaced.size(); ++i) {
         if (spaced[i] == '%' && i + 2 < spaced.size() && HexDigitValue(spaced[i + 1]) >= 0 &&
             HexDigitValue(spaced[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexDigitValue(spaced[i + 1]) * 16 + HexDigitValue(spaced[i + 2])));
+            out.push_back(
+                static_cast<char>(HexDigitValue(spaced[i + 1]) * 16 + HexDigitValue(spaced[i + 2])));
             i += 2;
         } else {
             out.push_back(spaced[i]);

@@ -23,23 +23,29 @@ std::string Home() {
 }
 
 std::string StripSlash(std::string s) {
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
     return s;
 }
 
 // user-dirs.dirs holds lines like XDG_DOCUMENTS_DIR="$HOME/Dokumente".
 std::string FromUserDirs() {
     std::string config = Env("XDG_CONFIG_HOME");
-    if (config.empty()) config = Home() + "/.config";
+    if (config.empty())
+        config = Home() + "/.config";
     std::ifstream in(config + "/user-dirs.dirs");
     std::string line;
     constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
     while (std::getline(in, line)) {
-        if (line.rfind(kKey, 0) != 0) continue;
+        if (line.rfind(kKey, 0) != 0)
+            continue;
         std::string v = line.substr(kKey.size());
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        if (v.rfind("$HOME", 0) == 0) v = Home() + v.substr(5);
-        if (v.empty() || v.front() != '/') return "";
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+            v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0)
+            v = Home() + v.substr(5);
+        if (v.empty() || v.front() != '/')
+            return "";
         return v;
     }
     return "";
@@ -49,22 +55,26 @@ std::string FromUserDirs() {
 
 std::string DocumentsFolder() {
     std::string dir = Env("XDG_DOCUMENTS_DIR");
-    if (dir.empty() || dir.front() != '/') dir = FromUserDirs();
-    if (dir.empty()) dir = Home() + "/Documents";
+    if (dir.empty() || dir.front() != '/')
+        dir = FromUserDirs();
+    if (dir.empty())
+        dir = Home() + "/Documents";
     return StripSlash(dir);
 }
 
 std::string InstallFolder() {
     std::vector<char> buf(4096);
     const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return "./";
+    if (n <= 0)
+        return "./";
     std::string exe(buf.data(), static_cast<size_t>(n));
     return exe.substr(0, exe.rfind('/') + 1);
 }
 
 std::string RuntimeFolder() {
     std::string dir = Env("XDG_RUNTIME_DIR");
-    if (!dir.empty()) return StripSlash(dir);
+    if (!dir.empty())
+        return StripSlash(dir);
     dir = "/tmp/tovrilka-" + std::to_string(::getuid());
     ::mkdir(dir.c_str(), 0700);
     return dir;
@@ -75,8 +85,10 @@ bool MakeFolder(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         ::mkdir(path.substr(0, slash).c_str(), 0755);
     }
-    if (::mkdir(path.c_str(), 0755) == 0) return true;
-    if (errno != EEXIST) return false;
+    if (::mkdir(path.c_str(), 0755) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

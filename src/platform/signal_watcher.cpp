@@ -20,7 +20,8 @@ SignalWatcher::SignalWatcher(std::function<void(int)> onSignal) : onSignal_(std:
     signal(SIGPIPE, SIG_IGN);
     signalFd_ = signalfd(-1, &set, SFD_CLOEXEC);
     stopFd_ = eventfd(0, EFD_CLOEXEC);
-    if (signalFd_ >= 0 && stopFd_ >= 0) thread_ = std::thread([this] { Watch(); });
+    if (signalFd_ >= 0 && stopFd_ >= 0)
+        thread_ = std::thread([this] { Watch(); });
 }
 
 SignalWatcher::~SignalWatcher() {
@@ -29,20 +30,25 @@ SignalWatcher::~SignalWatcher() {
         [[maybe_unused]] auto n = ::write(stopFd_, &one, sizeof one);
         thread_.join();
     }
-    if (signalFd_ >= 0) ::close(signalFd_);
-    if (stopFd_ >= 0) ::close(stopFd_);
+    if (signalFd_ >= 0)
+        ::close(signalFd_);
+    if (stopFd_ >= 0)
+        ::close(stopFd_);
 }
 
 void SignalWatcher::Watch() {
     pollfd fds[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
     for (;;) {
         if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return;
         }
-        if (fds[1].revents) return;
+        if (fds[1].revents)
+            return;
         signalfd_siginfo info{};
-        if (::read(signalFd_, &info, sizeof info) == sizeof info && onSignal_) onSignal_(static_cast<int>(info.ssi_signo));
+        if (::read(signalFd_, &info, sizeof info) == sizeof info && onSignal_)
+            onSignal_(static_cast<int>(info.ssi_signo));
     }
 }
 

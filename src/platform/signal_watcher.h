@@ -8,13 +8,13 @@
 namespace tvk {
 
 class SignalWatcher {
-public:
+  public:
     explicit SignalWatcher(std::function<void(int signal)> onSignal);
     ~SignalWatcher();
     SignalWatcher(const SignalWatcher&) = delete;
     SignalWatcher& operator=(const SignalWatcher&) = delete;
 
-private:
+  private:
     void Watch();
 
     std::function<void(int)> onSignal_;

@@ -23,7 +23,8 @@ constexpr size_t kMaxRequest = 2048;
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) return false;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     return true;
 }
@@ -44,7 +45,8 @@ SingleInstance::~SingleInstance() {
         listener_.join();
     }
     for (int fd : {listenFd_, stopPipe_[0], stopPipe_[1]}) {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     }
     if (lockFd_ >= 0) {
         ::unlink(socketPath_.c_str());
@@ -76,8 +78,8 @@ SingleInstance::Outcome SingleInstance::Acquire(const std::string& link) {
     sockaddr_un addr{};
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0 || !FillAddress(socketPath_, addr) ||
-        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 4) != 0 ||
-        ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
+        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listenFd_, 4) != 0 || ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
         // The lock alone still keeps a second instance out; it just cannot ask us to show up.
         spdlog::warn("Cannot listen on {}: {}", socketPath_, std::strerror(errno));
         return Outcome::kFirst;
@@ -90,13 +92,17 @@ void SingleInstance::Listen() {
     pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     for (;;) {
         if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return;
         }
-        if (fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
+        if (fds[1].revents)
+            return;
+        if (!(fds[0].revents & POLLIN))
+            continue;
         const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
+        if (client < 0)
+            continue;
         // A peer that connects and says nothing must not hold us: wait at most one second.
         timeval tv{1, 0};
         ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -108,7 +114,8 @@ void SingleInstance::Listen() {
         while (request.size() < kMaxRequest && request.find('\n') == std::string::npos &&
                std::chrono::steady_clock::now() < until) {
             const ssize_t n = ::recv(client, buf, sizeof buf, 0);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             request.append(buf, static_cast<size_t>(n));
         }
         ::close(client);
@@ -118,7 +125,8 @@ void SingleInstance::Listen() {
 
 void SingleInstance::Handle(const std::string& request) {
     if (request.rfind("show", 0) == 0) {
-        if (onShow_) onShow_();
+        if (onShow_)
+            onShow_();
     } else if (request.rfind("open ", 0) == 0) {
         if (onOpen_) {
             onOpen_(request.substr(5));
@@ -131,9 +139,12 @@ void SingleInstance::Handle(const std::string& request) {
 bool SingleInstance::AskRunningInstance(const std::string& request) {
     sockaddr_un addr{};
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    bool ok = FillAddress(socketPath_, addr) && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-              ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+    if (fd < 0)
+        return false;
+    bool ok =
+        FillAddress(socketPath_, addr) &&
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
     ::close(fd);
     return ok;
 }

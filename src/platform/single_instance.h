@@ -11,7 +11,7 @@
 namespace tvk {
 
 class SingleInstance {
-public:
+  public:
     enum class Outcome { kFirst, kAlreadyRunning, kError };
 
     // `onShowRequest` runs on the listener thread whenever a later start asks to be shown;
@@ -27,7 +27,7 @@ public:
     Outcome Acquire(const std::string& link = "");
     const std::string& error() const { return error_; }
 
-private:
+  private:
     void Listen();
     bool AskRunningInstance(const std::string& request);
     void Handle(const std::string& request);

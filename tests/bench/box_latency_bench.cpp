@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 // Hands the UI thread's "handled" moments to the driver thread.
 class Handled {
-public:
+  public:
     void Mark() {
         std::lock_guard lock(mutex_);
         times_.push_back(Clock::now());
@@ -42,26 +42,27 @@ public:
         return times_[count - 1];
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<Clock::time_point> times_;
 };
 
 class TimedShell : public HeadlessShell {
-public:
+  public:
     Handled rows;
     void ReloadPage(Page page) override {
-        if (page == Page::kCallLog) rows.Mark();
+        if (page == Page::kCallLog)
+            rows.Mark();
     }
 };
 
 class TimedHub : public CMainWndUI {
-public:
+  public:
     using CMainWndUI::CMainWndUI;
     Handled hangUps;
 
-protected:
+  protected:
     void OnHangUpEvent(const BoxPtr& box) override {
         hangUps.Mark();
         CMainWndUI::OnHangUpEvent(box);
@@ -70,8 +71,8 @@ protected:
 
 void Report(const char* what, std::vector<double> us) {
     std::sort(us.begin(), us.end());
-    std::printf("%-28s frames %5zu  median %8.1f us  p99 %8.1f us  max %8.1f us\n", what, us.size(), us[us.size() / 2],
-                us[std::min(us.size() - 1, us.size() * 99 / 100)], us.back());
+    std::printf("%-28s frames %5zu  median %8.1f us  p99 %8.1f us  max %8.1f us\n", what, us.size(),
+                us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)], us.back());
 }
 
 int Run(int frames) {
@@ -83,7 +84,8 @@ int Run(int frames) {
 
     // The box's side of its serial port.
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return 1;
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return 1;
     termios raw{};
     ::tcgetattr(master, &raw);
     ::cfmakeraw(&raw);
@@ -95,14 +97,16 @@ int Run(int frames) {
     o.scanUsbSerial = o.scanHid = o.useUdevMonitor = false;
     LoopMessageLoop loop;
     TimedShell shell;
-    auto hub = std::make_unique<TimedHub>(loop, shell, AppFolders::Make((dir / "docs").string(), (dir / "install/").string()),
-                                          std::make_unique<SystemBoxDiscovery>(o));
+    auto hub = std::make_unique<TimedHub>(
+        loop, shell, AppFolders::Make((dir / "docs").string(), (dir / "install/").string()),
+        std::make_unique<SystemBoxDiscovery>(o));
     hub->InitWindow();
 
     std::vector<double> hangUpUs, callerUs;
     auto timeFrame = [&](const std::vector<uint8_t>& frame, Handled& handled, size_t count) {
         const auto sent = Clock::now();
-        if (::write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) return -1.0;
+        if (::write(master, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
+            return -1.0;
         return std::chrono::duration<double, std::micro>(handled.WaitFor(count) - sent).count();
     };
     std::thread driver([&] {
@@ -114,9 +118,11 @@ int Run(int frames) {
         });
         drain.detach();
         const std::vector<uint8_t> hangUp{0xA5, 0x14, 0x04, 0x55};
-        const std::vector<uint8_t> caller{0xA5, 0x30, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3, 9, 1, 2, 3, 4, 5, 6, 7, 8, 0x55};
+        const std::vector<uint8_t> caller{0xA5, 0x30, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                          1,    3,    9,  1, 2, 3, 4, 5, 6, 7, 8, 0x55};
         size_t hangUps = 0;
-        for (int i = 0; i < frames; ++i) hangUpUs.push_back(timeFrame(hangUp, hub->hangUps, ++hangUps));
+        for (int i = 0; i < frames; ++i)
+            hangUpUs.push_back(timeFrame(hangUp, hub->hangUps, ++hangUps));
         for (int i = 1; i <= frames; ++i) {
             callerUs.push_back(timeFrame(caller, shell.rows, static_cast<size_t>(i)));
             timeFrame(hangUp, hub->hangUps, ++hangUps);  // closes the pop-up again
@@ -136,4 +142,6 @@ int Run(int frames) {
 }  // namespace
 }  // namespace tvk
 
-int main(int argc, char** argv) { return tvk::Run(argc > 1 ? std::atoi(argv[1]) : 1000); }
+int main(int argc, char** argv) {
+    return tvk::Run(argc > 1 ? std::atoi(argv[1]) : 1000);
+}

@@ -29,7 +29,8 @@ std::string TemplatePath() {
 DBUtils& Db() {
     static DBUtils* db = [] {
         const char* keep = std::getenv("TVK_BENCH_DB");
-        const std::string path = keep ? keep : (std::filesystem::temp_directory_path() / "tvk_bench.db").string();
+        const std::string path =
+            keep ? keep : (std::filesystem::temp_directory_path() / "tvk_bench.db").string();
         std::filesystem::copy_file(TemplatePath(), path, std::filesystem::copy_options::overwrite_existing);
         auto* d = new DBUtils;
         d->OpenUserDb(U16(path));
@@ -46,19 +47,19 @@ DBUtils& Db() {
         }
         d->AddContactsInTransaction(batch);
         d->InTransaction([&] {
-        for (int i = 0; i < kCalls; ++i) {
-            CTvkDataCallLog call;
-            call.phone = u"13" + ToU16(100000000 + static_cast<int>(rng() % kContacts));
-            call.type = 1 + static_cast<int>(rng() % 5);
-            call.logtime = u"2026/11/15 10:00:00";
-            d->AddCall(call);
-            if (i % 10 == 0) {
-                CTvkDataNote note;
-                note.logid = i + 1;
-                note.content = u"回电";
-                d->AddNote(note);
+            for (int i = 0; i < kCalls; ++i) {
+                CTvkDataCallLog call;
+                call.phone = u"13" + ToU16(100000000 + static_cast<int>(rng() % kContacts));
+                call.type = 1 + static_cast<int>(rng() % 5);
+                call.logtime = u"2026/11/15 10:00:00";
+                d->AddCall(call);
+                if (i % 10 == 0) {
+                    CTvkDataNote note;
+                    note.logid = i + 1;
+                    note.content = u"回电";
+                    d->AddNote(note);
+                }
             }
-        }
         });
         return d;
     }();
@@ -68,19 +69,22 @@ DBUtils& Db() {
 namespace {
 
 void BM_ListContacts(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(Db().ListContacts());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Db().ListContacts());
     state.SetItemsProcessed(state.iterations() * kContacts);
 }
 BENCHMARK(BM_ListContacts)->Unit(benchmark::kMillisecond);
 
 void BM_SearchContactsByNumber(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(Db().SearchContacts(u"1001234"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Db().SearchContacts(u"1001234"));
 }
 BENCHMARK(BM_SearchContactsByNumber)->Unit(benchmark::kMillisecond);
 
 void BM_SearchContactsByInitials(benchmark::State& state) {
     size_t found = 0;
-    for (auto _ : state) found = Db().SearchContacts(u"ZW").size();
+    for (auto _ : state)
+        found = Db().SearchContacts(u"ZW").size();
     state.counters["found"] = static_cast<double>(found);
 }
 BENCHMARK(BM_SearchContactsByInitials)->Unit(benchmark::kMillisecond);
@@ -90,7 +94,8 @@ void BM_ListCallLogWithNoteFlags(benchmark::State& state) {
     for (auto _ : state) {
         const auto log = Db().ListCallLog();
         withNote = 0;
-        for (const auto& c : log) withNote += c.hasNote;
+        for (const auto& c : log)
+            withNote += c.hasNote;
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
     state.counters["with_note"] = static_cast<double>(withNote);

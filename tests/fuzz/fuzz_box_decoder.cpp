@@ -14,15 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tvk::FrameCutter cutter;
     for (const auto& frame : cutter.Feed({data, size})) {
         const tvk::BoxEvent e = tvk::DecodeFrame(frame);
-        const bool digits = e.kind == tvk::BoxEvent::kIncomingFixed || e.kind == tvk::BoxEvent::kIncomingPhone ||
-                            e.kind == tvk::BoxEvent::kMissed || e.kind == tvk::BoxEvent::kPrefixStored ||
+        const bool digits = e.kind == tvk::BoxEvent::kIncomingFixed ||
+                            e.kind == tvk::BoxEvent::kIncomingPhone || e.kind == tvk::BoxEvent::kMissed ||
+                            e.kind == tvk::BoxEvent::kPrefixStored ||
                             e.kind == tvk::BoxEvent::kAreaCodeStored;
         if (digits) {
             for (char16_t c : e.text) {
-                if (c < u'0' || c > u'9') std::abort();
+                if (c < u'0' || c > u'9')
+                    std::abort();
             }
         }
-        if (e.kind == tvk::BoxEvent::kFirmwareVersion && e.text.size() > 19) std::abort();
+        if (e.kind == tvk::BoxEvent::kFirmwareVersion && e.text.size() > 19)
+            std::abort();
     }
     return 0;
 }

@@ -11,12 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto decoded = tvk::Utf8ToUtf16(bytes);
     const std::u16string lossy = tvk::Utf8ToUtf16Lossy(bytes);
     if (decoded.ok()) {
-        if (tvk::Utf16ToUtf8(*decoded) != bytes) std::abort();
-        if (lossy != *decoded) std::abort();
+        if (tvk::Utf16ToUtf8(*decoded) != bytes)
+            std::abort();
+        if (lossy != *decoded)
+            std::abort();
     }
     // Lossy decoding always yields text that encodes and decodes again without loss.
     auto again = tvk::Utf8ToUtf16(tvk::Utf16ToUtf8(lossy));
-    if (!again.ok() || *again != lossy) std::abort();
+    if (!again.ok() || *again != lossy)
+        std::abort();
     (void)tvk::Utf16ToGbk(lossy.substr(0, 64));
     return 0;
 }

@@ -9,7 +9,7 @@
 namespace tvk::test {
 
 class BeijingTimeTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("TZ", "Asia/Shanghai", 1);
         tzset();

@@ -19,7 +19,7 @@
 namespace tvk::test {
 
 class HubFixture : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("TVK_NULL_AUDIO", "0", 1);  // recordings play silently, as fast as they decode
         docs_ = dir_.file("docs");
@@ -29,7 +29,8 @@ protected:
         std::filesystem::copy_file(LocationDbPath(), install_ + "Data/MoblieAreacode.db");
         auto discovery = std::make_unique<ListDiscovery>();
         discovery_ = discovery.get();
-        hub_ = std::make_unique<CMainWndUI>(loop_, shell_, AppFolders::Make(docs_, install_), std::move(discovery));
+        hub_ = std::make_unique<CMainWndUI>(loop_, shell_, AppFolders::Make(docs_, install_),
+                                            std::move(discovery));
         hub_->InitWindow();
         loop_.runPending();
     }
@@ -60,7 +61,8 @@ protected:
     void StorePrefix(const BoxPtr& box, const std::string& digits) { Receive(box, Echo(0x54, digits)); }
     static Bytes Echo(uint8_t code, const std::string& digits) {
         Bytes f{0xA5, code, static_cast<uint8_t>(digits.size() + 4)};
-        for (char c : digits) f.push_back(static_cast<uint8_t>(c - '0'));
+        for (char c : digits)
+            f.push_back(static_cast<uint8_t>(c - '0'));
         f.push_back(0x55);
         return f;
     }

@@ -10,11 +10,12 @@
 namespace tvk::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         path_ = std::filesystem::temp_directory_path() /
-                ("tvk_" + std::to_string(::getpid()) + "_" + (info ? std::string(info->test_suite_name()) + "_" + info->name() : "x"));
+                ("tvk_" + std::to_string(::getpid()) + "_" +
+                 (info ? std::string(info->test_suite_name()) + "_" + info->name() : "x"));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -26,7 +27,7 @@ public:
     std::string pathText() const { return path_.string(); }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -14,7 +14,7 @@ namespace tvk::test {
 using Bytes = std::vector<uint8_t>;
 
 class WireBox : public CDeviceBox {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     explicit WireBox(std::u16string key, int kind = 1, bool usable = true) : usable_(usable) {
         SetKey(std::move(key));
@@ -33,13 +33,15 @@ public:
     std::vector<Bytes> Frames() const {
         std::lock_guard lock(mutex_);
         std::vector<Bytes> out;
-        for (const auto& w : writes_) out.push_back(w.second);
+        for (const auto& w : writes_)
+            out.push_back(w.second);
         return out;
     }
     std::vector<Clock::time_point> Times() const {
         std::lock_guard lock(mutex_);
         std::vector<Clock::time_point> out;
-        for (const auto& w : writes_) out.push_back(w.first);
+        for (const auto& w : writes_)
+            out.push_back(w.first);
         return out;
     }
     size_t Count() const {
@@ -52,7 +54,7 @@ public:
     }
     std::atomic<bool> stopped{false};
 
-private:
+  private:
     bool usable_;
     mutable std::mutex mutex_;
     std::vector<std::pair<Clock::time_point, Bytes>> writes_;
@@ -60,7 +62,7 @@ private:
 
 // The boxes "on the system", as the test plugs and unplugs them.
 class ListDiscovery : public BoxDiscovery {
-public:
+  public:
     std::vector<std::shared_ptr<WireBox>> plugged;
     DeviceMessageSink sink;
     ScanResult Scan(const std::set<std::u16string>& known, const DeviceMessageSink& s) override {
@@ -68,7 +70,8 @@ public:
         ScanResult r;
         for (auto& b : plugged) {
             r.present.push_back(b->GetKey());
-            if (!known.count(b->GetKey())) r.created.push_back(b);
+            if (!known.count(b->GetKey()))
+                r.created.push_back(b);
         }
         return r;
     }

@@ -44,7 +44,9 @@ class CallLogTest : public QObject {
         row.recordid = record;
         QVERIFY(h_->Hub().AddCall(row));
     }
-    std::shared_ptr<WireBox> ConfiguredBox(int status, int kind = 1) { return h_->PlugReady(status, kind, "010"); }
+    std::shared_ptr<WireBox> ConfiguredBox(int status, int kind = 1) {
+        return h_->PlugReady(status, kind, "010");
+    }
     // A call recorded through a serial box (its 8-bit audio between 0xA0 and 0xA1).
     void RecordedCall(const std::shared_ptr<WireBox>& box, const std::string& digits) {
         h_->Receive(box, FixedCallerFrame(digits));

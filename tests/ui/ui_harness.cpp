@@ -99,7 +99,8 @@ std::shared_ptr<WireBox> UiHarness::PlugReady(int status, int kind, const std::s
     auto box = Plug(u"box", status, kind);
     if (!areaCode.empty()) {
         Bytes echo{0xA5, 0x64, static_cast<uint8_t>(areaCode.size() + 4)};
-        for (char c : areaCode) echo.push_back(static_cast<uint8_t>(c - '0'));
+        for (char c : areaCode)
+            echo.push_back(static_cast<uint8_t>(c - '0'));
         echo.push_back(0x55);
         Receive(box, echo);
     }

@@ -14,19 +14,26 @@ using test::Bytes;
 
 Bytes FixedCaller(const std::string& digits) {
     Bytes f{0xA5, 0x30, static_cast<uint8_t>(12 + digits.size()), 0, 0, 0, 0, 0, 0, 0, 0};
-    for (char c : digits) f.push_back(static_cast<uint8_t>(c - '0'));
+    for (char c : digits)
+        f.push_back(static_cast<uint8_t>(c - '0'));
     f.push_back(0x55);
     return f;
 }
-Bytes Short(uint8_t code) { return {0xA5, code, 0x04, 0x55}; }
+Bytes Short(uint8_t code) {
+    return {0xA5, code, 0x04, 0x55};
+}
 
 class Calls : public test::HubFixture {};
 
 TEST(NormaliseIncoming, TrunkPrefixAndCountryCode) {
-    const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"013912345678", u"13912345678"}, {u"01062345678", u"01062345678"}, {u"+8613912345678", u"13912345678"},
-        {u"0123", u"123"},                 {u"01", u"01"},                   {u"", u""}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(CMainWndUI::NormaliseIncoming(in), out) << U8(in);
+    const std::pair<std::u16string, std::u16string> cases[] = {{u"013912345678", u"13912345678"},
+                                                               {u"01062345678", u"01062345678"},
+                                                               {u"+8613912345678", u"13912345678"},
+                                                               {u"0123", u"123"},
+                                                               {u"01", u"01"},
+                                                               {u"", u""}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(CMainWndUI::NormaliseIncoming(in), out) << U8(in);
 }
 
 TEST_F(Calls, IncomingFixedLineCallIsLoggedAndPopsUpBoundToItsBoxAndRow) {
@@ -118,7 +125,8 @@ TEST_F(Calls, SerialRecordingIsFiledIntoTheRow) {
     EXPECT_TRUE(ViewOf(w).Visible("LabelREC"));
     for (int i = 0; i < 100; ++i) {
         Bytes block(62);
-        for (size_t k = 0; k < block.size(); ++k) block[k] = static_cast<uint8_t>(128 + 100 * ((k / 8) % 2 ? 1 : -1));
+        for (size_t k = 0; k < block.size(); ++k)
+            block[k] = static_cast<uint8_t>(128 + 100 * ((k / 8) % 2 ? 1 : -1));
         Deliver(box, DeviceMessage::kAudio, block);
     }
     const std::u16string name = w->RecordName();
@@ -148,7 +156,8 @@ TEST_F(Calls, PlaybackReportsItsEndForItsRow) {
     auto box = Plug(u"box", 0, 2);
     Receive(box, FixedCaller("62345678"));
     Receive(box, Short(0xA0));
-    for (int i = 0; i < 50; ++i) Deliver(box, DeviceMessage::kAudio, Bytes(62, 200));
+    for (int i = 0; i < 50; ++i)
+        Deliver(box, DeviceMessage::kAudio, Bytes(62, 200));
     Receive(box, Short(0xA1));
     const CTvkDataCallLog row = hub_->CallById(1);
     ASSERT_EQ(hub_->PlayCallRecording(row), 0);

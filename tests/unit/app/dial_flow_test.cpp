@@ -29,8 +29,10 @@ class DialRules : public test::HubFixture, public testing::WithParamInterface<Di
 TEST_P(DialRules, FrameRefusalAndLog) {
     const DialCase& c = GetParam();
     auto box = Plug(u"box", c.boxStatus);
-    if (!c.ccode.empty()) StoreAreaCode(box, c.ccode);
-    if (!c.fcode.empty()) StorePrefix(box, c.fcode);
+    if (!c.ccode.empty())
+        StoreAreaCode(box, c.ccode);
+    if (!c.fcode.empty())
+        StorePrefix(box, c.fcode);
     hub_->SetIpSwitch(c.ipSwitch);
     hub_->SetIpNumber(u"17951");
     box->Clear();
@@ -70,25 +72,25 @@ TEST_P(DialRules, FrameRefusalAndLog) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DialRules,
     testing::Values(
-        DialCase{"local fixed number loses its area code", "010", "", 0, u"01062345678", false, 0, "62345678", 0x30,
+        DialCase{"local fixed number loses its area code", "010", "", 0, u"01062345678", false, 0, "62345678",
+                 0x30, u"", u"01062345678"},
+        DialCase{"outside-line prefix before it", "010", "9", 0, u"01062345678", false, 0, "962345678", 0x31,
                  u"", u"01062345678"},
-        DialCase{"outside-line prefix before it", "010", "9", 0, u"01062345678", false, 0, "962345678", 0x31, u"",
-                 u"01062345678"},
-        DialCase{"another area keeps its code", "010", "", 0, u"02162345678", false, 0, "02162345678", 0x30, u"",
-                 u"02162345678"},
-        DialCase{"4 characters never get the prefix, the flag still says 1", "010", "9", 0, u"1234", false, 0, "1234",
-                 0x31, u"", u"1234"},
+        DialCase{"another area keeps its code", "010", "", 0, u"02162345678", false, 0, "02162345678", 0x30,
+                 u"", u"02162345678"},
+        DialCase{"4 characters never get the prefix, the flag still says 1", "010", "9", 0, u"1234", false, 0,
+                 "1234", 0x31, u"", u"1234"},
         DialCase{"non-local mobile gets 0", "010", "", 0, u"13916001234", false, 0, "013916001234", 0x30, u"",
                  u"13916001234"},
-        DialCase{"non-local mobile with IP dialling", "010", "", 1, u"13916001234", false, 0, "17951013916001234",
-                 0x30, u"", u"13916001234"},
+        DialCase{"non-local mobile with IP dialling", "010", "", 1, u"13916001234", false, 0,
+                 "17951013916001234", 0x30, u"", u"13916001234"},
         DialCase{"local mobile gets only the outside prefix", "010", "9", 1, u"13800138000", false, 0,
                  "913800138000", 0x31, u"", u"13800138000"},
         DialCase{"three characters pass", "010", "", 0, u"123", false, 0, "123", 0x30, u"", u"123"},
-        DialCase{"written forms go out unchanged and are logged clean", "010", "", 0, u"+86 138-0013-8000", false, 0,
-                 "+86 138-0013-8000", 0x30, u"", u"13800138000"},
-        DialCase{"through the phone without an area code", "", "9", 0, u"13916001234", true, 1, "13916001234", 0x03,
-                 u"", u"13916001234"},
+        DialCase{"written forms go out unchanged and are logged clean", "010", "", 0, u"+86 138-0013-8000",
+                 false, 0, "+86 138-0013-8000", 0x30, u"", u"13800138000"},
+        DialCase{"through the phone without an area code", "", "9", 0, u"13916001234", true, 1, "13916001234",
+                 0x03, u"", u"13916001234"},
         DialCase{"phone link header", "010", "", 0, u"10086", true, 5, "10086", 0xF1, u"", u"10086"},
         DialCase{"fixed line needs an area code", "", "", 0, u"13800138000", false, 0, "", 0,
                  u"请现在右上角设置区号后再拨打电话。", u""},
@@ -156,7 +158,8 @@ TEST_F(DialFlow, OutgoingTimerCountsAndClosingHangsUp) {
     auto* out = dynamic_cast<CCallOutUI*>(hub_->CallWindows()[0].get());
     ASSERT_NE(out, nullptr);
     EXPECT_TRUE(loop_.isTimerArmed(out->TimerId()));
-    for (int i = 0; i < 59; ++i) out->Tick();
+    for (int i = 0; i < 59; ++i)
+        out->Tick();
     EXPECT_EQ(ViewOf(out).Text("labelTime"), u"00:00:59");
     out->Tick();
     EXPECT_EQ(ViewOf(out).Text("labelTime"), u"00:01:00");
@@ -175,7 +178,8 @@ TEST_F(DialFlow, SmsGoesAsNumbersThenOneBodyAndStoresARowEach) {
     // 11 digits -> 3 chunks; 5 digits -> 1 chunk each; the body -> 1 chunk.
     const auto frames = WaitFrames(box, 6);
     std::vector<int> kinds;
-    for (const auto& f : frames) kinds.push_back(f[1]);
+    for (const auto& f : frames)
+        kinds.push_back(f[1]);
     EXPECT_EQ(kinds, (std::vector<int>{1, 1, 1, 1, 1, 2}));
     EXPECT_EQ(std::string(frames[5].begin() + 4, frames[5].end()), "4f60597d");
     EXPECT_EQ(Scalar("select count(*) from table_sms"), "3");

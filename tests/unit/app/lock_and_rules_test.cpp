@@ -11,7 +11,7 @@ namespace tvk {
 namespace {
 
 class LockScreen : public test::HubFixture {
-protected:
+  protected:
     void AddAccount(const std::u16string& name, const std::string& password, int remember = 0) {
         CTvkAccount a;
         a.acount = name;
@@ -86,7 +86,8 @@ TEST_F(LockScreen, StartsLockedWhenAnAccountWasEverStored) {
     AddAccount(u"A", "alpha");
     hub_.reset();
     auto discovery = std::make_unique<test::ListDiscovery>();
-    hub_ = std::make_unique<CMainWndUI>(loop_, shell_, AppFolders::Make(docs_, install_), std::move(discovery));
+    hub_ =
+        std::make_unique<CMainWndUI>(loop_, shell_, AppFolders::Make(docs_, install_), std::move(discovery));
     hub_->InitWindow();
     EXPECT_TRUE(shell_.lockShown());
     EXPECT_TRUE(hub_->IsLocked());
@@ -106,7 +107,8 @@ TEST(DesktopRules, CopiedNumbers) {
         {u"", std::nullopt},
         {u"1a23", std::nullopt},
     };
-    for (const auto& [text, number] : cases) EXPECT_EQ(ScanCopiedNumber(text), number) << U8(text);
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(ScanCopiedNumber(text), number) << U8(text);
 }
 
 TEST(DesktopRules, DayFilterPadsAndIncludesTheWholeDay) {
@@ -120,16 +122,17 @@ TEST(DesktopRules, DayFilterPadsAndIncludesTheWholeDay) {
 }
 
 TEST(DesktopRules, ProxyPortEdit) {
-    const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"70000", u"7000"}, {u"65535", u"65535"}, {u"65536", u"6553"}, {u"8080", u"8080"}, {u"99999", u"9999"},
-        {u"12345", u"12345"}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(ClampProxyPortText(in), out) << U8(in);
+    const std::pair<std::u16string, std::u16string> cases[] = {{u"70000", u"7000"}, {u"65535", u"65535"},
+                                                               {u"65536", u"6553"}, {u"8080", u"8080"},
+                                                               {u"99999", u"9999"}, {u"12345", u"12345"}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(ClampProxyPortText(in), out) << U8(in);
 }
 
 TEST(DesktopRules, MenuLabelsFollowTheSettings) {
     CTvkDataSet set;
     set.shortcut = -1;
-    EXPECT_EQ(TrayCaptureLabel(set), u"取词: 关 (Ctrl + F10)");  // only a positive value is "on"
+    EXPECT_EQ(TrayCaptureLabel(set), u"取词: 关 (Ctrl + F10)");   // only a positive value is "on"
     EXPECT_EQ(MenuCaptureLabel(set), u"屏幕取词: 开(Ctrl+F10)");  // non-zero is "on" here
     set.shortcut = 1;
     set.remind_switch = 0;

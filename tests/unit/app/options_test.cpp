@@ -1,8 +1,8 @@
-#include "app/app_options.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "app/app_options.h"
 
 namespace tvk {
 namespace {

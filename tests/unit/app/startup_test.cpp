@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // A documents folder and an install folder with the shipped Data files.
 class StartupTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         docs_ = dir_.file("docs");
         install_ = dir_.file("install") + "/";
@@ -44,7 +44,8 @@ protected:
 TEST_F(StartupTest, FirstStartMakesTheTreeWritesTheKeysAndCopiesTheTemplate) {
     CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     const std::string root = docs_ + "/TovrilkaDialer/";
-    for (const char* sub : {"", "Rec", "Data", "Log"}) EXPECT_TRUE(fs::is_directory(root + sub)) << sub;
+    for (const char* sub : {"", "Rec", "Data", "Log"})
+        EXPECT_TRUE(fs::is_directory(root + sub)) << sub;
     EXPECT_TRUE(fs::exists(root + "Data/db_dialer.db"));
     EXPECT_EQ(hub.GetValue(u"selection_path", u"key_root"), U16(root));
     EXPECT_EQ(hub.GetValue(u"selection_path", u"key_data"), U16(root + "Data/"));
@@ -109,7 +110,8 @@ TEST_F(StartupTest, MissingLocationDatabaseStillReadsTheUserData) {
 }
 
 TEST_F(StartupTest, UnwritableDocumentsFolderStillStarts) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes everywhere";
     ::chmod(docs_.c_str(), 0500);
     CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     EXPECT_FALSE(hub.IsUserDbOpen());
@@ -128,7 +130,8 @@ TEST_F(StartupTest, ShortcutToggleRevertsWhenTheSaveFails) {
 }
 
 TEST_F(StartupTest, RemindersAreArmedByNoteLoadsAndEndedByTeardown) {
-    auto hub = std::make_unique<CMainWndUI>(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
+    auto hub =
+        std::make_unique<CMainWndUI>(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     CTvkDataNote note;
     note.notetime = ToU16(std::time(nullptr) + 3600);
     ASSERT_TRUE(hub->AddNote(note));

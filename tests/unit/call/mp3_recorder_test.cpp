@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <span>
 
-#include "support/beijing_time.h"
 #include "call/sample_convert.h"
 #include "common/text.h"
+#include "support/beijing_time.h"
 #include "support/temp_dir.h"
 #include "unit/call/test_audio.h"
 
@@ -25,7 +25,6 @@ constexpr std::time_t kStart = 1482887107;
 
 class Mp3RecorderTest : public test::BeijingTimeTest {
   protected:
-
     // Feeds `audio` to the recorder in the box's block size.
     static void Feed(Mp3Recorder& rec, std::span<const uint8_t> audio, int source, size_t block) {
         for (size_t at = 0; at < audio.size(); at += block)

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "support/beijing_time.h"
 #include "common/text.h"
+#include "support/beijing_time.h"
 
 namespace tvk {
 namespace {

@@ -10,10 +10,11 @@ namespace tvk {
 namespace {
 
 class FileConfigTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("tvk_ini_" + std::to_string(::getpid()) + "_" +
-                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tvk_ini_" + std::to_string(::getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
         config_.SetIniPath((dir_ / "TovrilkaDialer.ini").string());
     }
@@ -39,12 +40,15 @@ TEST_F(FileConfigTest, MissingFileSectionOrKeyReadsEmpty) {
 }
 
 TEST_F(FileConfigTest, ValuesRoundTripWithQuotesChineseEmojiAndBlanks) {
-    const std::u16string values[] = {u"/home/张三/文档/TovrilkaDialer/", u"it's \"quoted\"", u"\"wrapped\"",
-                                     u"'single'", u"  leading and trailing  ", u"emoji \U0001F600", u"a=b;c", u""};
+    const std::u16string values[] = {
+        u"/home/张三/文档/TovrilkaDialer/", u"it's \"quoted\"",  u"\"wrapped\"", u"'single'",
+        u"  leading and trailing  ",        u"emoji \U0001F600", u"a=b;c",       u""};
     int i = 0;
-    for (const auto& v : values) config_.SetValue(u"s", u"k" + std::u16string(1, char16_t(u'0' + i++)), v);
+    for (const auto& v : values)
+        config_.SetValue(u"s", u"k" + std::u16string(1, char16_t(u'0' + i++)), v);
     i = 0;
-    for (const auto& v : values) EXPECT_EQ(config_.GetValue(u"s", u"k" + std::u16string(1, char16_t(u'0' + i++))), v);
+    for (const auto& v : values)
+        EXPECT_EQ(config_.GetValue(u"s", u"k" + std::u16string(1, char16_t(u'0' + i++))), v);
 }
 
 TEST_F(FileConfigTest, WritesReplaceInPlaceAndAppendToTheRightSection) {
@@ -52,7 +56,8 @@ TEST_F(FileConfigTest, WritesReplaceInPlaceAndAppendToTheRightSection) {
     config_.SetValue(u"selection_tempcontacts", u"key_name", u"A");
     config_.SetValue(u"selection_path", u"key_data", u"d1");
     config_.SetValue(u"SELECTION_PATH", u"KEY_ROOT", u"r2");  // names compare without case
-    EXPECT_EQ(FileText(), "[selection_path]\nkey_root=r2\nkey_data=d1\n[selection_tempcontacts]\nkey_name=A\n");
+    EXPECT_EQ(FileText(),
+              "[selection_path]\nkey_root=r2\nkey_data=d1\n[selection_tempcontacts]\nkey_name=A\n");
     EXPECT_EQ(config_.GetValue(u"Selection_Path", u"Key_Data"), u"d1");
 }
 

@@ -30,7 +30,8 @@ TEST_F(TimeTexts, EachLayoutPadsAsTheFilesAndFiltersExpect) {
 TEST(FormatElapsed, PadsEachPartBelowTenAndLeavesHoursUncapped) {
     const std::pair<long long, std::u16string> cases[] = {
         {0, u"00:00:00"}, {59, u"00:00:59"}, {60, u"00:01:00"}, {3725, u"01:02:05"}, {360000, u"100:00:00"}};
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatElapsed(seconds), text) << seconds;
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(FormatElapsed(seconds), text) << seconds;
 }
 
 }  // namespace

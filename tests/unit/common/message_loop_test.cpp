@@ -44,7 +44,8 @@ TEST(LoopMessageLoop, SendFromTheLoopThreadRunsAtOnce) {
 TEST(LoopMessageLoop, PostsRunInOrder) {
     LoopMessageLoop loop;
     std::vector<int> seen;
-    for (int i = 0; i < 5; ++i) loop.post([&, i] { seen.push_back(i); });
+    for (int i = 0; i < 5; ++i)
+        loop.post([&, i] { seen.push_back(i); });
     EXPECT_EQ(loop.runPending(), 5u);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
 }
@@ -56,26 +57,30 @@ TEST(LoopMessageLoop, SendersAreReleasedWhenTheLoopEnds) {
     std::vector<std::thread> senders;
     for (int i = 0; i < 3; ++i) {
         senders.emplace_back([&] {
-            if (!loop->send([] { FAIL() << "must not run after quit"; })) ++results;
+            if (!loop->send([] { FAIL() << "must not run after quit"; }))
+                ++results;
         });
     }
     // Wait until the sends are queued (or refused), then end the loop without running them.
     std::this_thread::sleep_for(50ms);
     loop->quit(0);
-    for (auto& t : senders) t.join();
+    for (auto& t : senders)
+        t.join();
     EXPECT_EQ(results, 3);
     std::thread late([&] { EXPECT_FALSE(loop->send([] {})); });
     late.join();
 }
 
 class ManualClockLoop : public testing::Test {
-protected:
+  protected:
     std::chrono::steady_clock::time_point now_{};
     // A 1000 ms native step stands in for the 2^31 ms limit of real timers.
     LoopMessageLoop loop_{[this] { return now_; }, 1000};
     std::vector<int> fired_;
 
-    void SetUp() override { loop_.setTimerHandler([this](int id) { fired_.push_back(id); }); }
+    void SetUp() override {
+        loop_.setTimerHandler([this](int id) { fired_.push_back(id); });
+    }
     void Advance(std::chrono::milliseconds d) {
         now_ += d;
         loop_.runPending();
@@ -108,7 +113,8 @@ TEST_F(ManualClockLoop, LongDelaysAreReArmedInStepsAndFireOnce) {
 
 TEST_F(ManualClockLoop, RepeatingTimerKeepsFiringUntilKilled) {
     loop_.setTimer(2027, 1000, true);
-    for (int i = 0; i < 3; ++i) Advance(1000ms);
+    for (int i = 0; i < 3; ++i)
+        Advance(1000ms);
     EXPECT_EQ(fired_.size(), 3u);
     loop_.killTimer(2027);
     Advance(5000ms);

@@ -25,19 +25,20 @@ TEST_P(Utf8Decode, DecodesOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8Decode,
-    testing::Values(Utf8Case{"ascii", "Tom 123", true, u"Tom 123"},
-                    Utf8Case{"chinese", "\xE5\xBC\xA0\xE4\xB8\x89", true, u"张三"},
-                    Utf8Case{"emoji becomes a surrogate pair", "\xF0\x9F\x98\x80", true, u"\U0001F600"},
-                    Utf8Case{"empty", "", true, u""},
-                    Utf8Case{"embedded zero is data", std::string("a\0b", 3), true, std::u16string(u"a\0b", 3)},
-                    Utf8Case{"lone continuation byte", "\x80", false, u""},
-                    Utf8Case{"truncated three-byte sequence", "\xE5\xBC", false, u""},
-                    Utf8Case{"overlong slash", "\xC0\xAF", false, u""},
-                    Utf8Case{"encoded surrogate", "\xED\xA0\x80", false, u""},
-                    Utf8Case{"above U+10FFFF", "\xF4\x90\x80\x80", false, u""},
-                    Utf8Case{"invalid lead byte", "\xFF", false, u""}));
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode,
+                         testing::Values(Utf8Case{"ascii", "Tom 123", true, u"Tom 123"},
+                                         Utf8Case{"chinese", "\xE5\xBC\xA0\xE4\xB8\x89", true, u"张三"},
+                                         Utf8Case{"emoji becomes a surrogate pair", "\xF0\x9F\x98\x80", true,
+                                                  u"\U0001F600"},
+                                         Utf8Case{"empty", "", true, u""},
+                                         Utf8Case{"embedded zero is data", std::string("a\0b", 3), true,
+                                                  std::u16string(u"a\0b", 3)},
+                                         Utf8Case{"lone continuation byte", "\x80", false, u""},
+                                         Utf8Case{"truncated three-byte sequence", "\xE5\xBC", false, u""},
+                                         Utf8Case{"overlong slash", "\xC0\xAF", false, u""},
+                                         Utf8Case{"encoded surrogate", "\xED\xA0\x80", false, u""},
+                                         Utf8Case{"above U+10FFFF", "\xF4\x90\x80\x80", false, u""},
+                                         Utf8Case{"invalid lead byte", "\xFF", false, u""}));
 
 TEST(Utf16ToUtf8, RoundTripsEveryPlaneAndReplacesLoneSurrogates) {
     const std::u16string text = u"Tom李 '\"quote\" \U0001F600 end";
@@ -46,11 +47,15 @@ TEST(Utf16ToUtf8, RoundTripsEveryPlaneAndReplacesLoneSurrogates) {
     EXPECT_EQ(*back, text);
 
     const std::u16string lone{u'a', char16_t(0xD800), u'b'};
-    EXPECT_EQ(Utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Utf16ToUtf8(lone),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(Utf8ToUtf16Lossy, ReplacesEachBadByte) {
-    EXPECT_EQ(Utf8ToUtf16Lossy("a\xFF\xFE" "b"), u"a\uFFFD\uFFFDb");
+    EXPECT_EQ(Utf8ToUtf16Lossy("a\xFF\xFE"
+                               "b"),
+              u"a\uFFFD\uFFFDb");
 }
 
 TEST(Gbk, EncodesChineseAndQuotesAndReplacesWhatGbkCannotHold) {

@@ -14,19 +14,19 @@ namespace {
 
 // DBUtils with the hooks a test needs to see: reminders it arms, notices it sends, its clock.
 class TestDb : public DBUtils {
-public:
+  public:
     std::map<int, int64_t> armed;  // note id -> delay ms
     std::vector<std::u16string> notices;
     std::time_t now = 1700000000;
 
-protected:
+  protected:
     void OnArmNoteReminder(int noteId, int64_t delayMs) override { armed[noteId] = delayMs; }
     void OnDbNotice(const std::u16string& text) override { notices.push_back(text); }
     std::time_t Now() const override { return now; }
 };
 
 class DbTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(test::TemplateDbPath().empty()) << "run through ctest";
         path_ = test::CopyTemplate(dir_);
@@ -55,8 +55,9 @@ protected:
 };
 
 // Texts that would end or change a statement if they were pasted into SQL.
-const std::u16string kHostile[] = {u"O'Brien", u"x'); drop table table_log; --", u"\"double\" 'single'",
-                                   u"张三 \U0001F600", u"%_%", u"a\\b"};
+const std::u16string kHostile[] = {
+    u"O'Brien", u"x'); drop table table_log; --", u"\"double\" 'single'", u"张三 \U0001F600", u"%_%",
+    u"a\\b"};
 
 TEST_F(DbTest, EveryWriteStoresHostileTextsVerbatim) {
     for (const auto& text : kHostile) {
@@ -111,7 +112,8 @@ TEST_F(DbTest, EveryWriteStoresHostileTextsVerbatim) {
 TEST_F(DbTest, AddContactNormalisesTheNumberAndSkipsDuplicatesPerAccount) {
     db_.SetAccount(u"A");
     ASSERT_TRUE(db_.AddContact(Contact(u"张三", u"+86 138-0013-8000")));
-    EXPECT_EQ(Scalar("select phone || '|' || nameindex || '|' || user from table_contact"), "13800138000|ZS|A");
+    EXPECT_EQ(Scalar("select phone || '|' || nameindex || '|' || user from table_contact"),
+              "13800138000|ZS|A");
     EXPECT_TRUE(db_.AddContact(Contact(u"别名", u"13800138000")));  // present: success, no row
     EXPECT_EQ(Scalar("select count(*) from table_contact"), "1");
     db_.SetAccount(u"B");
@@ -153,7 +155,8 @@ TEST_F(DbTest, UpdateAndDeleteContacts) {
     c.name = u"王小明";
     c.phone = u"+86 100";  // written unchanged by an update
     ASSERT_TRUE(db_.UpdateContact(c));
-    EXPECT_EQ(Scalar("select name || '|' || phone || '|' || nameindex from table_contact"), "王小明|+86 100|WXM");
+    EXPECT_EQ(Scalar("select name || '|' || phone || '|' || nameindex from table_contact"),
+              "王小明|+86 100|WXM");
     EXPECT_TRUE(db_.DeleteContact(c.id));
     db_.AddContact(Contact(u"x", u"1"));
     db_.SetAccount(u"B");
@@ -165,7 +168,8 @@ TEST_F(DbTest, UpdateAndDeleteContacts) {
 
 TEST_F(DbTest, CallLogFlagsCallsThatHaveANoteOfTheAccount) {
     db_.SetAccount(u"A");
-    for (int i = 0; i < 3; ++i) db_.AddCall(Call(u"1380013800" + ToU16(i), kCallFixedOut));
+    for (int i = 0; i < 3; ++i)
+        db_.AddCall(Call(u"1380013800" + ToU16(i), kCallFixedOut));
     CTvkDataNote note;
     note.logid = 2;
     db_.AddNote(note);
@@ -227,8 +231,10 @@ TEST_F(DbTest, NoteTimesArmRemindersAheadAndShowLocalTime) {
     setenv("TZ", "UTC", 1);
     tzset();
     db_.SetAccount(u"A");
-    const std::pair<std::u16string, int> notes[] = {
-        {u"", 1}, {ToU16(db_.now - 60), 2}, {ToU16(db_.now + 90), 3}, {ToU16(db_.now + 30LL * 86400) + u"x", 4}};
+    const std::pair<std::u16string, int> notes[] = {{u"", 1},
+                                                    {ToU16(db_.now - 60), 2},
+                                                    {ToU16(db_.now + 90), 3},
+                                                    {ToU16(db_.now + 30LL * 86400) + u"x", 4}};
     for (const auto& [time, logid] : notes) {
         CTvkDataNote n;
         n.notetime = time;
@@ -361,7 +367,8 @@ TEST_F(DbTest, NullColumnsReadAsEmptyAndZero) {
 TEST_F(DbTest, BatchOfContactsRunsInOneTransaction) {
     db_.SetAccount(u"A");
     EXPECT_TRUE(db_.AddContactsInTransaction({}));
-    EXPECT_TRUE(db_.AddContactsInTransaction({Contact(u"甲", u"1"), Contact(u"乙", u"2"), Contact(u"甲", u"1")}));
+    EXPECT_TRUE(
+        db_.AddContactsInTransaction({Contact(u"甲", u"1"), Contact(u"乙", u"2"), Contact(u"甲", u"1")}));
     EXPECT_EQ(Scalar("select count(*) from table_contact"), "2");
 }
 
@@ -371,14 +378,15 @@ TEST(DbUpgrade, OldDatabaseGainsBothColumnsWithDefaultsOnce) {
     const std::string path = dir.file("old.db");
     sqlite3* raw = nullptr;
     sqlite3_open(path.c_str(), &raw);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "create table table_sms(id integer primary key, user, name, phone, head, smstime, content,"
-                           " guisudi);"
-                           "insert into table_sms(phone) values('100');"
-                           "create table table_user(acount text, password, passwordlocal, nikename, company,"
-                           " rmdpsd integer, autologin integer, lastlogin integer);"
-                           "insert into table_user(acount, lastlogin) values('A', 1);",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(
+                  raw,
+                  "create table table_sms(id integer primary key, user, name, phone, head, smstime, content,"
+                  " guisudi);"
+                  "insert into table_sms(phone) values('100');"
+                  "create table table_user(acount text, password, passwordlocal, nikename, company,"
+                  " rmdpsd integer, autologin integer, lastlogin integer);"
+                  "insert into table_user(acount, lastlogin) values('A', 1);",
+                  nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(raw);
 

@@ -12,20 +12,21 @@ namespace {
 
 // A small location table that shows each rule of the look-up.
 class NumberLocationTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::string path = dir_.file("loc.db");
         sqlite3* raw = nullptr;
         sqlite3_open(path.c_str(), &raw);
-        ASSERT_EQ(sqlite3_exec(raw,
-                               "create table area_code(phone text primary key, province, city, corp, areacode);"
-                               "insert into area_code values('1380013','北京','北京','中国移动','010');"
-                               "insert into area_code values('1301234','广东','深圳','中国联通','0755');"
-                               "insert into area_code values('1700000','上海','上海','蜗牛移动','021');"
-                               "insert into area_code values('1990000','江苏','','中国电信','025');"
-                               "insert into area_code values('138','x','y','中国移动','099');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(raw,
+                         "create table area_code(phone text primary key, province, city, corp, areacode);"
+                         "insert into area_code values('1380013','北京','北京','中国移动','010');"
+                         "insert into area_code values('1301234','广东','深圳','中国联通','0755');"
+                         "insert into area_code values('1700000','上海','上海','蜗牛移动','021');"
+                         "insert into area_code values('1990000','江苏','','中国电信','025');"
+                         "insert into area_code values('138','x','y','中国移动','099');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(raw);
         ASSERT_TRUE(db_.OpenLocationDb(U16(path)));
     }
@@ -40,12 +41,13 @@ TEST_F(NumberLocationTest, LocationTextFollowsTheRows) {
         {u"+86-138-0013-8000", u"移动|北京"},
         {u"13012345678", u"联通|广东深圳"},
         {u"17000001234", u"蜗牛移动|上海"},  // a carrier without 中国 stays whole
-        {u"19900001234", u"未知号码"},        // an empty city gives no partial text
-        {u"138", u"移动|xy"},                 // short numbers use all their characters
-        {u"01062345678", u"未知号码"},        // fixed-line numbers are not in the table
+        {u"19900001234", u"未知号码"},       // an empty city gives no partial text
+        {u"138", u"移动|xy"},                // short numbers use all their characters
+        {u"01062345678", u"未知号码"},       // fixed-line numbers are not in the table
         {u"", u"未知号码"},
     };
-    for (const auto& [number, text] : cases) EXPECT_EQ(db_.NumberLocation(number), text) << U8(number);
+    for (const auto& [number, text] : cases)
+        EXPECT_EQ(db_.NumberLocation(number), text) << U8(number);
 }
 
 TEST_F(NumberLocationTest, AreaCodeUsesTheNumberAsPassed) {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "device/firmware_image.h"
 #include "support/temp_dir.h"
-
-#include <fstream>
 
 namespace tvk {
 namespace {
@@ -21,7 +21,8 @@ Bytes Fixed(const Bytes& digits, int len = -1) {
 }
 Bytes Phone(size_t n) {
     Bytes f{0xA5, 0x34, static_cast<uint8_t>(4 + n)};
-    for (size_t i = 0; i < n; ++i) f.push_back(static_cast<uint8_t>(i % 10));
+    for (size_t i = 0; i < n; ++i)
+        f.push_back(static_cast<uint8_t>(i % 10));
     f.push_back(0x55);
     return f;
 }
@@ -47,23 +48,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DecodeCase{"fixed-line caller", Fixed({0, 1, 3, 9, 1, 2, 3, 4, 5, 6, 7, 8}), BoxEvent::kIncomingFixed,
                    u"013912345678"},
-        DecodeCase{"digit byte 0x0B reads as 11", Fixed({0x31, 0x0B, 0x32}), BoxEvent::kIncomingFixed, u"1112"},
+        DecodeCase{"digit byte 0x0B reads as 11", Fixed({0x31, 0x0B, 0x32}), BoxEvent::kIncomingFixed,
+                   u"1112"},
         DecodeCase{"phone caller, 2 digits dropped", Phone(2), BoxEvent::kIgnored, u""},
         DecodeCase{"phone caller, 3 digits accepted", Phone(3), BoxEvent::kIncomingPhone, u"012"},
-        DecodeCase{"phone caller, LEN 23 accepted", Phone(19), BoxEvent::kIncomingPhone, u"0123456789012345678"},
+        DecodeCase{"phone caller, LEN 23 accepted", Phone(19), BoxEvent::kIncomingPhone,
+                   u"0123456789012345678"},
         DecodeCase{"phone caller, LEN 24 dropped", Phone(20), BoxEvent::kIgnored, u""},
         DecodeCase{"LEN larger than the frame", Fixed({1, 2, 3}, 40), BoxEvent::kIgnored, u""},
-        DecodeCase{"missed call", Bytes{0xA5, 0x32, 15, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0x55}, BoxEvent::kMissed,
-                   u"123"},
+        DecodeCase{"missed call", Bytes{0xA5, 0x32, 15, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 0x55},
+                   BoxEvent::kMissed, u"123"},
         DecodeCase{"missed call LEN 14 dropped", Bytes{0xA5, 0x32, 14, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0x55},
                    BoxEvent::kIgnored, u""},
         DecodeCase{"prefix echo 0 means empty", Bytes{0xA5, 0x54, 5, 0, 0x55}, BoxEvent::kPrefixStored, u""},
         DecodeCase{"prefix echo 9", Bytes{0xA5, 0x54, 5, 9, 0x55}, BoxEvent::kPrefixStored, u"9"},
         DecodeCase{"prefix echo of six digits dropped", Bytes{0xA5, 0x54, 10, 1, 2, 3, 4, 5, 6, 0x55},
                    BoxEvent::kIgnored, u""},
-        DecodeCase{"area code echo of one byte clears", Bytes{0xA5, 0x64, 5, 7, 0x55}, BoxEvent::kAreaCodeStored, u""},
+        DecodeCase{"area code echo of one byte clears", Bytes{0xA5, 0x64, 5, 7, 0x55},
+                   BoxEvent::kAreaCodeStored, u""},
         DecodeCase{"area code echo", Bytes{0xA5, 0x64, 7, 0, 1, 0, 0x55}, BoxEvent::kAreaCodeStored, u"010"},
-        DecodeCase{"version", Bytes{0xA5, 0x91, 8, 'V', '1', '.', '2', 0x55}, BoxEvent::kFirmwareVersion, u"V1.2"},
+        DecodeCase{"version", Bytes{0xA5, 0x91, 8, 'V', '1', '.', '2', 0x55}, BoxEvent::kFirmwareVersion,
+                   u"V1.2"},
         DecodeCase{"version LEN 4 dropped", Bytes{0xA5, 0x91, 4, 0x55}, BoxEvent::kIgnored, u""},
         DecodeCase{"hang-up 14", Bytes{0xA5, 0x14, 4, 0x55}, BoxEvent::kHangUp, u""},
         DecodeCase{"hang-up 19", Bytes{0xA5, 0x19, 4, 0x55}, BoxEvent::kHangUp, u""},

@@ -23,23 +23,25 @@ using test::ListDiscovery;
 using test::WireBox;
 
 class TestDevice : public CTvkDevice {
-public:
+  public:
     TestDevice(MessageLoop& loop, std::unique_ptr<BoxDiscovery> d) : CTvkDevice(loop, std::move(d)) {}
     ~TestDevice() override { StopDevices(); }
     std::vector<int> progress;
     std::vector<std::u16string> notices, statuses, prefixes;
     std::vector<bool> presence;
 
-protected:
+  protected:
     void OnUpgradeProgress(int percent) override { progress.push_back(percent); }
     void OnDeviceNotice(const std::u16string& text) override { notices.push_back(text); }
-    void OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget) override { statuses.push_back(text); }
+    void OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget) override {
+        statuses.push_back(text);
+    }
     void OnPrefixStored(const std::u16string& digits) override { prefixes.push_back(digits); }
     void OnDevicePresence(bool any) override { presence.push_back(any); }
 };
 
 class DeviceTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto d = std::make_unique<ListDiscovery>();
         discovery_ = d.get();
@@ -101,10 +103,12 @@ TEST_F(DeviceTest, HelloIsAnsweredWithTheBurstSpacedOnTheWire) {
                                       {0xA5, 0xAA, 4, 0x55}, {0xA5, 0x53, 4, 0x55}, {0xA5, 0x31, 4, 0x55}};
     EXPECT_EQ(a->Frames(), expected);
     const auto t = a->Times();
-    for (size_t i = 2; i < t.size(); ++i) EXPECT_GE(t[i] - t[i - 1], 45ms) << i;
+    for (size_t i = 2; i < t.size(); ++i)
+        EXPECT_GE(t[i] - t[i - 1], 45ms) << i;
 
     // Four hellos get the burst; the fifth only the acknowledgement, until a rescan finds a box.
-    for (int i = 0; i < 4; ++i) Receive(a, {0xA5, 0x82, 0x05, 0x00, 0x55});
+    for (int i = 0; i < 4; ++i)
+        Receive(a, {0xA5, 0x82, 0x05, 0x00, 0x55});
     ASSERT_TRUE(Until([&] { return a->Count() == 6 + 6 * 3 + 1; }));
     EXPECT_EQ(a->Frames().back(), (Bytes{0xA5, 0x83, 4, 0x55}));
     device_->Rescan();
@@ -140,8 +144,9 @@ TEST_F(DeviceTest, WithoutLinksThePhonePathsRefuseWithTheirMessages) {
     device_->Rescan();
     EXPECT_EQ(device_->SendToPhoneBox(true, kHangUp), nullptr);
     EXPECT_FALSE(device_->SendSmsToPhone(0, u"hi"));
-    EXPECT_EQ(device_->notices, (std::vector<std::u16string>{u"请手机连接到Tovrilka拨号器，再通过手机拨号。",
-                                                             u"请用手机版Tovrilka拨号软件连接到拨号盒再发送短信。"}));
+    EXPECT_EQ(device_->notices,
+              (std::vector<std::u16string>{u"请手机连接到Tovrilka拨号器，再通过手机拨号。",
+                                           u"请用手机版Tovrilka拨号软件连接到拨号盒再发送短信。"}));
 }
 
 TEST_F(DeviceTest, BoxStringsAndTheirEchoes) {
@@ -152,7 +157,8 @@ TEST_F(DeviceTest, BoxStringsAndTheirEchoes) {
     device_->SetBoxString(3, "010");
     device_->SetBoxString(5, "1");  // unknown kind: nothing
     ASSERT_TRUE(Until([&] { return a->Count() == 2; }));
-    EXPECT_EQ(a->Frames(), (std::vector<Bytes>{{0xA5, 0x50, 5, 0, 0x55}, {0xA5, 0x60, 7, '0', '1', '0', 0x55}}));
+    EXPECT_EQ(a->Frames(),
+              (std::vector<Bytes>{{0xA5, 0x50, 5, 0, 0x55}, {0xA5, 0x60, 7, '0', '1', '0', 0x55}}));
     Receive(a, {0xA5, 0x54, 0x05, 0x09, 0x55});
     EXPECT_EQ(device_->prefixes, std::vector<std::u16string>{u"9"});
 }
@@ -183,7 +189,8 @@ TEST_F(DeviceTest, UpgradeStreamsTheFileWithProgressAndEmptiesTheQueueFirst) {
     const std::string file = dir.file("image.txt");
     {
         std::ofstream out(file, std::ios::binary);
-        for (int i = 0; i < 200; ++i) out << "A5" << (i % 16 < 10 ? char('0' + i % 16) : char('A' + i % 16 - 10)) << "0\r\n";
+        for (int i = 0; i < 200; ++i)
+            out << "A5" << (i % 16 < 10 ? char('0' + i % 16) : char('A' + i % 16 - 10)) << "0\r\n";
     }
     auto a = Plug(u"a");
     device_->Rescan();
@@ -195,7 +202,8 @@ TEST_F(DeviceTest, UpgradeStreamsTheFileWithProgressAndEmptiesTheQueueFirst) {
     Receive(a, {0xA5, 0xB9, 0x04, 0x55});  // a second "ready" while sending is ignored
     ASSERT_TRUE(Until([&] { return a->Count() == 201 && device_->progress.size() == 200; }));
     std::vector<int> expected;
-    for (int i = 0; i < 200; ++i) expected.push_back(i * 100 / 200);
+    for (int i = 0; i < 200; ++i)
+        expected.push_back(i * 100 / 200);
     EXPECT_EQ(device_->progress, expected);
     EXPECT_EQ(a->Frames()[1], (Bytes{0xA5, 0x00}));
     EXPECT_EQ(a->Frames()[200], (Bytes{0xA5, 0x70}));
@@ -211,13 +219,15 @@ TEST_F(DeviceTest, FirstUpgradeLineDropsWhatIsStillQueued) {
     device_->Rescan();
     const Bytes slow{0xA5, 0x01, 4, 0x55}, stale{0xA5, 0x02, 4, 0x55}, line{0x12, 0x34};
     device_->Enqueue(a, slow, 0, -1, 300);  // holds the send thread for a while
-    for (int i = 0; i < 5; ++i) device_->Enqueue(a, stale);
+    for (int i = 0; i < 5; ++i)
+        device_->Enqueue(a, stale);
     device_->Enqueue(a, line, 2, 0);
     ASSERT_TRUE(Until([&] {
         const auto f = a->Frames();
         return !f.empty() && f.back() == line;
     }));
-    for (const auto& f : a->Frames()) EXPECT_NE(f, stale);
+    for (const auto& f : a->Frames())
+        EXPECT_NE(f, stale);
 }
 
 TEST_F(DeviceTest, UpgradeFileWithAnOverlongLineIsRefusedBeforeAnythingIsSent) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test:
+#   0. source checks: clang-format and the layer order of includes
 #   1. release build: unit, end-to-end and UI tests
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build: unit and end-to-end tests
 #   3. clang libFuzzer build: each fuzz target for a short run
@@ -12,6 +13,10 @@ export CTEST_PARALLEL_LEVEL=$jobs
 fuzz_seconds=${TVK_FUZZ_SECONDS:-20}
 
 step() { printf '\n==== %s ====\n' "$*"; }
+
+step "source checks"
+./scripts/check-format.sh
+./scripts/check-layers.sh
 
 step "release build"
 cmake --preset release >/dev/null

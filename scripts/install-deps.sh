@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev libfuzzer-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev libfuzzer-14-dev
   # core libraries
   libsqlite3-dev sqlite3 libspdlog-dev libfmt-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev
   libsodium-dev libhidapi-dev libudev-dev libasound2-dev libmp3lame-dev libmpg123-dev

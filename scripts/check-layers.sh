@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Fails when a file under src/ includes a header from a folder it may not depend on.
+# The layers run common <- platform <- data/device/call/... <- app <- ui: a folder includes only
+# the folders listed for it below (and itself). Qt is included only in src/ui, and nothing in
+# src/ reaches into tools/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A allowed=(
+  [common]=""
+  [platform]="common"
+  [contacts]="common"
+  [data]="common contacts"
+  [device]="common platform"
+  [call]="common platform"
+  [boxsim]="common platform device"
+  [localapi]="common"
+  [mgmt]="common localapi"
+  [workbook]=""
+  [cloud]="common"
+  [messages]="common contacts data"
+  [app]="common platform contacts data device call boxsim localapi mgmt workbook cloud messages"
+  [ui]="common platform contacts data device call boxsim localapi mgmt workbook cloud messages app"
+)
+
+status=0
+fail() { echo "layer check: $*" >&2; status=1; }
+
+for dir in src/*/; do
+  folder=$(basename "$dir")
+  if [ -z "${allowed[$folder]+set}" ]; then
+    fail "src/$folder has no entry in scripts/check-layers.sh: add one with the folders it may include"
+    continue
+  fi
+  ok=" $folder ${allowed[$folder]} "
+  while IFS=: read -r file line include; do
+    target=${include#*\"}
+    target=${target%%/*}
+    case "$ok" in
+      *" $target "*) ;;
+      *) fail "$file:$line includes \"${include#*\"} but src/$folder may include only: ${allowed[$folder]:-(nothing else)}" ;;
+    esac
+  done < <(git ls-files -- "$dir" | grep -E '\.(cpp|h)$' | xargs -r grep -nHE '^\s*#\s*include\s+"[A-Za-z0-9_]+/' || true)
+  if [ "$folder" != ui ]; then
+    while IFS= read -r hit; do
+      fail "$hit: Qt is included only in src/ui"
+    done < <(git ls-files -- "$dir" | xargs -r grep -nHE '^\s*#\s*include\s+<Q[A-Za-z]' || true)
+  fi
+done
+
+while IFS= read -r hit; do
+  fail "$hit: nothing in src/ depends on tools/"
+done < <(git ls-files -- src | xargs -r grep -nHE '(#\s*include\s+"[./]*tools/|\$\{CMAKE_SOURCE_DIR\}/tools|tvk_boxsim_tool)' || true)
+
+exit $status

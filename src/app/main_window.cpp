@@ -193,6 +193,16 @@ void CMainWndUI::Notice(const std::u16string& text) {
     shell_.ShowNotice(text);
 }
 
+bool CMainWndUI::AddContactsBatch(const std::vector<CTvkDataContact>& contacts) {
+    if (!AddContactsInTransaction(contacts)) {
+        Notice(u"批量添加联系人失败");
+        return false;
+    }
+    shell_.ReloadPage(Page::kContacts);
+    Notice(u"批量添加联系人成功");
+    return true;
+}
+
 bool CMainWndUI::SaveSettingsRecord() {
     return SaveSettings(settings_);
 }

@@ -112,6 +112,12 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
                  const std::u16string& text);
     const std::u16string& LastRefusal() const { return lastRefusal_; }
 
+    // ---- contact book ----
+    // Adds the contacts in one transaction (each number normalised, numbers already in the book
+    // skipped), reloads the contacts page and says "批量添加联系人成功"; "批量添加联系人失败" when
+    // the transaction cannot start. A batch of zero contacts succeeds too.
+    bool AddContactsBatch(const std::vector<CTvkDataContact>& contacts);
+
     // ---- calls ----
     // A mobile number received with a trunk prefix loses it ("013912345678" -> "13912345678"
     // but "010..." stays), then every "+86" is removed.

@@ -77,6 +77,11 @@ void ICallBase::StartRecording(const BoxPtr& box) {
 }
 
 void ICallBase::OnAudio(std::span<const uint8_t> bytes, int source) {
+    if (!recorder_.IsOpen()) {
+        if (!audioDropLogged_.exchange(true))
+            spdlog::debug("录音数据异常");
+        return;
+    }
     recorder_.Write(bytes, source);
 }
 
@@ -162,11 +167,11 @@ void CCallInUI::OnClick(std::string_view control) {
 // ---- CCallOutUI --------------------------------------------------------------------------------
 
 CCallOutUI::CCallOutUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
-                       std::u16string lineLabel, std::u16string head)
+                       std::u16string line, std::u16string head)
     : ICallBase(hub, true, std::move(number)), name_(std::move(name)), timerId_(hub.AllocateCallTimerId()) {
     CreateView();
     view_->SetText("labelName", name_);
-    view_->SetText("labelMobile", lineLabel + u" " + Number());
+    view_->SetText("labelMobile", line);
     view_->SetText("labelAddr", location);
     view_->SetHead(head);
     view_->SetRemarks(g_outgoingRemarksExpanded,

@@ -5,6 +5,7 @@
 //
 // All of it runs on the UI thread, except OnAudio for HID boxes, which the capture thread calls
 // (the recorder serialises it with Close).
+#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,6 +36,9 @@ class ICallBase {
     int GetLogId() const { return logId_; }
     void SetBox(BoxPtr box) { box_ = std::move(box); }
     const BoxPtr& GetBox() const { return box_; }
+    // The line of the box the call runs on: the phone's, or the fixed line.
+    void SetPhoneLine(bool phone) { phoneLine_ = phone; }
+    bool OnPhoneLine() const { return phoneLine_; }
     bool IsOutgoing() const { return outgoing_; }
     // Closes the window: the recording is stopped and filed, the window leaves the call-window
     // list and is released afterwards.
@@ -75,6 +79,9 @@ class ICallBase {
     Mp3Recorder recorder_;
     CWaveIn capture_;
     bool tornDown_ = false;
+    bool phoneLine_ = false;
+    // The box streams a call's audio whether it records or not: said once per call.
+    std::atomic<bool> audioDropLogged_{false};
 };
 
 // The incoming-call window "固话来电".
@@ -98,8 +105,9 @@ class CCallInUI : public ICallBase {
 // The outgoing-call window "拨打电话", with its call timer.
 class CCallOutUI : public ICallBase {
   public:
+    // `line` is what "labelMobile" shows: the dial prefix, a blank and the number as dialled.
     CCallOutUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
-               std::u16string lineLabel, std::u16string head);
+               std::u16string line, std::u16string head);
     ~CCallOutUI() override;
     void StartRecording(const BoxPtr& box) override;
     void StopRecording(const BoxPtr& box) override;

@@ -1,4 +1,6 @@
 // Calls: incoming and missed calls, the call-window list, recordings and their playback.
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "app/main_window.h"
@@ -33,13 +35,37 @@ void CMainWndUI::OnIncomingCall(const BoxPtr& box, std::u16string number, bool f
     if (AddCall(row))
         shell_.ReloadPage(Page::kCallLog);
 
-    if (settings_.remind_switch > 0 && mayPopUp) {
-        auto window = std::make_unique<CCallInUI>(*this, number, contact.name, location, contact.head);
-        window->View().Show(true);
-        window->SetLogId(LatestCallOfAccount().id);
-        window->SetBox(box);
-        callWindows_.push_back(std::move(window));
+    // The call is bound to its box whether it pops up or not, so the box's recording is made and
+    // filed into the row with the pop-up switched off or left to a program that polls for calls.
+    const bool popUp = settings_.remind_switch > 0 && mayPopUp;
+    StartCall(std::make_unique<CCallInUI>(*this, number, contact.name, location, contact.head), box,
+              fromPhone, popUp);
+}
+
+void CMainWndUI::StartCall(std::unique_ptr<ICallBase> call, const BoxPtr& box, bool phoneLine, bool show) {
+    EndCallsOf(box, false, phoneLine, "a new call began on its line");
+    call->SetLogId(LatestCallOfAccount().id);
+    call->SetBox(box);
+    call->SetPhoneLine(phoneLine);
+    call->View().Show(show);
+    callWindows_.push_back(std::move(call));
+}
+
+void CMainWndUI::EndCallsOf(const BoxPtr& box, bool anyLine, bool phoneLine, const char* why) {
+    std::vector<ICallBase*> ended;
+    for (const auto& w : callWindows_) {
+        if (w->GetBox() == box && (anyLine || w->OnPhoneLine() == phoneLine))
+            ended.push_back(w.get());
     }
+    for (ICallBase* w : ended) {
+        spdlog::info("Call with {} ended: {}", U8(w->Number()), why);
+        w->CloseWindow();
+    }
+}
+
+void CMainWndUI::OnBoxGone(const BoxPtr& box) {
+    // Its hang-up can never come now: its calls end here, their recordings filed.
+    EndCallsOf(box, true, false, "its box went away");
 }
 
 void CMainWndUI::OnMissedCall(std::u16string number) {
@@ -54,9 +80,11 @@ void CMainWndUI::OnMissedCall(std::u16string number) {
 }
 
 ICallBase* CMainWndUI::FindCallWindow(const BoxPtr& box) const {
-    for (const auto& w : callWindows_) {
-        if (w->GetBox() == box)
-            return w.get();
+    // The newest: an older call of the box (on its other line) must not take the new call's
+    // recording or hang-up.
+    for (auto it = callWindows_.rbegin(); it != callWindows_.rend(); ++it) {
+        if ((*it)->GetBox() == box)
+            return it->get();
     }
     return nullptr;
 }
@@ -92,10 +120,17 @@ std::string CMainWndUI::RecordingPath(const std::u16string& recordid) const {
 int CMainWndUI::Play(const std::string& path) {
     auto played = player_->Play(path);
     if (!played) {
-        Notice(U16(played.error()));
+        spdlog::warn("{}", played.error());
+        Notice(::access(path.c_str(), F_OK) != 0 ? u"录音文件不存在：" + U16(path)
+                                                 : u"录音文件无法播放：" + U16(path));
         return 1;
     }
+    playId_ = *played;
     return 0;
+}
+
+bool CMainWndUI::IsPlaying() const {
+    return player_->IsPlaying();
 }
 
 void CMainWndUI::StopPlayback() {
@@ -103,11 +138,18 @@ void CMainWndUI::StopPlayback() {
 }
 
 int CMainWndUI::PlayCallRecording(const CTvkDataCallLog& row) {
+    if (row.recordid.empty()) {
+        Notice(u"该通话没有录音。");
+        return 1;
+    }
     playingLogId_ = row.id;
     return Play(RecordingPath(row.recordid));
 }
 
-void CMainWndUI::OnPlaybackFinished() {
+void CMainWndUI::OnPlaybackFinished(uint64_t playId) {
+    // The end of an earlier playback, handled after a new one began: the new one still plays.
+    if (playId != playId_)
+        return;
     shell_.OnPlaybackFinished(playingLogId_);
 }
 

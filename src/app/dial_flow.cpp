@@ -10,6 +10,9 @@
 namespace tvk {
 namespace {
 
+// The box gets this long after the hang-up that starts each call of a list, before its dial.
+constexpr int kListDialPauseMs = 10;
+
 // A mobile number whose prefix belongs to another area than ours: it needs the trunk "0".
 bool IsNonLocalMobile(const std::u16string& number, const std::u16string& areaCode,
                       const std::u16string& ccode) {
@@ -65,7 +68,8 @@ bool CMainWndUI::Dial(std::u16string number, bool viaPhone, bool showWindow) {
     if (!box)
         return false;  // SendToPhoneBox told the user why
 
-    OpenOutgoingCall(name, logNumber, contact.head, NumberLocation(number), viaPhone, box, showWindow);
+    OpenOutgoingCall(name, logNumber, contact.head, NumberLocation(number), viaPhone, box, showWindow,
+                     viaPhone ? u"" : prefix, number);
     return true;
 }
 
@@ -101,29 +105,21 @@ bool CMainWndUI::DialFromList(const std::u16string& name, std::u16string number,
     if (frame.empty())
         return Refuse(u"您拨打的号码过长，请输入正确的号码");
     // A list is worked through call after call: the previous call is hung up first, and the
-    // box gets 10 ms before the next dial.
+    // box gets 10 ms before the next dial, on either line.
     SendCommand(18);
-    const BoxPtr box = [&]() -> BoxPtr {
-        if (!viaPhone) {
-            const auto boxes = Boxes();
-            if (boxes.empty())
-                return nullptr;
-            Enqueue(boxes.front(), frame, 0, -1, 10);
-            return boxes.front();
-        }
-        return SendToPhoneBox(true, frame);
-    }();
+    const BoxPtr box = SendToPhoneBox(viaPhone, frame, kListDialPauseMs);
     if (!box)
         return false;
 
     OpenOutgoingCall(name.empty() ? u"未知联系人" : name, logNumber, u"", NumberLocation(number), viaPhone,
-                     box, true);
+                     box, true, viaPhone ? u"" : prefix, number);
     return true;
 }
 
 void CMainWndUI::OpenOutgoingCall(const std::u16string& name, const std::u16string& logNumber,
                                   const std::u16string& head, const std::u16string& location, bool viaPhone,
-                                  const BoxPtr& box, bool showWindow) {
+                                  const BoxPtr& box, bool showWindow, const std::u16string& prefix,
+                                  const std::u16string& dialled) {
     CTvkDataCallLog row;
     row.name = name;
     row.phone = logNumber;
@@ -134,13 +130,12 @@ void CMainWndUI::OpenOutgoingCall(const std::u16string& name, const std::u16stri
     if (AddCall(row))
         shell_.ReloadPage(Page::kCallLog);
 
-    auto window =
-        std::make_unique<CCallOutUI>(*this, logNumber, name, location, viaPhone ? u"手机" : u"固话", head);
+    // The window keeps the call-log copy of the number (its notes and recordings go by it) and
+    // shows the line as the box dials it.
+    const std::u16string line = prefix.empty() ? dialled : prefix + u" " + dialled;
+    auto window = std::make_unique<CCallOutUI>(*this, logNumber, name, location, line, head);
     window->StartTimer();
-    window->SetLogId(LatestCallOfAccount().id);
-    window->SetBox(box);
-    window->View().Show(showWindow);
-    callWindows_.push_back(std::move(window));
+    StartCall(std::move(window), box, viaPhone, showWindow);
 }
 
 bool CMainWndUI::SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers,

@@ -5,15 +5,25 @@
 #include "common/text.h"
 
 namespace tvk {
+namespace {
+
+// Keeps the newest HeadlessShell::kHistory entries.
+template <class T>
+void Remember(std::vector<T>& history, T value) {
+    if (history.size() >= HeadlessShell::kHistory)
+        history.erase(history.begin());
+    history.push_back(std::move(value));
+}
+
+}  // namespace
 
 // ---- HeadlessCallView --------------------------------------------------------------------------
 
 void HeadlessCallView::Show(bool visible) {
     shown_ = visible;
-    if (visible) {
-        spdlog::info("Call window \"{}\": {} {} {}", U8(title_), U8(Text("labelName")),
-                     U8(Text("labelPhone") + Text("labelMobile")), U8(Text("labelAddr")));
-    }
+    everShown_ = everShown_ || visible;
+    spdlog::info("{} \"{}\": {} {} {}", visible ? "Call window" : "Call without a window", U8(title_),
+                 U8(Text("labelName")), U8(Text("labelPhone") + Text("labelMobile")), U8(Text("labelAddr")));
 }
 
 void HeadlessCallView::SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) {
@@ -23,7 +33,7 @@ void HeadlessCallView::SetRemarks(bool expanded, const std::vector<CTvkDataNote>
 
 void HeadlessCallView::Close() {
     if (!closed_)
-        spdlog::info("Call window \"{}\" closed", U8(title_));
+        spdlog::info("{} \"{}\" closed", everShown_ ? "Call window" : "Call without a window", U8(title_));
     closed_ = true;
     shown_ = false;
 }
@@ -46,7 +56,7 @@ bool HeadlessCallView::Visible(const std::string& control) const {
 // ---- HeadlessShell -----------------------------------------------------------------------------
 
 void HeadlessShell::ShowNotice(const std::u16string& text) {
-    notices_.push_back(text);
+    Remember(notices_, text);
     spdlog::info("Tovrilka提醒: {}", U8(text));
 }
 
@@ -79,12 +89,12 @@ void HeadlessShell::OpenNewNote(const std::u16string& number, const std::u16stri
 }
 
 void HeadlessShell::OpenNoteReminder(const CTvkDataNote& note) {
-    reminders_.push_back(note.id);
+    Remember(reminders_, note.id);
     spdlog::info("Reminder: {} {}", U8(note.phone), U8(note.content));
 }
 
 void HeadlessShell::OnPlaybackFinished(int logId) {
-    playbackEnds_.push_back(logId);
+    Remember(playbackEnds_, logId);
     spdlog::info("Playback of call {} finished", logId);
 }
 
@@ -103,7 +113,7 @@ void HeadlessShell::SetUpgradeStatus(const std::u16string& text) {
 }
 
 void HeadlessShell::SetUpgradeProgress(int percent) {
-    upgradeProgress_.push_back(percent);
+    Remember(upgradeProgress_, percent);
     spdlog::info("固件升级中:{}%", percent);
 }
 

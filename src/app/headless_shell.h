@@ -34,12 +34,17 @@ class HeadlessCallView : public CallWindowView {
     std::map<std::string, std::u16string> texts_;
     std::map<std::string, bool> enabled_, visible_;
     std::u16string head_;
-    bool shown_ = false, closed_ = false, remarksExpanded_ = false;
+    bool shown_ = false, everShown_ = false, closed_ = false, remarksExpanded_ = false;
     size_t remarkCount_ = 0;
 };
 
 class HeadlessShell : public UiShell {
   public:
+    // How many of the newest notices, playback ends, reminders and progress steps the shell
+    // keeps: the log has them all, and a client that retries a refused request for ever must not
+    // grow the program's memory.
+    static constexpr size_t kHistory = 100;
+
     void ShowNotice(const std::u16string& text) override;
     void ShowMainWindow() override;
     void Teardown() override {}

@@ -88,8 +88,9 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
       shell_(shell),
       folders_(std::move(folders)),
       // The end of a playback comes on the player's thread.
-      player_(std::make_unique<Mp3Player>([this] { loop_.post([this] { OnPlaybackFinished(); }); },
-                                          PlayerOptionsFromEnvironment())) {
+      player_(std::make_unique<Mp3Player>(
+          [this](uint64_t playId) { loop_.post([this, playId] { OnPlaybackFinished(playId); }); },
+          PlayerOptionsFromEnvironment())) {
     loop_.setTimerHandler([this](int id) { OnTimer(id); });
     ConfigureFolders();
     PrepareDatabases();
@@ -247,11 +248,7 @@ void CMainWndUI::OnArmNoteReminder(int noteId, int64_t delayMs) {
 }
 
 std::optional<std::u16string> CMainWndUI::OnClipboardText(const std::u16string& text) {
-    if (settings_.shortcut == 0)
-        return std::nullopt;
-    const bool ignore = ignoreNextClipboard_;
-    ignoreNextClipboard_ = false;
-    if (ignore || text.empty())
+    if (settings_.shortcut == 0 || text.empty())
         return std::nullopt;
     return ScanCopiedNumber(text);
 }

@@ -80,7 +80,8 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     // Inverts `shortcut` and saves; a failed save inverts it back. True when saved.
     bool ToggleShortcut();
     // A clipboard change while screen-word capture is on: the number to offer a quick call for.
-    // The first change after start (the one that follows watching the clipboard) is ignored.
+    // Watching the clipboard produces no change of its own, so every change counts, the first
+    // copy after start included.
     std::optional<std::u16string> OnClipboardText(const std::u16string& text);
     // Asks the box to switch automatic recording; `rec_auto` changes when the box agrees.
     void RequestAutoRecord(bool on);
@@ -124,7 +125,7 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     static std::u16string NormaliseIncoming(std::u16string number);
     void OnIncomingCall(const BoxPtr& box, std::u16string number, bool fromPhone, bool mayPopUp);
     void OnMissedCall(std::u16string number);
-    // The call window bound to `box` (the first in the list), or null.
+    // The call the box's events belong to: the newest call bound to `box`, or null.
     ICallBase* FindCallWindow(const BoxPtr& box) const;
     const std::vector<std::unique_ptr<ICallBase>>& CallWindows() const { return callWindows_; }
     // A window closed itself: it leaves the list now and is destroyed on the next turn.
@@ -138,9 +139,12 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     // 0 on success, 1 on failure (the error text is shown).
     int Play(const std::string& path);
     void StopPlayback();
-    // Plays the recording of a call-log row (playingLogId := its id), or stops it.
+    // Plays the recording of a call-log row (playingLogId := its id). A row without a recording
+    // says "该通话没有录音。" and plays nothing.
     int PlayCallRecording(const CTvkDataCallLog& row);
     int PlayingLogId() const { return playingLogId_; }
+    // True from a successful Play until its end or StopPlayback.
+    bool IsPlaying() const;
     std::string RecordingPath(const std::u16string& recordid) const;
 
   protected:
@@ -149,6 +153,7 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
 
     // Device events.
     void OnDevicePresence(bool anyBox) override;
+    void OnBoxGone(const BoxPtr& box) override;
     void OnDeviceNotice(const std::u16string& text) override { Notice(text); }
     void OnIncomingCallEvent(const BoxPtr& box, const std::u16string& number, bool fromPhone) override;
     void OnMissedCallEvent(const std::u16string& number) override;
@@ -172,12 +177,22 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     void ConfigureFolders();
     void PrepareDatabases();
     bool Refuse(const std::u16string& text);
-    void OnPlaybackFinished();
+    // The playback `playId` reached its end (a later playback may have started meanwhile).
+    void OnPlaybackFinished(uint64_t playId);
     void ReloadAccountPages();
     void StartServers();
+    // `prefix` and `dialled`: the dial prefix (none through the phone) and the number as the box
+    // dials it, for the window's line.
     void OpenOutgoingCall(const std::u16string& name, const std::u16string& logNumber,
                           const std::u16string& head, const std::u16string& location, bool viaPhone,
-                          const BoxPtr& box, bool showWindow);
+                          const BoxPtr& box, bool showWindow, const std::u16string& prefix,
+                          const std::u16string& dialled);
+    // Binds a new call to its row (the newest), its box and line, and shows it or keeps it
+    // hidden. An older call of that box and line is over by now (a line carries one call): its
+    // window goes first, as the box's hang-up would close it.
+    void StartCall(std::unique_ptr<ICallBase> call, const BoxPtr& box, bool phoneLine, bool show);
+    // Closes the call windows bound to `box` (on `phoneLine` only, unless `anyLine`).
+    void EndCallsOf(const BoxPtr& box, bool anyLine, bool phoneLine, const char* why);
 
     MessageLoop& loop_;
     UiShell& shell_;
@@ -188,7 +203,6 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     std::set<int> reminders_;  // note ids with an armed reminder timer
     int pendingAutoRecord_ = 0;
     bool locked_ = false;
-    bool ignoreNextClipboard_ = true;
     std::u16string lastRefusal_;
 
     std::vector<std::unique_ptr<ICallBase>> callWindows_;  // the call-window list, creation order
@@ -196,6 +210,7 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
 
     std::unique_ptr<Mp3Player> player_;
     int playingLogId_ = -1;
+    uint64_t playId_ = 0;  // the latest playback Play started
 
     LocalNoticeState notices_;
     ApiBridge bridge_{*this};

@@ -88,8 +88,20 @@ void CTvkDevice::Rescan() {
         gone.assign(keep, boxes_.end());
         boxes_.erase(keep, boxes_.end());
     }
+    if (gone.empty())
+        return;
+    {
+        // Frames still waiting for a box that left have nowhere to go.
+        std::lock_guard lock(queueMutex_);
+        std::erase_if(queue_, [&](const Entry& e) {
+            return std::find(gone.begin(), gone.end(), e.target) != gone.end();
+        });
+    }
+    if (upgrading_)
+        EndUpgradeFailed();  // the box that left never reports the end of this transfer
     for (auto& box : gone) {
         spdlog::info("Box {} left", U8(box->GetKey()));
+        OnBoxGone(box);
         box->Stop();
     }
 }
@@ -216,7 +228,7 @@ void CTvkDevice::SendCommand(int kind, const BoxPtr& box) {
     Enqueue(kind == 1 ? box : nullptr, ShortCommand(code));
 }
 
-BoxPtr CTvkDevice::SendToPhoneBox(bool viaPhone, std::span<const uint8_t> bytes) {
+BoxPtr CTvkDevice::SendToPhoneBox(bool viaPhone, std::span<const uint8_t> bytes, int delayBeforeMs) {
     const auto boxes = BoxesSnapshot();
     BoxPtr target;
     if (!viaPhone) {
@@ -235,7 +247,7 @@ BoxPtr CTvkDevice::SendToPhoneBox(bool viaPhone, std::span<const uint8_t> bytes)
         }
     }
     if (target)
-        Enqueue(target, bytes);
+        Enqueue(target, bytes, 0, -1, delayBeforeMs);
     return target;
 }
 
@@ -375,6 +387,7 @@ void CTvkDevice::OnHello(const BoxPtr& box, int status) {
 // ---- firmware upgrade --------------------------------------------------------------------------
 
 bool CTvkDevice::BeginUpgrade(const std::string& path) {
+    upgrading_ = false;
     auto image = ReadUpgradeImage(path);
     if (!image) {
         spdlog::error("Upgrade file refused: {}", image.error());
@@ -419,9 +432,13 @@ void CTvkDevice::SendImage() {
 }
 
 void CTvkDevice::UpgradeFailed() {
+    EndUpgradeFailed();
+    SendCommand(20);
+}
+
+void CTvkDevice::EndUpgradeFailed() {
     upgrading_ = false;
     OnUpgradeStatus(u"抱歉，升级失败，请联系我们" + supportPhone_, UpgradeStatusTarget::kDialogOrNotice);
-    SendCommand(20);
 }
 
 void CTvkDevice::UpgradeSucceeded() {
@@ -434,6 +451,7 @@ void CTvkDevice::UpgradeSucceeded() {
 void CTvkDevice::OnDevicePresence(bool anyBox) {
     spdlog::debug("Box connected: {}", anyBox);
 }
+void CTvkDevice::OnBoxGone(const BoxPtr&) {}
 void CTvkDevice::OnDeviceNotice(const std::u16string& text) {
     spdlog::info("{}", U8(text));
 }

@@ -73,7 +73,8 @@ class CTvkDevice {
     void SendCommand(int kind, const BoxPtr& box = nullptr);
     // Fixed line (viaPhone false): the first box. Through the phone: the last box with an app or
     // phone link; with none, the notice "请手机连接到Tovrilka拨号器，再通过手机拨号。" and null.
-    BoxPtr SendToPhoneBox(bool viaPhone, std::span<const uint8_t> bytes);
+    // delayBeforeMs spaces the frame on the wire after what is queued before it.
+    BoxPtr SendToPhoneBox(bool viaPhone, std::span<const uint8_t> bytes, int delayBeforeMs = 0);
     // SMS text to the first box with the app link, in 5-unit chunks, kind non-zero for a
     // recipient's number and zero for the body; the chunks go out 100 ms apart. With no such box:
     // the notice "请用手机版Tovrilka拨号软件连接到拨号盒再发送短信。". False when nothing was queued.
@@ -83,8 +84,10 @@ class CTvkDevice {
     void SetBoxString(int kind, const std::string& utf8);
 
     // ---- firmware upgrade (UI thread) ----
-    // Checks the file (a line longer than 64 bytes, or no file, refuses it with a status text and
-    // sends nothing), then queues A5 B2 04 55 for every box and remembers the path.
+    // "开始升级": ends whatever upgrade an earlier attempt left behind (a transfer cut off by a box
+    // that reset never reports its end), checks the file (a line longer than 64 bytes, or no
+    // file, refuses it with a status text and sends nothing), then queues A5 B2 04 55 for every
+    // box and remembers the path.
     bool BeginUpgrade(const std::string& path);
     const std::u16string& FirmwareVersion() const { return firmwareVersion_; }
     bool Upgrading() const { return upgrading_; }
@@ -101,6 +104,7 @@ class CTvkDevice {
 
     // ---- hooks for the hub (UI thread). Defaults log the event. ----
     virtual void OnDevicePresence(bool anyBox);               // after every rescan and hello
+    virtual void OnBoxGone(const BoxPtr& box);                // a rescan dropped it (before Stop)
     virtual void OnDeviceNotice(const std::u16string& text);  // a message for the user
     virtual void OnIncomingCallEvent(const BoxPtr& box, const std::u16string& number, bool fromPhone);
     virtual void OnMissedCallEvent(const std::u16string& number);
@@ -133,6 +137,7 @@ class CTvkDevice {
     void OnHello(const BoxPtr& box, int status);
     void SendImage();
     void UpgradeFailed();
+    void EndUpgradeFailed();  // the flag cleared, the failure text shown
     void UpgradeSucceeded();
     void SendLoop();
     bool IsListed(const BoxPtr& box) const;

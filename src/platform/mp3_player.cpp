@@ -116,14 +116,14 @@ class Mp3Player::NullOutput final : public Output {
     uint64_t bytes_ = 0;
 };
 
-Mp3Player::Mp3Player(std::function<void()> onFinished, Mp3PlayerOptions options)
+Mp3Player::Mp3Player(FinishedCallback onFinished, Mp3PlayerOptions options)
     : onFinished_(std::move(onFinished)), options_(options) {}
 
 Mp3Player::~Mp3Player() {
     Stop();
 }
 
-Result<std::monostate> Mp3Player::Play(const std::string& path) {
+Result<uint64_t> Mp3Player::Play(const std::string& path) {
     Stop();
     auto decoder = std::make_unique<Decoder>();
     decoder->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -151,8 +151,9 @@ Result<std::monostate> Mp3Player::Play(const std::string& path) {
         stop_ = false;
     }
     playing_ = true;
-    thread_ = std::thread([this, d = std::move(decoder)]() mutable { Run(std::move(d)); });
-    return std::monostate{};
+    const uint64_t playId = ++lastPlayId_;
+    thread_ = std::thread([this, d = std::move(decoder), playId]() mutable { Run(std::move(d), playId); });
+    return playId;
 }
 
 void Mp3Player::Stop() {
@@ -195,7 +196,7 @@ std::unique_ptr<Mp3Player::Output> Mp3Player::OpenOutput(long rate, int channels
     return std::make_unique<NullOutput>(*this, rate, channels, options_.nullOutputSpeed);
 }
 
-void Mp3Player::Run(std::unique_ptr<Decoder> decoder) {
+void Mp3Player::Run(std::unique_ptr<Decoder> decoder, uint64_t playId) {
     bool reachedEnd = false;
     {
         const std::unique_ptr<Output> output = OpenOutput(decoder->rate, decoder->channels);
@@ -225,7 +226,7 @@ void Mp3Player::Run(std::unique_ptr<Decoder> decoder) {
         return;
     std::lock_guard lock(mutex_);
     if (!stop_ && onFinished_)
-        onFinished_();
+        onFinished_(playId);
 }
 
 }  // namespace tvk

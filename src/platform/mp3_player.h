@@ -7,17 +7,18 @@
 // Threads: Play and Stop are called from one thread (the UI thread). While the playback thread
 // runs it alone uses the decoder and the output; mutex_ guards stop_ and is held while
 // onFinished runs, so once Stop has set stop_ no end notification can follow. onFinished runs on
-// the playback thread, once for each Play that reaches the end, and must not call Play or Stop
-// (post to the UI thread instead).
+// the playback thread, once for each Play that reaches the end, with the id that Play returned,
+// and must not call Play or Stop (post to the UI thread instead). The id tells a late end
+// notification from the end of a playback that began after it.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <variant>
 
 #include "common/result.h"
 
@@ -36,7 +37,9 @@ class Mp3Player {
     // Longest error text Play returns, in bytes (cut on a character boundary).
     static constexpr size_t kMaxErrorText = 128;
 
-    explicit Mp3Player(std::function<void()> onFinished, Mp3PlayerOptions options = {});
+    using FinishedCallback = std::function<void(uint64_t playId)>;
+
+    explicit Mp3Player(FinishedCallback onFinished, Mp3PlayerOptions options = {});
     ~Mp3Player();
     Mp3Player(const Mp3Player&) = delete;
     Mp3Player& operator=(const Mp3Player&) = delete;
@@ -44,8 +47,8 @@ class Mp3Player {
     // Stops whatever played before, opens `path` (UTF-8) and starts playing it. The file is
     // opened and its format read before Play returns, so a missing or unreadable file gives its
     // error text here ("Cannot open <path>: No such file or directory"); the sound output is
-    // opened on the playback thread.
-    Result<std::monostate> Play(const std::string& path);
+    // opened on the playback thread. Returns the playback's id (a new one for every Play).
+    Result<uint64_t> Play(const std::string& path);
     // Stops playing and closes the file and the output; no end notification follows. Returns
     // after at most one decoded frame's worth of output.
     void Stop();
@@ -58,19 +61,20 @@ class Mp3Player {
     class Out123Output;
     class NullOutput;
 
-    void Run(std::unique_ptr<Decoder> decoder);
+    void Run(std::unique_ptr<Decoder> decoder, uint64_t playId);
     std::unique_ptr<Output> OpenOutput(long rate, int channels);
     // Waits until `deadline` or Stop; false when stopped.
     bool WaitUntil(std::chrono::steady_clock::time_point deadline);
     bool StopRequested();
 
-    const std::function<void()> onFinished_;
+    const FinishedCallback onFinished_;
     const Mp3PlayerOptions options_;
     std::mutex mutex_;
     std::condition_variable wake_;  // signalled with mutex_ when stop_ is set
     bool stop_ = false;             // guarded by mutex_
     std::atomic<bool> playing_{false};
-    std::thread thread_;  // touched only by the thread calling Play and Stop
+    std::thread thread_;       // touched only by the thread calling Play and Stop
+    uint64_t lastPlayId_ = 0;  // likewise
 };
 
 }  // namespace tvk

@@ -1,12 +1,14 @@
 #include "ui/call_window_view.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <algorithm>
 
 #include "app/call_window.h"
 #include "common/log.h"
@@ -21,6 +23,45 @@ namespace {
 
 constexpr QSize kCollapsed(362, 365);
 constexpr QSize kExpanded(662, 365);
+// Where the outgoing window comes up; the incoming one comes up in the middle of the screen.
+constexpr QPoint kOutgoingPos(250, 200);
+// Between two call windows placed side by side.
+constexpr int kGap = 8;
+
+// How much of `r` the rectangles of `taken` cover.
+int Covered(const QRect& r, const QList<QRect>& taken) {
+    int area = 0;
+    for (const QRect& t : taken) {
+        const QRect both = r & t;
+        area += both.width() * both.height();
+    }
+    return area;
+}
+
+// Where a window of `size` that wants to be at `wanted` goes when other call windows (`taken`)
+// are on the screen: there when it is free, else beside, below or above one of them, kept on
+// `area`; of those the place that covers the least of the others.
+QPoint FreePlace(QPoint wanted, QSize size, const QRect& area, const QList<QRect>& taken) {
+    const auto onScreen = [&](QPoint p) {
+        return QPoint(std::clamp(p.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())),
+                      std::clamp(p.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    };
+    QPoint best = wanted;
+    int least = Covered(QRect(wanted, size), taken);
+    for (const QRect& t : taken) {
+        for (const QPoint p :
+             {QPoint(t.right() + 1 + kGap, t.top()), QPoint(t.left() - kGap - size.width(), t.top()),
+              QPoint(t.left(), t.bottom() + 1 + kGap), QPoint(t.left(), t.top() - kGap - size.height())}) {
+            const QPoint at = onScreen(p);
+            const int covered = Covered(QRect(at, size), taken);
+            if (covered < least) {
+                best = at;
+                least = covered;
+            }
+        }
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -31,6 +72,9 @@ CallWindow::CallWindow(ICallBase& logic, bool outgoing)
                            (outgoing ? Qt::WindowFlags() : Qt::WindowStaysOnTopHint)),
       logic_(&logic),
       outgoing_(outgoing) {
+    // A call window never takes the keyboard from the program the user types in (digits and a
+    // Space there must not reach its hang-up buttons); the user clicks it to act.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     if (outgoing) {
         Ui::CallOutSkin ui;
         ui.setupUi(this);
@@ -77,12 +121,19 @@ void CallWindow::closeEvent(QCloseEvent* event) {
 }
 
 void CallWindow::Place() {
-    // Both kinds come up in the middle of the screen the user works on.
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(kCollapsed.width() / 2, kCollapsed.height() / 2));
+    const QPoint wanted =
+        outgoing_ ? kOutgoingPos : area.center() - QPoint(kCollapsed.width() / 2, kCollapsed.height() / 2);
+    // A second call comes up beside the first, never on top of it.
+    QList<QRect> taken;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && qobject_cast<CallWindow*>(w))
+            taken.append(w->frameGeometry());
+    }
+    move(FreePlace(wanted, frameGeometry().size(), area, taken));
 }
 
 void CallWindow::SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) {

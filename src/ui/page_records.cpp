@@ -201,12 +201,9 @@ void CPageRecords::TogglePlay(const CTvkDataCallLog& row) {
         model_->SetStopShown(row.id, false);
         return;
     }
-    // A failed start still shows "stop" (its error was shown); the user clicks again to reset it.
-    if (hub_.PlayCallRecording(row) == 0) {
+    // A failed start (no recording, a file gone) says why and leaves the button on "play".
+    if (hub_.PlayCallRecording(row) == 0)
         model_->ShowOnlyStop(row.id);
-    } else {
-        model_->SetStopShown(row.id, true);
-    }
 }
 
 void CPageRecords::OnPlaybackFinished(int logId) {

@@ -126,8 +126,13 @@ void RecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QSize side(kButtonSide, kButtonSide);
     painter->drawPixmap(ButtonRect(r, kNote),
                         Picture(index.data(RecordListModel::kNoteImageRole).toString(), side));
+    // A call without a recording has nothing to play: its button is drawn faded.
+    painter->save();
+    if (!index.data(RecordListModel::kHasRecordingRole).toBool())
+        painter->setOpacity(0.3);
     painter->drawPixmap(ButtonRect(r, kPlay),
                         Picture(index.data(RecordListModel::kPlayImageRole).toString(), side));
+    painter->restore();
     for (int b = kCallTel; b <= kAddContact; ++b) {
         painter->drawPixmap(ButtonRect(r, static_cast<Button>(b)),
                             Picture(QString::fromLatin1(kFixedImages[b - kCallTel]), side));

@@ -49,6 +49,8 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
             return e.checked;
         case kEmptyRole:
             return false;
+        case kHasRecordingRole:
+            return !r.recordid.empty();
         default:
             return {};
     }
@@ -58,7 +60,7 @@ QHash<int, QByteArray> RecordListModel::roleNames() const {
     return {{kRecordIdRole, "id"},       {kNameRole, "name"},           {kPhoneRole, "phone"},
             {kTimeRole, "time"},         {kLocationRole, "location"},   {kHeadRole, "head"},
             {kTypeIconRole, "typeIcon"}, {kNoteImageRole, "noteImage"}, {kPlayImageRole, "playImage"},
-            {kCheckedRole, "checked"},   {kEmptyRole, "empty"}};
+            {kCheckedRole, "checked"},   {kEmptyRole, "empty"},         {kHasRecordingRole, "hasRecording"}};
 }
 
 int RecordListModel::BeginLoad() {

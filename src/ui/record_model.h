@@ -29,7 +29,8 @@ class RecordListModel : public QAbstractListModel {
         kNoteImageRole,  // "button_pen.png" or "button_notepad.png"
         kPlayImageRole,  // "button_rec_start.png" or "button_rec_stop.png"
         kCheckedRole,
-        kEmptyRole,  // true for the empty entry
+        kEmptyRole,         // true for the empty entry
+        kHasRecordingRole,  // false for a call without a recording: its play button is inactive
     };
     static constexpr int kEmptyTag = 9999;
 

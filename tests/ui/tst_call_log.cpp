@@ -159,15 +159,29 @@ class CallLogTest : public QObject {
         QCOMPARE(PlayImage(0), QStringLiteral("button_rec_start.png"));
     }
 
-    void aMissingRecordingSaysWhyAndStillShowsStop() {
+    // A recording whose file has gone says so, and its button stays on "play".
+    void aMissingRecordingSaysWhyAndLeavesTheButtonOnPlay() {
         AddCall(u"62345678", kCallFixedIn, u"2024/03/07 10:00:00", u"gone");
         Page()->Reload();
         QVERIFY(Settled());
+        QVERIFY(Data(0, RecordListModel::kHasRecordingRole).toBool());
         ClickEntry(0, RecordDelegate::kPlay);
-        QVERIFY(h_->NoticeText().contains(QStringLiteral("gone.mp3")));
-        QCOMPARE(PlayImage(0), QStringLiteral("button_rec_stop.png"));
-        ClickEntry(0, RecordDelegate::kPlay);
+        QVERIFY(h_->NoticeText().startsWith(QStringLiteral("录音文件不存在：")));
+        QVERIFY(h_->NoticeText().endsWith(QStringLiteral("gone.mp3")));
         QCOMPARE(PlayImage(0), QStringLiteral("button_rec_start.png"));
+    }
+
+    // A missed or unrecorded call has no active play button: a click says the call has no
+    // recording and plays nothing.
+    void aCallWithoutARecordingHasNoActivePlayButton() {
+        AddCall(u"62345678", kCallFixedMissed, u"2024/03/07 10:00:00");
+        Page()->Reload();
+        QVERIFY(Settled());
+        QVERIFY(!Data(0, RecordListModel::kHasRecordingRole).toBool());
+        ClickEntry(0, RecordDelegate::kPlay);
+        QCOMPARE(h_->NoticeText(), QStringLiteral("该通话没有录音。"));
+        QCOMPARE(PlayImage(0), QStringLiteral("button_rec_start.png"));
+        QVERIFY(!h_->Hub().IsPlaying());
     }
 
     void tickAllThenDeleteEmptiesTheLog() {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QWindow>
 
 #include "ui_harness.h"
 
@@ -77,10 +78,78 @@ class CallWindowsTest : public QObject {
         QCOMPARE(Text(w, "labelPhone"), QStringLiteral("62345678"));
     }
 
+    // No window comes, but the call is bound to the box (hidden), so its recording is made.
     void withThePopUpOffNoWindowComes() {
         h_->Hub().SetRemindSwitch(0);
         QVERIFY(!Ring("62345678"));
         QCOMPARE(h_->Scalar("select count(*) from table_log"), std::string("1"));
+        QCOMPARE(h_->Hub().CallWindows().size(), size_t{1});
+        h_->Receive(box_, ShortFrame(0xA0));
+        QVERIFY(h_->Hub().CallWindows()[0]->IsRecording());
+        QVERIFY(!Incoming());
+        h_->Receive(box_, ShortFrame(0x14));
+        QVERIFY(h_->Hub().CallWindows().empty());
+        QVERIFY(!h_->Scalar("select recordid from table_log").empty());
+    }
+
+    // A call window comes up without taking the keyboard from the window the user works in: it
+    // asks the window system to show it without activating it (the offscreen platform of the
+    // tests activates every window it shows, so the request itself is what can be seen here).
+    // Its close box says that it hangs up.
+    void callWindowsComeUpWithoutTakingTheFocus() {
+        const auto showsWithoutActivating = [](QWidget* w) {
+            return w->testAttribute(Qt::WA_ShowWithoutActivating) && w->windowHandle() &&
+                   w->windowHandle()->property("_q_showWithoutActivating").toBool();
+        };
+        QWidget* in = Ring("62345678");
+        QVERIFY(in);
+        QVERIFY(showsWithoutActivating(in));
+        QCOMPARE(in->findChild<QAbstractButton*>("btnClosed")->toolTip(), QStringLiteral("挂断并关闭"));
+
+        h_->Plug(u"linked", 1);  // the phone's link, to dial through it
+        QVERIFY(h_->Hub().Dial(u"10086", true, true));
+        QWidget* out = UiHarness::TopWindow(QStringLiteral("CCallOutUI"));
+        QVERIFY(out);
+        QVERIFY(showsWithoutActivating(out));
+    }
+
+    // Two calls at once: the second window comes up beside the first, not on top of it.
+    void aSecondCallWindowComesUpBesideTheFirst() {
+        QWidget* first = Ring("62345678");
+        QVERIFY(first);
+        first->move(0, first->y());  // the user moved it aside: there is room beside it now
+        auto other = h_->Plug(u"other");
+        h_->Receive(other, FixedCallerFrame("62345679"));
+        const auto shown = UiHarness::Windows(QStringLiteral("CCallInUI"));
+        QCOMPARE(shown.size(), 2);
+        QWidget* second = shown[0] == first ? shown[1] : shown[0];
+        QVERIFY2(!first->frameGeometry().intersects(second->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 and %3,%4")
+                                .arg(first->x())
+                                .arg(first->y())
+                                .arg(second->x())
+                                .arg(second->y())));
+    }
+
+    // An outgoing call through the phone and an incoming call on the fixed line of one box: the
+    // box's recording and hang-up belong to the newer call; the older one goes on.
+    void theBoxsEventsGoToTheCallTheyBelongTo() {
+        auto linked = h_->Plug(u"linked", 1);
+        QVERIFY(h_->Hub().Dial(u"10086", true, true));
+        QWidget* out = UiHarness::TopWindow(QStringLiteral("CCallOutUI"));
+        QVERIFY(out);
+        h_->Receive(linked, FixedCallerFrame("62345678"));
+        QWidget* in = Incoming();
+        QVERIFY(in);
+        QVERIFY(in->frameGeometry() != out->frameGeometry());
+        h_->Receive(linked, ShortFrame(0xA0));
+        QVERIFY(!in->findChild<QWidget*>("LabelREC")->isHidden());
+        QVERIFY(out->findChild<QWidget*>("LabelREC")->isHidden());
+        h_->Receive(linked, ShortFrame(0x14));
+        QVERIFY(!in->isVisible());
+        QVERIFY(out->isVisible());
+        QCOMPARE(h_->Hub().CallWindows().size(), size_t{1});
+        QVERIFY(h_->Hub().CallWindows()[0]->IsOutgoing());
     }
 
     void answerAndReject() {
@@ -145,7 +214,8 @@ class CallWindowsTest : public QObject {
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("拨打电话"));
         QCOMPARE(Text(w, "labelName"), QStringLiteral("未知联系人"));
-        QCOMPARE(Text(w, "labelMobile"), QStringLiteral("固话 62345678"));
+        QCOMPARE(Text(w, "labelMobile"), QStringLiteral("62345678"));
+        QCOMPARE(w->pos(), QPoint(250, 200));
         QCOMPARE(Text(w, "labelTime"), QStringLiteral("00:00:00"));
         QVERIFY(h_->WaitFor([&] { return Text(w, "labelTime") == QStringLiteral("00:00:01"); }, 3000));
         Click(w, "ButtonReject");

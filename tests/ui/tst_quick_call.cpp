@@ -22,7 +22,7 @@ class QuickCallTest : public QObject {
     static void Copy(const QString& text) { QGuiApplication::clipboard()->setText(text); }
     CTopCall* Window() { return h_->Shell().Quick()->Window(); }
     bool Shown() { return Window() && Window()->isVisible(); }
-    // The first change after the start is never acted on.
+    // A copy that is not a number: it shows nothing (and leaves the clipboard changed once).
     void WarmUp() {
         Copy(QStringLiteral("warm-up"));
         QVERIFY(!Shown());
@@ -72,11 +72,11 @@ class QuickCallTest : public QObject {
             QCOMPARE(Window()->Number(), number);
     }
 
-    void firstChangeAfterTheStartIsIgnored() {
-        Copy(QStringLiteral("010-6234 5678"));
-        QVERIFY(!Shown());
+    // Watching the clipboard produces no change of its own: the user's first copy counts.
+    void firstCopyAfterTheStartOpensTheQuickCall() {
         Copy(QStringLiteral("010-6234 5678"));
         QVERIFY(Shown());
+        QCOMPARE(Window()->Number(), QStringLiteral("01062345678"));
     }
 
     void nothingWhileCaptureIsOff() {
@@ -131,7 +131,7 @@ class QuickCallTest : public QObject {
         QWidget* call = UiHarness::TopWindow(QStringLiteral("CCallOutUI"));
         QVERIFY(call);
         QCOMPARE(call->windowTitle(), QStringLiteral("拨打电话"));
-        QCOMPARE(call->findChild<QLabel*>("labelMobile")->text(), QStringLiteral("固话 62345678"));
+        QCOMPARE(call->findChild<QLabel*>("labelMobile")->text(), QStringLiteral("62345678"));
     }
 
     void phoneButtonDialsTheEditedNumberWithoutTheMainWindow() {
@@ -147,7 +147,7 @@ class QuickCallTest : public QObject {
         QCOMPARE(h_->WaitFrames(box, 1)[0], (Bytes{0xA5, 0xF1, 0x09, '1', '0', '0', '8', '6', 0x55}));
         QWidget* call = UiHarness::TopWindow(QStringLiteral("CCallOutUI"));
         QVERIFY(call);
-        QCOMPARE(call->findChild<QLabel*>("labelMobile")->text(), QStringLiteral("手机 10086"));
+        QCOMPARE(call->findChild<QLabel*>("labelMobile")->text(), QStringLiteral("10086"));
     }
 
     void dialWithoutABoxSaysSo() {

@@ -131,8 +131,47 @@ TEST_F(DialFlow, ContactNamesTheCallAndHiddenWindowsStayHidden) {
     auto& view = ViewOf(hub_->CallWindows()[0].get());
     EXPECT_FALSE(view.Shown());
     EXPECT_EQ(view.Text("labelName"), u"张三");
-    EXPECT_EQ(view.Text("labelMobile"), u"固话 01062345678");
+    EXPECT_EQ(view.Text("labelMobile"), u"62345678");
 }
+
+// The outgoing window's "labelMobile": the dial prefix, a blank and the number as dialled (the
+// window keeps the call-log copy of the number for its notes and recordings).
+struct LabelCase {
+    const char* name;
+    std::string fcode;
+    int ipSwitch;
+    std::u16string number;
+    bool viaPhone;
+    bool fromList;
+    std::u16string label;
+};
+
+class OutgoingLabel : public test::HubFixture, public testing::WithParamInterface<LabelCase> {};
+
+TEST_P(OutgoingLabel, IsThePrefixAndTheDialledNumber) {
+    const LabelCase& c = GetParam();
+    auto box = Plug(u"box", 1);
+    StoreAreaCode(box, "010");
+    if (!c.fcode.empty())
+        StorePrefix(box, c.fcode);
+    hub_->SetIpSwitch(c.ipSwitch);
+    hub_->SetIpNumber(u"17951");
+    ASSERT_TRUE(c.fromList ? hub_->DialFromList(u"", c.number, c.viaPhone)
+                           : hub_->Dial(c.number, c.viaPhone, true));
+    ASSERT_EQ(hub_->CallWindows().size(), 1u);
+    EXPECT_EQ(ViewOf(hub_->CallWindows()[0].get()).Text("labelMobile"), c.label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dial, OutgoingLabel,
+    testing::Values(
+        LabelCase{"LocalNumberWithoutPrefix", "", 0, u"01062345678", false, false, u"62345678"},
+        LabelCase{"OutsideLinePrefix", "9", 0, u"01062345678", false, false, u"9 62345678"},
+        LabelCase{"NonLocalMobileWithIpDialling", "9", 1, u"13916001234", false, false,
+                  u"9179510 13916001234"},
+        LabelCase{"ThroughThePhoneNoPrefix", "9", 0, u"+86 139-1600-1234", true, false, u"+86 139-1600-1234"},
+        LabelCase{"ListNumberIsCleaned", "9", 1, u"139-1600-1234", false, true, u"9179510 13916001234"}),
+    [](const testing::TestParamInfo<LabelCase>& p) { return std::string(p.param.name); });
 
 TEST_F(DialFlow, ListDialHangsUpFirstAndUsesItsOwnMessages) {
     auto box = Plug(u"box");
@@ -149,6 +188,33 @@ TEST_F(DialFlow, ListDialHangsUpFirstAndUsesItsOwnMessages) {
     EXPECT_EQ(std::string(frames[1].begin() + 4, frames[1].end() - 1), "17951013916001234");
     EXPECT_EQ(Scalar("select phone || '|' || name from table_log"), "13916001234|未知联系人");
     EXPECT_TRUE(ViewOf(hub_->CallWindows()[0].get()).Shown());
+}
+
+// A list is dialled call after call: the hang-up goes to every box, and the dial frame follows it
+// on the wire 10 ms later, on the fixed line and through the phone alike.
+TEST_F(DialFlow, ListDialWaitsTenMillisecondsAfterTheHangUp) {
+    for (const bool viaPhone : {false, true}) {
+        auto box = Plug(viaPhone ? u"phone" : u"fixed", 1);
+        StoreAreaCode(box, "010");
+        box->Clear();
+        ASSERT_TRUE(hub_->DialFromList(u"", u"62345678", viaPhone));
+        const auto frames = WaitFrames(box, 2);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0], (Bytes{0xA5, 0x11, 0x04, 0x55}));
+        const auto times = box->Times();
+        EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(10)) << (viaPhone ? "phone" : "fixed line");
+        discovery_->plugged.clear();
+        hub_->Rescan();
+    }
+}
+
+// A client that retries a refused dial for ever does not grow the headless shell's memory: it
+// keeps the newest notices only.
+TEST_F(DialFlow, RefusalsKeepABoundedNoticeHistory) {
+    for (int i = 0; i < 5000; ++i)
+        EXPECT_FALSE(hub_->Dial(i % 2 ? u"12" : u"123", false, true));
+    EXPECT_LE(shell_.notices().size(), HeadlessShell::kHistory);
+    EXPECT_EQ(shell_.notices().back(), u"请先连接设备后再拨打电话。");
 }
 
 TEST_F(DialFlow, OutgoingTimerCountsAndClosingHangsUp) {

@@ -24,10 +24,11 @@ using Clock = std::chrono::steady_clock;
 // Counts end notifications; tests wait on it with a bound so a lost notification fails.
 class FinishCounter {
   public:
-    std::function<void()> Callback() {
-        return [this] {
+    Mp3Player::FinishedCallback Callback() {
+        return [this](uint64_t playId) {
             std::lock_guard lock(mutex_);
             ++count_;
+            lastId_ = playId;
             onTestThread_ = onTestThread_ || std::this_thread::get_id() == testThread_;
             changed_.notify_all();
         };
@@ -44,11 +45,16 @@ class FinishCounter {
         std::lock_guard lock(mutex_);
         return onTestThread_;
     }
+    uint64_t LastId() {
+        std::lock_guard lock(mutex_);
+        return lastId_;
+    }
 
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
     int count_ = 0;
+    uint64_t lastId_ = 0;
     bool onTestThread_ = false;
     const std::thread::id testThread_ = std::this_thread::get_id();
 };
@@ -174,9 +180,13 @@ TEST_F(Mp3PlayerTest, SecondPlayStopsTheFirst) {
     const std::string shorter = MakeRecording(u"2", 0.5);
     FinishCounter finished;
     Mp3Player player(finished.Callback(), NullOutput(3));
-    ASSERT_TRUE(player.Play(longer).ok());
-    ASSERT_TRUE(player.Play(shorter).ok());
+    const auto first = player.Play(longer);
+    ASSERT_TRUE(first.ok());
+    const auto second = player.Play(shorter);
+    ASSERT_TRUE(second.ok());
+    EXPECT_NE(*first, *second);
     ASSERT_TRUE(finished.WaitForOne());
+    EXPECT_EQ(finished.LastId(), *second);  // the end names the playback it ends
     // Had the first kept playing, its end would come about 1 s after it started.
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(finished.Count(), 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -212,6 +213,45 @@ TEST_F(DeviceTest, UpgradeStreamsTheFileWithProgressAndEmptiesTheQueueFirst) {
     ASSERT_TRUE(Until([&] { return a->Count() == 202; }));
     EXPECT_EQ(a->Frames().back(), (Bytes{0xA5, 0xB0, 4, 0x55}));
     EXPECT_EQ(device_->statuses.back().substr(0, 13), u"抱歉，升级失败，请联系我们");
+}
+
+// A transfer cut off midway leaves no upgrade behind: a box that resets without a word is
+// upgraded again when "开始升级" is pressed again, and a box that goes away ends the upgrade with
+// the failure message, so the next attempt works once it is back.
+TEST_F(DeviceTest, AnUpgradeCutOffMidwayCanBeStartedAgain) {
+    test::TempDir dir;
+    const std::string file = dir.file("image.txt");
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < 20; ++i) {
+            char line[16];
+            std::snprintf(line, sizeof line, "A5%02X\r\n", i);
+            out << line;
+        }
+    }
+    auto a = Plug(u"a");
+    device_->Rescan();
+    size_t expected = 0;
+    // Asks for upgrade mode, the box is ready, the 20 lines go out.
+    auto transfer = [&] {
+        ASSERT_TRUE(device_->BeginUpgrade(file));
+        Receive(a, {0xA5, 0xB9, 0x04, 0x55});
+        expected += 21;
+        ASSERT_TRUE(Until([&] { return a->Count() == expected; })) << a->Count() << " of " << expected;
+        EXPECT_EQ(a->Frames().back(), (Bytes{0xA5, 0x13}));
+    };
+    transfer();
+    ASSERT_TRUE(device_->Upgrading());
+    transfer();  // the box reset and never answered; the user starts again
+
+    discovery_->plugged.clear();
+    device_->Rescan();
+    EXPECT_FALSE(device_->Upgrading());
+    ASSERT_FALSE(device_->statuses.empty());
+    EXPECT_EQ(device_->statuses.back().substr(0, 13), u"抱歉，升级失败，请联系我们");
+    discovery_->plugged.push_back(a);
+    device_->Rescan();
+    transfer();
 }
 
 TEST_F(DeviceTest, FirstUpgradeLineDropsWhatIsStillQueued) {

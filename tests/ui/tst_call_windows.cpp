@@ -2,6 +2,7 @@
 // name, number and location, the box's hang-up closes it; its buttons and close box talk to the
 // box; the remarks panel; the outgoing window "拨打电话" with its timer.
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -93,17 +94,28 @@ class CallWindowsTest : public QObject {
     }
 
     // A call window comes up without taking the keyboard from the window the user works in: it
-    // asks the window system to show it without activating it (the offscreen platform of the
-    // tests activates every window it shows, so the request itself is what can be seen here).
-    // Its close box says that it hangs up.
+    // asks the window system to show it without activating it. The offscreen platform activates
+    // every window it shows, so there the request is what can be seen; under a window manager
+    // (QT_QPA_PLATFORM=xcb with openbox on xvfb-run) the focus itself is checked too. Its close
+    // box says that it hangs up.
     void callWindowsComeUpWithoutTakingTheFocus() {
         const auto showsWithoutActivating = [](QWidget* w) {
             return w->testAttribute(Qt::WA_ShowWithoutActivating) && w->windowHandle() &&
                    w->windowHandle()->property("_q_showWithoutActivating").toBool();
         };
+        const bool realWindowSystem = QGuiApplication::platformName() != QStringLiteral("offscreen");
+        if (realWindowSystem) {
+            h_->Window().activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&h_->Window()));
+        }
         QWidget* in = Ring("62345678");
         QVERIFY(in);
         QVERIFY(showsWithoutActivating(in));
+        if (realWindowSystem) {
+            QVERIFY(QTest::qWaitForWindowExposed(in));
+            QTest::qWait(300);
+            QVERIFY(h_->Window().isActiveWindow());
+        }
         QCOMPARE(in->findChild<QAbstractButton*>("btnClosed")->toolTip(), QStringLiteral("挂断并关闭"));
 
         h_->Plug(u"linked", 1);  // the phone's link, to dial through it
@@ -111,6 +123,11 @@ class CallWindowsTest : public QObject {
         QWidget* out = UiHarness::TopWindow(QStringLiteral("CCallOutUI"));
         QVERIFY(out);
         QVERIFY(showsWithoutActivating(out));
+        if (realWindowSystem) {
+            QVERIFY(QTest::qWaitForWindowExposed(out));
+            QTest::qWait(300);
+            QVERIFY(h_->Window().isActiveWindow());
+        }
     }
 
     // Two calls at once: the second window comes up beside the first, not on top of it.

@@ -127,7 +127,7 @@ void CallWindow::Place() {
     const QRect area = screen->availableGeometry();
     const QPoint wanted =
         outgoing_ ? kOutgoingPos : area.center() - QPoint(kCollapsed.width() / 2, kCollapsed.height() / 2);
-    // A second call comes up beside the first, never on top of it.
+    // A second call comes up beside the first (as far as the screen has room), not on top of it.
     QList<QRect> taken;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && w->isVisible() && qobject_cast<CallWindow*>(w))

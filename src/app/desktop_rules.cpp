@@ -44,6 +44,20 @@ std::optional<DayRange> CallLogDayRange(const std::u16string& year, const std::u
     return DayRange{U16(from), U16(to)};
 }
 
+bool IsPortText(const std::u16string& text) {
+    if (text.empty())
+        return true;
+    if (text.size() > 5)
+        return false;
+    int value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
 std::u16string ClampProxyPortText(const std::u16string& text) {
     if (text.size() > 4 && text > u"65535")
         return text.substr(0, 4);

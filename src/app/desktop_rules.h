@@ -23,6 +23,10 @@ struct DayRange {
 std::optional<DayRange> CallLogDayRange(const std::u16string& year, const std::u16string& month,
                                         const std::u16string& day);
 
+// A port typed into a settings dialog: empty (not set) or a number from 1 to 65535, digits only.
+// "9090" and "" pass; "0", "65536", "90a" and "-1" do not.
+bool IsPortText(const std::u16string& text);
+
 // The proxy port edit: a text of more than 4 characters that compares above "65535" as text is
 // cut to its first 4 characters (70000 -> 7000, 65536 -> 6553, 65535 stays).
 std::u16string ClampProxyPortText(const std::u16string& text);

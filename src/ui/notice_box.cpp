@@ -1,5 +1,6 @@
 #include "ui/notice_box.h"
 
+#include "ui/dialog_rules.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
 #include "ui_dlg_message.h"
@@ -16,6 +17,8 @@ CMessageBox::CMessageBox(QWidget* mainWindow)
     MakeDraggable(ui_->dlgTitle);
     connect(ui_->btnClosed, &QPushButton::clicked, this, &QWidget::hide);
     connect(ui_->btnOK, &QPushButton::clicked, this, &QWidget::hide);
+    ui_->btnOK->setDefault(true);
+    ApplyDialogRules(this);
 }
 
 CMessageBox::~CMessageBox() = default;

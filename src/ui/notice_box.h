@@ -1,6 +1,7 @@
 #pragma once
 // CMessageBox: the one notice box "Tovrilka提醒". The first notice opens it at 250, 150 over the
-// main window without taking the focus; later notices only replace its text.
+// main window; later notices only replace its text. It keeps the rules of every dialog
+// (ui/dialog_rules.h): it takes the keyboard only when the program has it, Enter or Esc close it.
 #include <QWidget>
 #include <memory>
 

@@ -1,11 +1,13 @@
 #include "ui/setting_base.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/dialog_rules.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
 #include "ui_dlg_setting.h"
@@ -35,6 +37,7 @@ CSettingBaseUI::CSettingBaseUI(CMainWndUI& hub, QWidget* mainWindow, const QStri
     layout_->setContentsMargins(24, 16, 24, 16);
     layout_->setSpacing(10);
     move(mainWindow->geometry().topLeft() + QPoint(250, 150));
+    ApplyDialogRules(this);
 }
 
 CSettingBaseUI::~CSettingBaseUI() = default;
@@ -85,6 +88,26 @@ void CSettingBaseUI::AddButtons(std::initializer_list<QPushButton*> buttons) {
         row->addWidget(b);
     row->addStretch();
     layout_->addLayout(row);
+}
+
+void CSettingBaseUI::AddFields(std::initializer_list<std::pair<QLabel*, QWidget*>> rows) {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    int row = 0;
+    for (const auto& [label, field] : rows) {
+        label->setWordWrap(false);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    layout_->addLayout(grid);
+}
+
+void CSettingBaseUI::SetDefaultButton(QPushButton* button) {
+    button->setDefault(true);
 }
 
 }  // namespace tvk

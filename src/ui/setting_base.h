@@ -2,7 +2,8 @@
 // CSettingBaseUI: the frame every settings dialog shares (skin dlg_setting.ui): a title bar
 // "dlgTitle" with the title text in "labelTitle" and the close button "btnClosed", and
 // "contentContainer", which each dialog fills with its own controls. A dialog opens over the
-// main window at 250, 150 without taking the focus from it, and is deleted when it closes.
+// main window at 250, 150 and is deleted when it closes; it keeps the rules of every dialog of the
+// program (ui/dialog_rules.h: focus, Esc, Enter, frame line, owner).
 #include <QWidget>
 #include <memory>
 
@@ -36,6 +37,10 @@ class CSettingBaseUI : public QWidget {
     void AddWidget(QWidget* widget);
     void AddRow(std::initializer_list<QWidget*> widgets);
     void AddButtons(std::initializer_list<QPushButton*> buttons);
+    // Labelled fields in a grid, so the fields of consecutive rows line up.
+    void AddFields(std::initializer_list<std::pair<QLabel*, QWidget*>> rows);
+    // The button Enter presses.
+    static void SetDefaultButton(QPushButton* button);
     QWidget* Content() const;
 
     CMainWndUI& hub_;

@@ -16,6 +16,7 @@ CSettingExit::CSettingExit(CMainWndUI& hub, QWidget* mainWindow)
     QPushButton* quit = MakeButton("btnExit", QStringLiteral("退出"));
     QPushButton* cancel = MakeButton("btnCancel", QStringLiteral("取消"));
     AddButtons({quit, cancel});
+    SetDefaultButton(quit);
     connect(quit, &QPushButton::clicked, this, [this] { hub_.Quit(); });
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }

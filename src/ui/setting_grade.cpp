@@ -30,6 +30,7 @@ CSettingGrade::CSettingGrade(CMainWndUI& hub, QWidget* mainWindow)
     QPushButton* import = MakeButton("btnImport", QStringLiteral("导入文件"));
     QPushButton* start = MakeButton("btnStart", QStringLiteral("开始升级"));
     AddButtons({import, start});
+    SetDefaultButton(start);
     SetFirmwareVersion(ToQ(hub.FirmwareVersion()));
 
     connect(download, &QLabel::linkActivated, this, [this] { OpenWebPage(hub_, WebPage::kFirmware); });

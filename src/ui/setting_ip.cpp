@@ -16,11 +16,12 @@ CSettingIP::CSettingIP(CMainWndUI& hub, QWidget* mainWindow)
       on_(hub.Settings().ip_switch >= 1) {
     switch_ = MakeButton("switchButton", QString());
     switch_->setCheckable(true);
-    AddRow({MakeLabel("labelSwitch", QStringLiteral("智能IP拨号开关:")), switch_});
     QLineEdit* prefix = MakeEdit("editIpPrefix", ToQ(hub.Settings().ip_no));
-    AddRow({MakeLabel("labelIpPrefix", QStringLiteral("运营商IP拨号前缀:")), prefix});
+    AddFields({{MakeLabel("labelSwitch", QStringLiteral("智能IP拨号开关:")), switch_},
+               {MakeLabel("labelIpPrefix", QStringLiteral("运营商IP拨号前缀:")), prefix}});
     QPushButton* save = MakeButton("saveButton", QStringLiteral("保存"));
     AddButtons({save});
+    SetDefaultButton(save);
     ShowSwitch();
 
     connect(switch_, &QPushButton::clicked, this, [this] {

@@ -29,6 +29,7 @@ CSettingPrefix::CSettingPrefix(CMainWndUI& hub, QWidget* mainWindow, Mode mode)
     AddWidget(edit);
     QPushButton* ok = MakeButton("btnOK", QStringLiteral("确定"));
     AddButtons({ok});
+    SetDefaultButton(ok);
     connect(ok, &QPushButton::clicked, this, [this, edit, mode] {
         hub_.SetBoxString(mode == kPrefix ? kBoxPrefix : kBoxAreaCode, edit->text().toStdString());
         close();

@@ -15,10 +15,11 @@ CSettingProxy::CSettingProxy(CMainWndUI& hub, QWidget* mainWindow)
                      QSize(400, 230)) {
     QLineEdit* address = MakeEdit("editProxyIp", ToQ(hub.Settings().proxy_ip));
     QLineEdit* port = MakeEdit("editProxyPort", ToQ(hub.Settings().proxy_port));
-    AddRow({MakeLabel("labelProxyIp", QStringLiteral("地址:")), address});
-    AddRow({MakeLabel("labelProxyPort", QStringLiteral("端口:")), port});
+    AddFields({{MakeLabel("labelProxyIp", QStringLiteral("地址:")), address},
+               {MakeLabel("labelProxyPort", QStringLiteral("端口:")), port}});
     QPushButton* ok = MakeButton("btnOK", QStringLiteral("确定"));
     AddButtons({ok});
+    SetDefaultButton(ok);
 
     connect(port, &QLineEdit::textChanged, this, [port](const QString& text) {
         const QString clamped = ToQ(ClampProxyPortText(FromQ(text)));

@@ -17,6 +17,7 @@ CSettingQuery::CSettingQuery(CMainWndUI& hub, QWidget* mainWindow)
     number->setPlaceholderText(QStringLiteral("请输入号码"));
     QPushButton* query = MakeButton("btnQuery", QStringLiteral("查询"));
     AddRow({number, query});
+    SetDefaultButton(query);
     QLabel* result = MakeLabel("labelResult", QString());
     AddWidget(result);
     AddButtons({});

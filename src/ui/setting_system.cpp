@@ -3,11 +3,13 @@
 // that is not an IP address is refused.
 #include <arpa/inet.h>
 
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
 
+#include "app/desktop_rules.h"
 #include "app/main_window.h"
 #include "ui/qt_text.h"
 #include "ui/setting_dialogs.h"
@@ -29,21 +31,38 @@ CSettingSystem::CSettingSystem(CMainWndUI& hub, QWidget* mainWindow)
     QLineEdit* ip = MakeEdit("editIp", ToQ(hub.GetValue(u"mgmt", u"ip")));
     QLineEdit* port = MakeEdit("editPort", ToQ(hub.GetValue(u"mgmt", u"port")));
     QLineEdit* user = MakeEdit("editUserId", ToQ(hub.GetValue(u"mgmt", u"userid")));
-    port->setValidator(new QIntValidator(0, 65535, port));
-    AddRow({MakeLabel("labelIp", QStringLiteral("IP:")), ip});
-    AddRow({MakeLabel("labelPort", QStringLiteral("端口:")), port});
-    AddRow({MakeLabel("labelUserId", QStringLiteral("用户ID:")), user});
+    // Digits only; the range is checked on "保存", where a refusal can say what is wrong.
+    port->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), port));
+    AddFields({{MakeLabel("labelIp", QStringLiteral("IP:")), ip},
+               {MakeLabel("labelPort", QStringLiteral("端口:")), port},
+               {MakeLabel("labelUserId", QStringLiteral("用户ID:")), user}});
     QLabel* status = MakeLabel("labelStatus", QStringLiteral("保存后，管理系统链接在下次启动时使用新的IP。"));
     AddWidget(status);
     QPushButton* cancel = MakeButton("btnCancel", QStringLiteral("取消"));
     QPushButton* save = MakeButton("btnSave", QStringLiteral("保存"));
     AddButtons({cancel, save});
+    SetDefaultButton(save);
 
+    // A refusal is said in the dialog's own status line, marked as an error, and the field to
+    // mend gets the focus.
+    auto refuse = [status](QLineEdit* field, const QString& text) {
+        status->setText(text);
+        status->setProperty("error", true);
+        status->style()->unpolish(status);
+        status->style()->polish(status);
+        field->setFocus();
+        field->selectAll();
+    };
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(save, &QPushButton::clicked, this, [this, ip, port, user, status] {
+    connect(save, &QPushButton::clicked, this, [this, ip, port, user, refuse] {
         const QString address = ip->text().trimmed();
         if (!address.isEmpty() && !IsIpAddress(address)) {
-            status->setText(QStringLiteral("请输入正确的IP地址"));
+            refuse(ip, QStringLiteral("请输入正确的IP地址"));
+            return;
+        }
+        if (!IsPortText(FromQ(port->text().trimmed()))) {
+            refuse(port, QStringLiteral("请输入1-65535之间的端口号"));
             return;
         }
         hub_.SetValue(u"mgmt", u"ip", FromQ(address));

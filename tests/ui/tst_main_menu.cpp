@@ -52,6 +52,8 @@ class MainMenuTest : public QObject {
         CDuiMenu* menu = OpenMenu();
         QVERIFY(menu);
         QCOMPARE(menu->objectName(), QStringLiteral("MenuWnd"));
+        // The window's title is a name a person can read in a window list.
+        QCOMPARE(menu->windowTitle(), QStringLiteral("Tovrilka拨号菜单"));
         QStringList names;
         for (QAction* a : menu->actions()) {
             if (!a->isSeparator())

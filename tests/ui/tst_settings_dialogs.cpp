@@ -2,12 +2,17 @@
 // proxy port edit, what each dialog saves or sends to the box, the number lookup, the
 // management-system dialog and the firmware upgrade dialog.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <fstream>
 
+#include "ui/dialog_rules.h"
 #include "ui/dialog_slots.h"
+#include "ui/notice_box.h"
 #include "ui/setting_base.h"
 #include "ui_harness.h"
 
@@ -233,7 +238,176 @@ class SettingsDialogsTest : public QObject {
         QVERIFY(!h_->Shell().IsUpgradeDialogOpen());
     }
 
+    // Every dialog belongs to the main window, takes the keyboard on its first field (the exit
+    // dialog, which has none, on its default button), shows a line around itself, and closes on Esc.
+    void dialogRules_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("defaultButton");
+        QTest::newRow("prefix") << int(DialogKind::kPrefix) << "editValue"
+                                << "btnOK";
+        QTest::newRow("area code") << int(DialogKind::kAreaCode) << "editValue"
+                                   << "btnOK";
+        QTest::newRow("ip") << int(DialogKind::kIp) << "editIpPrefix"
+                            << "saveButton";
+        QTest::newRow("proxy") << int(DialogKind::kProxy) << "editProxyIp"
+                               << "btnOK";
+        QTest::newRow("query") << int(DialogKind::kQuery) << "editNumber"
+                               << "btnQuery";
+        QTest::newRow("system") << int(DialogKind::kSystem) << "editIp"
+                                << "btnSave";
+        QTest::newRow("exit") << int(DialogKind::kExit) << "btnExit"
+                              << "btnExit";
+        QTest::newRow("upgrade") << int(DialogKind::kUpgrade) << "editPath"
+                                 << "btnStart";
+    }
+    void dialogRules() {
+        QFETCH(int, kind);
+        QFETCH(QString, first);
+        QFETCH(QString, defaultButton);
+        ActivateMainWindow();
+        QWidget* dialog = Open(DialogKind(kind));
+        QVERIFY(dialog);
+        const QString name = dialog->objectName();
+        QCOMPARE(dialog->parentWidget(), &h_->Window());
+        QVERIFY(dialog->windowHandle());
+        QCOMPARE(dialog->windowHandle()->transientParent(), h_->Window().windowHandle());
+        QTRY_VERIFY(dialog->isActiveWindow());
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), first);
+        QVERIFY(DefaultButton(dialog));
+        QCOMPARE(DefaultButton(dialog)->objectName(), defaultButton);
+        // The line around it, down the sides and across the title bar, in the frame's blue.
+        const QImage image = dialog->grab().toImage();
+        for (const QPoint& p : {QPoint(0, image.height() / 2), QPoint(image.width() - 1, image.height() / 2),
+                                QPoint(image.width() / 2, 0), QPoint(image.width() / 2, image.height() - 1)})
+            QCOMPARE(image.pixelColor(p), QColor(0x1f, 0x6f, 0xc5));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(UiHarness::WaitFor([&] { return Count(name.toLatin1().constData()) == 0; }));
+    }
+
+    void enterPressesTheDefaultButtonAndEscClosesWithoutSaving() {
+        ActivateMainWindow();
+        QWidget* dialog = Open(DialogKind::kProxy);
+        QTRY_VERIFY(dialog->isActiveWindow());
+        QTest::keyClicks(QApplication::focusWidget(), "10.0.0.9");
+        Type(dialog, "editProxyPort", "3128");
+        QTest::keyClick(dialog->findChild<QLineEdit*>("editProxyPort"), Qt::Key_Return);
+        QVERIFY(UiHarness::WaitFor([&] { return Count("CSettingProxy") == 0; }));
+        QCOMPARE(h_->Scalar("select proxy_ip || ':' || proxy_port from table_set"),
+                 std::string("10.0.0.9:3128"));
+
+        // Esc leaves the saved value alone.
+        dialog = Open(DialogKind::kProxy);
+        QTRY_VERIFY(dialog->isActiveWindow());
+        Type(dialog, "editProxyPort", "8888");
+        QTest::keyClick(dialog->findChild<QLineEdit*>("editProxyPort"), Qt::Key_Escape);
+        QVERIFY(UiHarness::WaitFor([&] { return Count("CSettingProxy") == 0; }));
+        QCOMPARE(h_->Scalar("select proxy_port from table_set"), std::string("3128"));
+
+        // A field that acts on Enter itself keeps it: the lookup runs and the dialog stays.
+        dialog = Open(DialogKind::kQuery);
+        QTRY_VERIFY(dialog->isActiveWindow());
+        Type(dialog, "editNumber", "13800138000");
+        QTest::keyClick(dialog->findChild<QLineEdit*>("editNumber"), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(dialog->findChild<QLabel*>("labelResult")->text(),
+                 QStringLiteral("归属地：移动|北京\n区号：010"));
+        QCOMPARE(Count("CSettingQuery"), 1);
+
+        // Enter on a focused button presses that button, not the default one.
+        QWidget* exit = Open(DialogKind::kExit);
+        QTRY_VERIFY(exit->isActiveWindow());
+        auto* cancel = exit->findChild<QPushButton*>("btnCancel");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QVERIFY(UiHarness::WaitFor([&] { return Count("CSettingExit") == 0; }));
+        QVERIFY(!h_->Loop().ended());
+        ActivateMainWindow();
+        exit = Open(DialogKind::kExit);
+        QTRY_VERIFY(exit->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnExit"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(h_->Loop().ended());
+    }
+
+    void noticeBoxClosesWithEnter() {
+        ActivateMainWindow();
+        h_->Hub().Notice(u"拨号盒未连接");
+        CMessageBox* box = h_->Window().NoticeBox();
+        QTRY_VERIFY(box->isActiveWindow());
+        QCOMPARE(box->windowHandle()->transientParent(), h_->Window().windowHandle());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+    }
+
+    void managementDialogRefusesWhatTheLinkCannotUse_data() {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("port 0") << "192.168.1.20"
+                                << "0"
+                                << "editPort"
+                                << "请输入1-65535之间的端口号";
+        QTest::newRow("port 70000") << "192.168.1.20"
+                                    << "70000"
+                                    << "editPort"
+                                    << "请输入1-65535之间的端口号";
+        QTest::newRow("address of three parts") << "192.168.1"
+                                                << "9090"
+                                                << "editIp"
+                                                << "请输入正确的IP地址";
+    }
+    void managementDialogRefusesWhatTheLinkCannotUse() {
+        QFETCH(QString, ip);
+        QFETCH(QString, port);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        ActivateMainWindow();
+        QWidget* dialog = Open(DialogKind::kSystem);
+        QTRY_VERIFY(dialog->isActiveWindow());
+        Type(dialog, "editIp", ip);
+        Type(dialog, "editPort", port);
+        QCOMPARE(dialog->findChild<QLineEdit*>("editPort")->text(), port);
+        Click(dialog, "btnSave");
+        auto* status = dialog->findChild<QLabel*>("labelStatus");
+        QCOMPARE(status->text(), message);
+        QCOMPARE(status->property("error").toBool(), true);
+        QCOMPARE(status->palette().color(QPalette::WindowText), QColor(0xed, 0x40, 0x14));
+        QCOMPARE(QApplication::focusWidget()->objectName(), field);
+        QCOMPARE(Count("CSettingSystem"), 1);
+        QVERIFY(h_->Hub().GetValue(u"mgmt", u"ip").empty());
+        QVERIFY(h_->Hub().GetValue(u"mgmt", u"port").empty());
+    }
+
+    // The labelled fields of a dialog start at one left edge.
+    void fieldsLineUp_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("system") << int(DialogKind::kSystem)
+                                << QStringList{"editIp", "editPort", "editUserId"};
+        QTest::newRow("proxy") << int(DialogKind::kProxy) << QStringList{"editProxyIp", "editProxyPort"};
+        QTest::newRow("ip") << int(DialogKind::kIp) << QStringList{"switchButton", "editIpPrefix"};
+    }
+    void fieldsLineUp() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, fields);
+        QWidget* dialog = Open(DialogKind(kind));
+        QVERIFY(dialog);
+        QSet<int> lefts;
+        for (const QString& name : fields) {
+            auto* w = dialog->findChild<QWidget*>(name);
+            QVERIFY2(w, qPrintable(name));
+            lefts.insert(w->mapTo(dialog, QPoint(0, 0)).x());
+        }
+        QCOMPARE(lefts.size(), 1);
+    }
+
   private:
+    void ActivateMainWindow() {
+        h_->Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h_->Window()));
+    }
     static Bytes FixedBytes(const char* hex) {
         const QByteArray b = QByteArray::fromHex(hex);
         return Bytes(b.begin(), b.end());

@@ -38,6 +38,11 @@ std::optional<DayRange> CallLogDayRange(const std::u16string& year, const std::u
     const auto y = number(year), m = number(month), d = number(day);
     if (!y || !m || !d)
         return std::nullopt;
+    // A day the calendar has (13月45日 and 2月30日 have none).
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (*y % 4 == 0 && *y % 100 != 0) || *y % 400 == 0;
+    if (*y < 1 || *m < 1 || *m > 12 || *d < 1 || *d > kDays[*m - 1] + (*m == 2 && leap ? 1 : 0))
+        return std::nullopt;
     char from[64], to[64];
     std::snprintf(from, sizeof from, "%d/%02d/%02d 00:00:00", *y, *m, *d);
     std::snprintf(to, sizeof to, "%d/%02d/%02d 00:00:00", *y, *m, *d + 1);

@@ -16,7 +16,8 @@ std::optional<std::u16string> ScanCopiedNumber(std::u16string_view text);
 
 // The call-log day filter: from "<y>/<m>/<d> 00:00:00" to the same month's day d+1, with month
 // and day padded to two digits so they compare with the stored times as text. Day 31 gives the
-// bound "day 32", so the whole 31st is included. Empty when a field is not a number.
+// bound "day 32", so the whole 31st is included. Empty when a field is not a number or the day
+// is not in the calendar (month 13, day 45, 2月29日 of a year that is not a leap year).
 struct DayRange {
     std::u16string from, to;
 };

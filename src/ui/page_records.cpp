@@ -14,6 +14,7 @@
 #include "ui/not_available.h"
 #include "ui/qt_text.h"
 #include "ui/record_model.h"
+#include "ui/skin_anchors.h"
 #include "ui/skin_images.h"
 #include "ui/soft_keyboard.h"
 #include "ui_main_area0.h"
@@ -36,6 +37,7 @@ CPageRecords::CPageRecords(CMainWndUI& hub, QWidget* mainWindow, QWidget* parent
     SetButtonImage(ui_->ButtonMainCallTel, QStringLiteral("ButtonCallTel.png"));
     SetButtonImage(ui_->ButtonMainCallMobile, QStringLiteral("ButtonCallMobile.png"));
     BuildList();
+    AnchorSkin();
     ConnectControls();
     ShowToday();
     Reload();
@@ -75,6 +77,23 @@ void CPageRecords::BuildList() {
     line->setStyleSheet(QStringLiteral("background: #E1E1E1;"));
 }
 
+void CPageRecords::AnchorSkin() {
+    const Qt::Edges wide = Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge;
+    const Qt::Edges all = wide | Qt::BottomEdge;
+    auto* page = new SkinAnchors(this);
+    page->Anchor(ui_->dialPanel, wide);
+    page->Anchor(ui_->datePanel, wide);
+    page->Anchor(ui_->listContainer, all);
+    auto* dial = new SkinAnchors(ui_->dialPanel);
+    dial->Anchor(ui_->EditPhoneNumber, wide);
+    for (QWidget* button : {ui_->btnKeyboard, ui_->ButtonMainCallTel, ui_->ButtonMainCallMobile})
+        dial->Anchor(button, Qt::TopEdge | Qt::RightEdge);
+    auto* list = new SkinAnchors(ui_->listContainer);
+    list->Anchor(list_, all);
+    list->Anchor(ui_->listContainer->findChild<QWidget*>(QStringLiteral("listSeparator")),
+                 Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
+}
+
 void CPageRecords::ConnectControls() {
     connect(ui_->ButtonMainCallTel, &QPushButton::clicked, this,
             [this] { hub_.Dial(FromQ(ui_->EditPhoneNumber->text()), false, true); });
@@ -86,7 +105,10 @@ void CPageRecords::ConnectControls() {
     connect(keyboard_, &CSoftKeyboard::hidden, this, [this] { ui_->btnKeyboard->setChecked(false); });
     connect(keyboard_, &CSoftKeyboard::keyPressed, this, &CPageRecords::OnKey);
     connect(ui_->BtnSerch, &QPushButton::clicked, this, &CPageRecords::FilterByDay);
-    connect(ui_->BtnAll, &QPushButton::clicked, this, &CPageRecords::Reload);
+    // Enter in a date field runs the search, as "查询" does.
+    for (QLineEdit* edit : {ui_->EditYear, ui_->EditMonth, ui_->EditDay})
+        connect(edit, &QLineEdit::returnPressed, this, &CPageRecords::FilterByDay);
+    connect(ui_->BtnAll, &QPushButton::clicked, this, &CPageRecords::ShowAll);
     connect(delete_, &QPushButton::clicked, this, &CPageRecords::DeleteTicked);
     // Every entry takes the box's new state, the opposite of the one it had when clicked.
     connect(checkAll_, &QCheckBox::clicked, this, [this](bool checked) { model_->SetAllChecked(checked); });
@@ -100,7 +122,14 @@ void CPageRecords::ShowToday() {
 }
 
 void CPageRecords::Reload() {
-    Fill(hub_.ListCallLog());
+    // A day filter stays in force across reloads (a new call, a filed recording, a deletion),
+    // so the list keeps matching the day the date fields show; "全部" ends it.
+    Fill(dayFilter_ ? hub_.CallLogByDates(dayFilter_->from, dayFilter_->to) : hub_.ListCallLog());
+}
+
+void CPageRecords::ShowAll() {
+    dayFilter_.reset();
+    Reload();
 }
 
 void CPageRecords::Fill(std::vector<CTvkDataCallLog> rows) {
@@ -140,7 +169,8 @@ void CPageRecords::FilterByDay() {
         hub_.Notice(u"请输入正确的日期");
         return;
     }
-    Fill(hub_.CallLogByDates(range->from, range->to));
+    dayFilter_ = *range;
+    Reload();
 }
 
 void CPageRecords::DeleteTicked() {

@@ -1,11 +1,13 @@
 #pragma once
 // CPageRecords: the call-log page (skin main_area0.ui) — the number field with its dial pad and
 // two dial buttons, the day filter, and the list of the current account's calls, newest first,
-// with the tick-all box and the delete button.
+// with the tick-all box and the delete button. The list takes the room when the window grows.
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/desktop_rules.h"
 #include "data/records.h"
 #include "ui/record_delegate.h"
 
@@ -32,8 +34,12 @@ class CPageRecords : public QWidget {
     CPageRecords(CMainWndUI& hub, QWidget* mainWindow, QWidget* parent);
     ~CPageRecords() override;
 
-    // The whole call log of the current account, again.
+    // The call log of the current account again: the whole log, or the day of the day filter
+    // while one is in force.
     void Reload();
+    // "全部": ends the day filter and shows the whole log.
+    void ShowAll();
+    bool Filtered() const { return dayFilter_.has_value(); }
     // Rebuilds the list from these rows (a reload or the day filter).
     void Fill(std::vector<CTvkDataCallLog> rows);
     // A recording reached its end: its entry shows "play" again.
@@ -50,6 +56,7 @@ class CPageRecords : public QWidget {
 
   private:
     void BuildList();
+    void AnchorSkin();
     void ConnectControls();
     void ShowToday();
     void NextBatch(int generation, std::shared_ptr<const std::vector<CTvkDataCallLog>> rows, size_t from);
@@ -67,6 +74,7 @@ class CPageRecords : public QWidget {
     QCheckBox* checkAll_;
     CSoftKeyboard* keyboard_;
     bool loading_ = false;
+    std::optional<DayRange> dayFilter_;
 };
 
 }  // namespace tvk

@@ -1,10 +1,13 @@
 #include "ui/record_delegate.h"
 
+#include <QAbstractItemView>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QToolTip>
 
 #include "ui/record_model.h"
 #include "ui/skin_images.h"
@@ -14,8 +17,51 @@ namespace {
 
 constexpr int kButtonSide = 28;
 constexpr int kHeadSide = 44;
-// Left edges of the buttons, in Button order after the check box.
+// Left edges of the buttons, in Button order after the check box, in an entry of the drawn
+// width; in a wider or narrower list the buttons keep their distance to the right edge.
+constexpr int kDrawnWidth = 647;
 constexpr int kButtonX[] = {456, 488, 520, 552, 584, 616};
+
+// The name column and the column of type, time and location share what the buttons leave.
+struct Columns {
+    QRect name, phone, typeIcon, time, location;
+};
+Columns ColumnsOf(const QRect& r) {
+    const int buttons = r.left() + kButtonX[0] + (r.width() - kDrawnWidth);
+    const int nameWidth = std::max(96, 180 + (r.width() - kDrawnWidth) / 2);
+    const int middle = r.left() + 96 + nameWidth + 8;
+    const int middleWidth = std::max(40, buttons - 8 - middle);
+    return {QRect(r.left() + 96, r.top() + 10, nameWidth, 22),
+            QRect(r.left() + 96, r.top() + 34, nameWidth, 20), QRect(middle, r.top() + 13, 18, 18),
+            QRect(middle + 24, r.top() + 10, middleWidth - 24, 22),
+            QRect(middle, r.top() + 34, middleWidth, 20)};
+}
+
+// What each button of an entry does, for its tooltip.
+QString ButtonTip(RecordDelegate::Button button, const QModelIndex& index) {
+    switch (button) {
+        case RecordDelegate::kCheck:
+            return QStringLiteral("选择");
+        case RecordDelegate::kNote:
+            return QStringLiteral("笔记");
+        case RecordDelegate::kPlay:
+            return index.data(RecordListModel::kPlayImageRole).toString() ==
+                           QStringLiteral("button_rec_stop.png")
+                       ? QStringLiteral("停止播放")
+                       : QStringLiteral("播放录音");
+        case RecordDelegate::kCallTel:
+            return QStringLiteral("固话拨打");
+        case RecordDelegate::kCallMobile:
+            return QStringLiteral("手机拨打");
+        case RecordDelegate::kSms:
+            return QStringLiteral("发短信");
+        case RecordDelegate::kAddContact:
+            return QStringLiteral("添加联系人");
+        case RecordDelegate::kButtonCount:
+            break;
+    }
+    return {};
+}
 
 const char* const kFixedImages[] = {"button_call_tel_nomal.png", "button_call_mobile_nomal.png",
                                     "recordBtnSmsNomal.png", "recordBtnAddNomal.png"};
@@ -25,13 +71,13 @@ const char* const kFixedImages[] = {"button_call_tel_nomal.png", "button_call_mo
 QRect RecordDelegate::ButtonRect(const QRect& item, Button button) {
     if (button == kCheck)
         return {item.left() + 15, item.top() + (item.height() - 14) / 2, 14, 14};
-    return {item.left() + kButtonX[button - kNote], item.top() + (item.height() - kButtonSide) / 2,
-            kButtonSide, kButtonSide};
+    return {item.left() + kButtonX[button - kNote] + (item.width() - kDrawnWidth),
+            item.top() + (item.height() - kButtonSide) / 2, kButtonSide, kButtonSide};
 }
 
 QSize RecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool empty = index.data(RecordListModel::kEmptyRole).toBool();
-    return {option.rect.width() > 0 ? option.rect.width() : 647, empty ? kEmptyHeight : kRowHeight};
+    return {option.rect.width() > 0 ? option.rect.width() : kDrawnWidth, empty ? kEmptyHeight : kRowHeight};
 }
 
 QPixmap RecordDelegate::Picture(const QString& imageName, QSize size) {
@@ -104,24 +150,26 @@ void RecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     bold.setBold(true);
     QFont small = option.font;
     small.setPixelSize(12);
+    const Columns c = ColumnsOf(r);
+    auto elided = [painter](const QString& text, const QRect& box) {
+        return painter->fontMetrics().elidedText(text, Qt::ElideRight, box.width());
+    };
     painter->setFont(bold);
     painter->setPen(QColor(0x33, 0x33, 0x33));
-    const QRect line1(r.left() + 96, r.top() + 10, 180, 22), line2(r.left() + 96, r.top() + 34, 180, 20);
-    painter->drawText(
-        line1, Qt::AlignLeft | Qt::AlignVCenter,
-        painter->fontMetrics().elidedText(name.isEmpty() ? phone : name, Qt::ElideRight, line1.width()));
+    painter->drawText(c.name, Qt::AlignLeft | Qt::AlignVCenter,
+                      elided(name.isEmpty() ? phone : name, c.name));
     painter->setFont(small);
     painter->setPen(QColor(0x80, 0x80, 0x80));
-    painter->drawText(line2, Qt::AlignLeft | Qt::AlignVCenter, name.isEmpty() ? QString() : phone);
+    painter->drawText(c.phone, Qt::AlignLeft | Qt::AlignVCenter,
+                      name.isEmpty() ? QString() : elided(phone, c.phone));
 
     const QString typeIcon = index.data(RecordListModel::kTypeIconRole).toString();
     if (!typeIcon.isEmpty())
-        painter->drawPixmap(r.left() + 284, r.top() + 13, Picture(typeIcon, {18, 18}));
-    painter->drawText(QRect(r.left() + 308, r.top() + 10, 140, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                      index.data(RecordListModel::kTimeRole).toString());
-    painter->drawText(QRect(r.left() + 284, r.top() + 34, 164, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(index.data(RecordListModel::kLocationRole).toString(),
-                                                        Qt::ElideRight, 164));
+        painter->drawPixmap(c.typeIcon.topLeft(), Picture(typeIcon, {18, 18}));
+    painter->drawText(c.time, Qt::AlignLeft | Qt::AlignVCenter,
+                      elided(index.data(RecordListModel::kTimeRole).toString(), c.time));
+    painter->drawText(c.location, Qt::AlignLeft | Qt::AlignVCenter,
+                      elided(index.data(RecordListModel::kLocationRole).toString(), c.location));
 
     const QSize side(kButtonSide, kButtonSide);
     painter->drawPixmap(ButtonRect(r, kNote),
@@ -138,6 +186,22 @@ void RecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
                             Picture(QString::fromLatin1(kFixedImages[b - kCallTel]), side));
     }
     painter->restore();
+}
+
+bool RecordDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || index.data(RecordListModel::kEmptyRole).toBool())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    for (int b = 0; b < kButtonCount; ++b) {
+        const QRect hit = ButtonRect(option.rect, static_cast<Button>(b));
+        if (hit.contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), ButtonTip(static_cast<Button>(b), index), view->viewport(),
+                               hit);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    return true;
 }
 
 bool RecordDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

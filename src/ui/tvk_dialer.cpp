@@ -2,8 +2,10 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/main_window.h"
 #include "ui/desktop_actions.h"
@@ -13,9 +15,11 @@
 #include "ui/notice_box.h"
 #include "ui/page_records.h"
 #include "ui/qt_text.h"
+#include "ui/skin_anchors.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
 #include "ui/web_pages.h"
+#include "ui/window_frame.h"
 #include "ui_skin.h"
 
 namespace tvk {
@@ -29,8 +33,10 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
     setObjectName(QStringLiteral("TvkDialer"));
     setWindowTitle(QStringLiteral("Tovrilka拨号"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tovrilka-dialer.svg")));
-    setFixedSize(902, 602);
+    // Drawn at 902 x 602; it grows and shrinks from there (the list takes the room).
+    setMinimumSize(kMinimumSize);
     MakeDraggable(ui_->titleBar);
+    MakeResizableByEdges(this);
     // "switch" is the tab layout's name in the skins, but a C++ keyword: the generated member is
     // tabSwitch and the control takes its name here.
     ui_->tabSwitch->setObjectName(QStringLiteral("switch"));
@@ -42,6 +48,7 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
     pageLayout->addWidget(records_);
 
     lock_ = std::make_unique<LockScreen>(hub_, ui_->VLayoutLock);
+    AnchorSkin();
     Decorate();
     ConnectTabs();
     ConnectButtons();
@@ -56,6 +63,76 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
 }
 
 TvkDialer::~TvkDialer() = default;
+
+void TvkDialer::AnchorSkin() {
+    const Qt::Edges all = Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge;
+    auto* window = new SkinAnchors(this);
+    window->Anchor(ui_->titleBar, Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge);
+    window->Anchor(ui_->leftBar, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
+    window->Anchor(ui_->tabSwitch, all);
+    window->Anchor(ui_->rightBar, Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge);
+    window->Anchor(ui_->PanelLoading, all);
+    window->Anchor(ui_->VLayoutLock, all);
+    auto* title = new SkinAnchors(ui_->titleBar);
+    for (QWidget* button : {ui_->btnMenu, ui_->btnMin, ui_->btnClosed})
+        title->Anchor(button, Qt::TopEdge | Qt::RightEdge);
+    // The loading panel and the lock screen keep their contents in the middle.
+    (new SkinAnchors(ui_->PanelLoading))->CentreAll();
+    (new SkinAnchors(ui_->VLayoutLock))->CentreAll();
+    // Pages that are still to come say so in the middle of the page.
+    for (const char* page : {"SmsList", "ContactList", "ContactTempList", "NotepadList"}) {
+        auto* w = ui_->tabSwitch->findChild<QWidget*>(QString::fromLatin1(page));
+        if (!w)
+            continue;
+        auto* anchors = new SkinAnchors(w);
+        for (auto* label : w->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (label->objectName().endsWith(QStringLiteral("Soon")) ||
+                label->objectName().endsWith(QStringLiteral("SoonHint")))
+                anchors->Anchor(label, Qt::LeftEdge | Qt::RightEdge);
+        }
+    }
+}
+
+void TvkDialer::PlaceRightBar() {
+    // The six tiles share the height between "新建联系人" and the version at the bottom: full
+    // size when there is room, lower rows on a small screen.
+    constexpr int kTilesTop = 206, kGap = 4, kVersionHeight = 32;
+    const int height = ui_->rightBar->height();
+    ui_->ButtonVersion->move(0, height - kVersionHeight - 8);
+    const int room = ui_->ButtonVersion->y() - kTilesTop - 2 * kGap - 4;
+    const int row = std::clamp(room / 3, 56, 76);
+    QWidget* tiles[3][2] = {{ui_->ButtonLinkDevice, ui_->ButtonLock},
+                            {ui_->ButtonCheck, ui_->ButtonUpload},
+                            {ui_->ButtonDownload, ui_->ButtonHelp}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 2; ++c)
+            tiles[r][c]->setGeometry(c == 0 ? 10 : 80, kTilesTop + r * (row + kGap), 66, row);
+    }
+}
+
+void TvkDialer::PlaceOnScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // On a screen smaller than the minimum the window is as large as the screen, never larger.
+    setMinimumSize(kMinimumSize.boundedTo(available.size()));
+    setGeometry(StartGeometry(available, kDrawnSize, minimumSize()));
+}
+
+void TvkDialer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceRightBar();
+}
+
+void TvkDialer::showEvent(QShowEvent* event) {
+    // The first show places the window on its screen; later shows keep where the user put it.
+    if (!placed_) {
+        placed_ = true;
+        PlaceOnScreen();
+    }
+    QWidget::showEvent(event);
+}
 
 void TvkDialer::Decorate() {
     SetLabelImage(ui_->labelLogo, QStringLiteral("tovrilka-dialer.png"));
@@ -88,6 +165,15 @@ void TvkDialer::ConnectTabs() {
     tabs_->setExclusive(true);
     ui_->ButtonRecord->setChecked(true);
     connect(tabs_, &QButtonGroup::idClicked, this, &TvkDialer::SelectPage);
+    // Ctrl+1 ... Ctrl+5 reach the five pages from the keyboard (shown in the tabs' tooltips).
+    for (int i = 0; i < 5; ++i) {
+        const QKeySequence key(Qt::CTRL | Qt::Key(Qt::Key_1 + i));
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, i] { SelectPage(i); });
+        order[i]->setToolTip(order[i]->text() + QStringLiteral(" (") +
+                             key.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+    }
 }
 
 void TvkDialer::SelectPage(int index) {

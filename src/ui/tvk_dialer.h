@@ -1,8 +1,9 @@
 #pragma once
-// TvkDialer: the main window "Tovrilka拨号" (skin.ui, 902 x 602): the tab buttons and the tab
-// layout "switch" with its five pages, the tool buttons, the device indicator, the loading
-// panel, the lock screen and the screen-word hot key (Ctrl+F10 or Ctrl+Esc while the window has
-// the focus).
+// TvkDialer: the main window "Tovrilka拨号" (skin.ui, drawn at 902 x 602, resizable down to
+// kMinimumSize; its controls follow the edges, see AnchorSkin): the tab buttons and the tab
+// layout "switch" with its five pages (Ctrl+1 ... Ctrl+5), the tool buttons, the device indicator,
+// the loading panel, the lock screen and the screen-word hot key (Ctrl+F10 or Ctrl+Esc while the
+// window has the focus).
 #include <QWidget>
 #include <memory>
 
@@ -23,6 +24,11 @@ class LockScreen;
 class TvkDialer : public QWidget {
     Q_OBJECT
   public:
+    // The size the skin is drawn for, and the smallest that still shows every control (it fits a
+    // 800 x 550 screen, and a 1366 x 768 one at 150 % scale with a panel).
+    static constexpr QSize kDrawnSize{902, 602};
+    static constexpr QSize kMinimumSize{760, 480};
+
     TvkDialer(CMainWndUI& hub, DesktopActions& actions);
     ~TvkDialer() override;
 
@@ -47,8 +53,14 @@ class TvkDialer : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    void AnchorSkin();
+    void PlaceRightBar();
+    // The first show: the drawn size where it fits, centred on the screen.
+    void PlaceOnScreen();
     void ConnectTabs();
     void ConnectButtons();
     void Decorate();
@@ -61,6 +73,7 @@ class TvkDialer : public QWidget {
     CMessageBox* notice_ = nullptr;
     std::unique_ptr<LockScreen> lock_;
     bool quitting_ = false;
+    bool placed_ = false;
 };
 
 }  // namespace tvk

@@ -3,13 +3,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 
 #include "ui/dialog_slots.h"
 #include "ui/qt_text.h"
 #include "ui/tray_icon.h"
+#include "ui/window_frame.h"
 #include "ui_harness.h"
 
 namespace tvk::test {
@@ -36,7 +39,9 @@ class MainWindowTest : public QObject {
         TvkDialer& w = h_->Window();
         QCOMPARE(w.objectName(), QStringLiteral("TvkDialer"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tovrilka拨号"));
-        QCOMPARE(w.size(), QSize(902, 602));
+        // Drawn at 902 x 602; the test screen (800 wide) takes it shrunk to its width.
+        const QRect screen = w.screen()->availableGeometry();
+        QCOMPARE(w.size(), TvkDialer::kDrawnSize.boundedTo(screen.size()));
         QCOMPARE(h_->Child<QAbstractButton>("ButtonVersion")->text(), QStringLiteral("Tovrilka拨号器 1.3.3"));
         QVERIFY(h_->Child("PanelLoading")->isHidden());
         QVERIFY(h_->Child<QLabel>("LabelTip"));
@@ -186,6 +191,87 @@ class MainWindowTest : public QObject {
         h_->Shell().Tray()->OnActivated(QSystemTrayIcon::DoubleClick);
         QVERIFY(w.isVisible());
         QVERIFY(!w.isMinimized());
+    }
+
+    // The window starts fully on its screen: as drawn where it fits, else shrunk, never below
+    // its minimum, and its title bar always on the screen.
+    void startGeometry_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("large screen") << QRect(0, 0, 1920, 1050) << QRect(509, 224, 902, 602);
+        QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024) << QRect(2109, 211, 902, 602);
+        QTest::newRow("800 x 550") << QRect(0, 0, 800, 550) << QRect(0, 0, 800, 550);
+        QTest::newRow("1366 x 768 at 150 %, panel on top")
+            << QRect(0, 30, 911, 482) << QRect(5, 30, 902, 482);
+        QTest::newRow("smaller than the minimum") << QRect(0, 0, 700, 400) << QRect(0, 0, 760, 480);
+    }
+    void startGeometry() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(StartGeometry(available, TvkDialer::kDrawnSize, TvkDialer::kMinimumSize), expected);
+    }
+
+    void startsFullyOnItsScreen() {
+        TvkDialer& w = h_->Window();
+        QVERIFY(w.screen()->availableGeometry().contains(w.geometry()));
+        QVERIFY(w.minimumSize() != w.maximumSize());
+    }
+
+    // The window resizes: the title buttons and the right panel follow the right edge, the list
+    // takes the room, and at the minimum size every control is still inside the window.
+    void resizesWithTheListTakingTheRoom() {
+        TvkDialer& w = h_->Window();
+        auto* list = h_->Child<QListView>("RecordListView");
+        auto* closeButton = h_->Child("btnClosed");
+        w.resize(1200, 800);
+        QTRY_COMPARE(w.size(), QSize(1200, 800));
+        QCOMPARE(closeButton->mapTo(&w, QPoint(closeButton->width(), 0)).x(), 1200 - 4);
+        QCOMPARE(h_->Child("rightBar")->geometry(), QRect(1200 - 156, 40, 156, 760));
+        QCOMPARE(list->width(), 1200 - 90 - 156);
+        // The list ends where it is drawn to (569 of 602), moved down with the bottom edge.
+        QCOMPARE(list->mapTo(&w, QPoint(0, list->height())).y(), 569 + (800 - 602));
+        const int bigRows = list->height();
+
+        w.resize(100, 100);
+        QTRY_COMPARE(w.size(), TvkDialer::kMinimumSize);
+        QVERIFY(list->height() < bigRows);
+        // Every shown control lies inside the window, and none of the right panel overlaps another.
+        const QRect inside = w.rect();
+        QList<QRect> rightBar;
+        for (QWidget* child : w.findChildren<QWidget*>()) {
+            if (!child->isVisible() || child->isWindow())
+                continue;
+            const QRect r(child->mapTo(&w, QPoint(0, 0)), child->size());
+            QVERIFY2(inside.contains(r), qPrintable(child->objectName()));
+            if (child->parentWidget() == h_->Child("rightBar"))
+                rightBar << r;
+        }
+        for (int i = 0; i < rightBar.size(); ++i) {
+            for (int j = i + 1; j < rightBar.size(); ++j)
+                QVERIFY(!rightBar[i].intersects(rightBar[j]));
+        }
+    }
+
+    void doubleClickOnTheTitleMaximisesAndRestores() {
+        TvkDialer& w = h_->Window();
+        QWidget* title = h_->Child("titleBar");
+        QTest::mouseDClick(title, Qt::LeftButton, {}, QPoint(400, 20));
+        QTRY_VERIFY(w.isMaximized());
+        QTest::mouseDClick(title, Qt::LeftButton, {}, QPoint(400, 20));
+        QTRY_VERIFY(!w.isMaximized());
+    }
+
+    void ctrlAndADigitSelectsAPage() {
+        TvkDialer& w = h_->Window();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* pages = h_->Child<QStackedWidget>("switch");
+        for (int i : {4, 1, 3, 2, 0}) {
+            QTest::keyClick(&w, Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+            QCOMPARE(pages->currentIndex(), i);
+        }
+        QVERIFY(h_->Child<QAbstractButton>("ButtonRecord")->isChecked());
+        QVERIFY(h_->Child<QAbstractButton>("ButtonNote")->toolTip().contains(QStringLiteral("Ctrl+5")));
     }
 
     void closingAsksAndExitEndsTheLoop() {

@@ -4,9 +4,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDate>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <QToolTip>
 
 #include "common/text.h"
 #include "ui/page_records.h"
@@ -252,6 +254,129 @@ class CallLogTest : public QObject {
         h_->Child<QLineEdit>("EditMonth")->clear();
         Click("BtnSerch");
         QCOMPARE(h_->NoticeText(), QStringLiteral("请输入正确的日期"));
+    }
+
+    // A call that arrives while a day is filtered reloads the list, and the list still shows
+    // that day (the day the date fields show) until "全部".
+    void dayFilterStaysAcrossAReload() {
+        auto box = ConfiguredBox(0);
+        AddCall(u"62345671", kCallFixedIn, u"2024/03/07 09:00:00");
+        AddCall(u"62345672", kCallFixedIn, u"2024/03/08 09:00:00");
+        for (auto [field, text] : {std::pair{"EditYear", "2024"}, {"EditMonth", "3"}, {"EditDay", "7"}})
+            h_->Child<QLineEdit>(field)->setText(QString::fromLatin1(text));
+        Click("BtnSerch");
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 1);
+
+        h_->Receive(box, FixedCallerFrame("013912345678"));  // today's call: logged and reloaded
+        QVERIFY(Settled());
+        QCOMPARE(h_->Scalar("select count(*) from table_log"), std::string("3"));
+        QCOMPARE(Model()->rowCount(), 1);
+        QCOMPARE(Data(0, RecordListModel::kPhoneRole).toString(), QStringLiteral("62345671"));
+        QCOMPARE(h_->Child<QLineEdit>("EditDay")->text(), QStringLiteral("7"));
+        h_->Receive(box, ShortFrame(0x14));
+
+        Click("BtnAll");
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 3);
+        h_->Receive(box, FixedCallerFrame("013912345679"));
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 4);
+    }
+
+    // A day the calendar has not is refused with a message and the list stays as it was.
+    void impossibleDatesAreRefused_data() {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("13月45日") << "2024"
+                                  << "13"
+                                  << "45" << false;
+        QTest::newRow("month 0") << "2024"
+                                 << "0"
+                                 << "1" << false;
+        QTest::newRow("day 0") << "2024"
+                               << "3"
+                               << "0" << false;
+        QTest::newRow("2月30日") << "2024"
+                                 << "2"
+                                 << "30" << false;
+        QTest::newRow("4月31日") << "2024"
+                                 << "4"
+                                 << "31" << false;
+        QTest::newRow("2月29日 of 2023") << "2023"
+                                         << "2"
+                                         << "29" << false;
+        QTest::newRow("2月29日 of 2024") << "2024"
+                                         << "2"
+                                         << "29" << true;
+        QTest::newRow("12月31日") << "2024"
+                                  << "12"
+                                  << "31" << true;
+    }
+    void impossibleDatesAreRefused() {
+        QFETCH(QString, year);
+        QFETCH(QString, month);
+        QFETCH(QString, day);
+        QFETCH(bool, taken);
+        AddCall(u"62345671", kCallFixedIn, u"2024/02/29 09:00:00");
+        AddCall(u"62345672", kCallFixedIn, u"2024/12/31 09:00:00");
+        Page()->Reload();
+        QVERIFY(Settled());
+        h_->Child<QLineEdit>("EditYear")->setText(year);
+        h_->Child<QLineEdit>("EditMonth")->setText(month);
+        h_->Child<QLineEdit>("EditDay")->setText(day);
+        Click("BtnSerch");
+        QVERIFY(Settled());
+        QCOMPARE(h_->NoticeText(), taken ? QString() : QStringLiteral("请输入正确的日期"));
+        QCOMPARE(Page()->Filtered(), taken);
+        QCOMPARE(Model()->rowCount(), taken ? 1 : 2);
+    }
+
+    void enterInADateFieldSearches() {
+        AddCall(u"62345671", kCallFixedIn, u"2024/03/07 09:00:00");
+        AddCall(u"62345672", kCallFixedIn, u"2024/03/08 09:00:00");
+        Page()->Reload();
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 2);
+        for (const char* field : {"EditYear", "EditMonth", "EditDay"}) {
+            auto* edit = h_->Child<QLineEdit>(field);
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromLatin1(field == std::string("EditYear")    ? "2024"
+                                                       : field == std::string("EditMonth") ? "3"
+                                                                                           : "8"));
+        }
+        QTest::keyClick(h_->Child<QLineEdit>("EditDay"), Qt::Key_Return);
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 1);
+        QCOMPARE(Data(0, RecordListModel::kPhoneRole).toString(), QStringLiteral("62345672"));
+        h_->Child<QLineEdit>("EditDay")->setText(QStringLiteral("7"));
+        QTest::keyClick(h_->Child<QLineEdit>("EditYear"), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(Settled());
+        QCOMPARE(Data(0, RecordListModel::kPhoneRole).toString(), QStringLiteral("62345671"));
+    }
+
+    // Each picture button of an entry says what it does when the mouse rests on it.
+    void entryButtonsHaveTooltips() {
+        AddCall(u"62345678", kCallFixedIn, u"2024/03/07 10:00:00");
+        Page()->Reload();
+        QVERIFY(Settled());
+        QListView* list = Page()->List();
+        const QRect item = list->visualRect(Model()->index(0));
+        const std::pair<RecordDelegate::Button, QString> tips[] = {
+            {RecordDelegate::kNote, QStringLiteral("笔记")},
+            {RecordDelegate::kPlay, QStringLiteral("播放录音")},
+            {RecordDelegate::kCallTel, QStringLiteral("固话拨打")},
+            {RecordDelegate::kCallMobile, QStringLiteral("手机拨打")},
+            {RecordDelegate::kSms, QStringLiteral("发短信")},
+            {RecordDelegate::kAddContact, QStringLiteral("添加联系人")}};
+        for (const auto& [button, tip] : tips) {
+            const QPoint at = RecordDelegate::ButtonRect(item, button).center();
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list->viewport(), &help);
+            QTRY_COMPARE(QToolTip::text(), tip);
+        }
     }
 
     void numberFieldAndDialPad() {

@@ -274,6 +274,41 @@ class MainWindowTest : public QObject {
         QVERIFY(h_->Child<QAbstractButton>("ButtonNote")->toolTip().contains(QStringLiteral("Ctrl+5")));
     }
 
+    // Every control that takes the keyboard shows that it has it: it looks different with the
+    // focus than without.
+    void everyFocusableControlShowsAFocusRing() {
+        TvkDialer& w = h_->Window();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QStringList unmarked;
+        int checked = 0;
+        for (QWidget* control : w.findChildren<QWidget*>()) {
+            if (!control->isVisible() || control->isWindow() || !(control->focusPolicy() & Qt::TabFocus) ||
+                control->objectName().isEmpty() || control->objectName().startsWith(QStringLiteral("qt_")))
+                continue;
+            w.setFocus();
+            QTRY_VERIFY(!control->hasFocus());
+            const QImage without = control->grab().toImage();
+            control->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(control->hasFocus());
+            if (control->grab().toImage() == without)
+                unmarked << control->objectName();
+            ++checked;
+        }
+        QVERIFY(checked >= 20);
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral(", "))));
+    }
+
+    // A button that shows only a picture says what it does.
+    void everyPictureButtonHasATooltip() {
+        QStringList silent;
+        for (QAbstractButton* button : h_->Window().findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->text().isEmpty() && button->toolTip().isEmpty())
+                silent << button->objectName();
+        }
+        QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QStringLiteral(", "))));
+    }
+
     void closingAsksAndExitEndsTheLoop() {
         Click("btnClosed");
         QWidget* dialog = UiHarness::TopWindow(QStringLiteral("CSettingExit"));

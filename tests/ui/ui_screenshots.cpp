@@ -10,6 +10,7 @@
 #include "common/password_hash.h"
 #include "common/text.h"
 #include "common/time_text.h"
+#include "ui/dialog_slots.h"
 #include "ui/page_records.h"
 #include "ui_harness.h"
 
@@ -62,6 +63,18 @@ int Screenshots(const QString& folder) {
     h.Window().Records()->Reload();
     UiHarness::WaitFor([&] { return !h.Window().Records()->Loading(); });
     bool ok = Save(&h.Window(), folder + "/main-window.png");
+    // The same window at its smallest and at a large size.
+    const QRect drawn = h.Window().geometry();
+    h.Window().resize(TvkDialer::kMinimumSize);
+    ok = Save(&h.Window(), folder + "/main-window-small.png") && ok;
+    h.Window().resize(1240, 820);
+    ok = Save(&h.Window(), folder + "/main-window-large.png") && ok;
+    h.Window().setGeometry(drawn);
+    h.Shell().OpenDialog(DialogKind::kSystem);
+    if (QWidget* dialog = UiHarness::TopWindow(QStringLiteral("CSettingSystem"))) {
+        ok = Save(dialog, folder + "/management-dialog.png") && ok;
+        dialog->close();
+    }
 
     h.Receive(box, FixedCallerFrame("013800138000"));
     QWidget* call = UiHarness::TopWindow(QStringLiteral("CCallInUI"));

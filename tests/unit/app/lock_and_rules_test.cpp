@@ -119,6 +119,13 @@ TEST(DesktopRules, DayFilterPadsAndIncludesTheWholeDay) {
     EXPECT_EQ(CallLogDayRange(u"2024", u"12", u"31")->to, u"2024/12/32 00:00:00");
     EXPECT_FALSE(CallLogDayRange(u"2024", u"", u"1"));
     EXPECT_FALSE(CallLogDayRange(u"20x4", u"1", u"1"));
+    // Days the calendar has not: month 13, day 45, 2月30日, 2月29日 outside leap years.
+    EXPECT_FALSE(CallLogDayRange(u"2024", u"13", u"45"));
+    EXPECT_FALSE(CallLogDayRange(u"2024", u"2", u"30"));
+    EXPECT_FALSE(CallLogDayRange(u"1900", u"2", u"29"));
+    EXPECT_TRUE(CallLogDayRange(u"2000", u"2", u"29"));
+    EXPECT_FALSE(CallLogDayRange(u"2024", u"6", u"31"));
+    EXPECT_FALSE(CallLogDayRange(u"0", u"1", u"1"));
 }
 
 TEST(DesktopRules, ProxyPortEdit) {
@@ -140,6 +147,21 @@ TEST(DesktopRules, MenuLabelsFollowTheSettings) {
     EXPECT_EQ(TrayCaptureLabel(set), u"取词: 开 (Ctrl + F10)");
     EXPECT_EQ(MenuPopLabel(set), u"来电弹屏: 关");
     EXPECT_EQ(MenuAutoRecordLabel(set), u"自动录音：开");
+}
+
+}  // namespace
+}  // namespace tvk
+
+namespace tvk {
+namespace {
+
+TEST(DesktopRules, PortTextIsEmptyOrOneTo65535) {
+    const std::pair<std::u16string, bool> cases[] = {
+        {u"", true},       {u"1", true},      {u"9090", true}, {u"65535", true}, {u"0", false},
+        {u"65536", false}, {u"70000", false}, {u"-1", false},  {u"90a", false},  {u"000080", false},
+    };
+    for (const auto& [text, ok] : cases)
+        EXPECT_EQ(IsPortText(text), ok) << U8(text);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ packages=(
   libsodium-dev libhidapi-dev libudev-dev libasound2-dev libmp3lame-dev libmpg123-dev
   libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev zlib1g-dev
   # desktop
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev xdg-utils
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev xdg-utils
   fonts-wqy-microhei xvfb xauth
   # tests, benchmarks and reference-data generators
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3 python3-phonenumbers unicode-data

@@ -1,11 +1,11 @@
 #include "ui/setting_grade.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "app/main_window.h"
+#include "ui/file_chooser.h"
 #include "ui/qt_text.h"
 #include "ui/web_pages.h"
 
@@ -39,8 +39,7 @@ CSettingGrade::CSettingGrade(CMainWndUI& hub, QWidget* mainWindow)
 }
 
 void CSettingGrade::ChooseFile() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("导入文件"), QString(), QStringLiteral("All (*)"));
+    const QString path = ChooseFileToOpen(this, hub_, QStringLiteral("导入文件"), QStringLiteral("All (*)"));
     if (!path.isEmpty())
         path_->setText(path);
 }

@@ -3,13 +3,18 @@
 // management-system dialog and the firmware upgrade dialog.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <fstream>
 
+#include "ui/desktop_app.h"
 #include "ui/dialog_rules.h"
 #include "ui/dialog_slots.h"
 #include "ui/notice_box.h"
@@ -401,6 +406,54 @@ class SettingsDialogsTest : public QObject {
             lefts.insert(w->mapTo(dialog, QPoint(0, 0)).x());
         }
         QCOMPARE(lefts.size(), 1);
+    }
+
+    // Qt's own dialogs speak the program's language, Chinese (the user's variant of it where the
+    // locale is a Chinese one).
+    void programLocale_data() {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("English") << "en_US"
+                                 << "zh_CN";
+        QTest::newRow("German") << "de_DE"
+                                << "zh_CN";
+        QTest::newRow("mainland China") << "zh_CN"
+                                        << "zh_CN";
+        QTest::newRow("Taiwan") << "zh_TW"
+                                << "zh_TW";
+    }
+    void programLocale() {
+        QFETCH(QString, system);
+        QFETCH(QString, program);
+        QCOMPARE(ProgramLocale(QLocale(system)).name(), program);
+    }
+
+    // The upgrade dialog's file chooser: in Chinese (Qt's translations are loaded), starting in
+    // the documents folder.
+    void fileChooserSpeaksChineseAndStartsInTheDocumentsFolder() {
+        const QString open = QCoreApplication::translate("QFileDialog", "&Open");
+        QVERIFY2(open.contains(QStringLiteral("打开")), qPrintable(open));
+        QWidget* dialog = Open(DialogKind::kUpgrade);
+        QVERIFY(dialog);
+        QString folder, button, title;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            folder = chooser->directory().absolutePath();
+            title = chooser->windowTitle();
+            if (auto* box = chooser->findChild<QDialogButtonBox*>())
+                button = box->button(QDialogButtonBox::Open)->text();
+            poll.stop();
+            chooser->reject();
+        });
+        poll.start(20);
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("btnImport"), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("导入文件"));
+        QCOMPARE(folder, QDir(QString::fromStdString(h_->Documents())).absolutePath());
+        QCOMPARE(button, open);
+        QVERIFY(dialog->findChild<QLineEdit*>("editPath")->text().isEmpty());
     }
 
   private:

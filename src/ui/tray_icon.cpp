@@ -48,11 +48,18 @@ void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void TrayIcon::HideWindow() {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        window_.hide();
-    } else {
+    // Asked at each click, not once at start: the desktop's panel may have come or gone since.
+    if (!trayAvailable_()) {
         window_.showMinimized();
+        return;
     }
+    // An icon shown before the panel's tray existed was never docked (X11 trays take icons only
+    // when they are shown): showing it again docks it, so the hidden window can be found.
+    if (!icon_->geometry().isValid()) {
+        icon_->hide();
+        icon_->show();
+    }
+    window_.hide();
 }
 
 }  // namespace tvk

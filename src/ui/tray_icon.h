@@ -4,6 +4,7 @@
 // main window's "btnMin" minimises instead of hiding, so the window can always be found again.
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -24,6 +25,9 @@ class TrayIcon : public QObject {
     void Refresh();
     // "btnMin": hide to the tray (or minimise when there is no tray).
     void HideWindow();
+    // Whether the desktop has a notification area at this moment (a panel can start after the
+    // program, or go); QSystemTrayIcon::isSystemTrayAvailable unless a test says otherwise.
+    void SetTrayProbe(std::function<bool()> probe) { trayAvailable_ = std::move(probe); }
     QMenu* Menu() const { return menu_; }
     QSystemTrayIcon* Icon() const { return icon_; }
     // The icon was clicked; a double click shows the main window.
@@ -35,6 +39,7 @@ class TrayIcon : public QObject {
     QMenu* menu_;
     QAction* capture_;
     QSystemTrayIcon* icon_;
+    std::function<bool()> trayAvailable_ = &QSystemTrayIcon::isSystemTrayAvailable;
 };
 
 }  // namespace tvk

@@ -309,6 +309,35 @@ class MainWindowTest : public QObject {
         QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QStringLiteral(", "))));
     }
 
+    // "–" without a notification area minimises: the window stays in the window list and a
+    // second start brings it back; with one it hides to the tray, and a double click on the icon
+    // brings it back.
+    void minimiseWithoutATrayKeepsTheWindowFindable() {
+        TvkDialer& w = h_->Window();
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());  // the test platform has none
+        Click("btnMin");
+        QVERIFY(w.isVisible());
+        QTRY_VERIFY(w.isMinimized());
+        h_->Shell().ShowMainWindow();  // what a second start asks
+        QTRY_VERIFY(!w.isMinimized());
+        QVERIFY(w.isVisible());
+    }
+    void minimiseWithATrayHidesToIt() {
+        TvkDialer& w = h_->Window();
+        bool tray = true;
+        h_->Shell().Tray()->SetTrayProbe([&tray] { return tray; });
+        Click("btnMin");
+        QVERIFY(!w.isVisible());
+        h_->Shell().Tray()->OnActivated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.isMinimized());
+        // The panel went away meanwhile: "–" minimises again.
+        tray = false;
+        Click("btnMin");
+        QVERIFY(w.isVisible());
+        QTRY_VERIFY(w.isMinimized());
+    }
+
     void closingAsksAndExitEndsTheLoop() {
         Click("btnClosed");
         QWidget* dialog = UiHarness::TopWindow(QStringLiteral("CSettingExit"));

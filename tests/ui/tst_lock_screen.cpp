@@ -56,6 +56,12 @@ class LockScreenTest : public QObject {
         QCheckBox* remember = h_->Window().Lock().RememberBox();
         QVERIFY(remember);
         QCOMPARE(remember->objectName(), QStringLiteral("CheckRemember"));
+        // At 400, 480 of the lock screen as drawn (902 x 602); the lock screen keeps its contents
+        // centred in a window of another size, the check box with them.
+        const QSize growth = h_->Window().size() - TvkDialer::kDrawnSize;
+        QCOMPARE(remember->geometry(), QRect(400 + growth.width() / 2, 480 + growth.height() / 2, 14, 14));
+        h_->Window().resize(TvkDialer::kDrawnSize);
+        QTRY_COMPARE(h_->Window().size(), TvkDialer::kDrawnSize);
         QCOMPARE(remember->geometry(), QRect(400, 480, 14, 14));
         QVERIFY(!remember->isChecked());
     }

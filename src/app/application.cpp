@@ -17,6 +17,7 @@
 #include "device/system_box_discovery.h"
 #include "localapi/local_api_settings.h"
 #include "platform/paths.h"
+#include "platform/service_notify.h"
 #include "platform/signal_watcher.h"
 #include "platform/single_instance.h"
 
@@ -24,9 +25,17 @@ namespace tvk {
 
 namespace {
 
+// The user's folders under `documents`, and the shipped files found from the program's location.
+AppFolders FoldersFor(const std::string& documents) {
+    const ShippedFiles shipped = FindShippedFiles(InstallFolder());
+    AppFolders folders = AppFolders::Make(documents, shipped.dataParent);
+    folders.userGuide = shipped.userGuide;
+    return folders;
+}
+
 int PrintLookup(const std::string& number) {
     DBUtils db;
-    db.OpenLocationDb(U16(InstallFolder() + "/Data/MoblieAreacode.db"));
+    db.OpenLocationDb(U16(FindShippedFiles(InstallFolder()).dataParent + "Data/MoblieAreacode.db"));
     const std::u16string n = U16(number);
     std::printf("%s\n%s\n", U8(db.NumberLocation(n)).c_str(),
                 U8(db.AreaCode(DBUtils::NormalisePhone(n))).c_str());
@@ -102,6 +111,16 @@ int SetApiCredentialsFromTerminal(const std::string& user, const AppFolders& fol
     return 0;
 }
 
+// The status line `systemctl --user status tovrilka-dialer` shows. A port that could not be
+// opened does not stop the service (the other link may be all its user needs), but says so.
+std::string ServiceStatus(uint16_t httpPort, uint16_t mgmtPort) {
+    const auto part = [](const char* name, uint16_t port) {
+        return port ? std::string(name) + " on port " + std::to_string(port)
+                    : std::string(name) + " not listening (see the log)";
+    };
+    return part("HTTP API", httpPort) + ", " + part("management link", mgmtPort);
+}
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -155,10 +174,13 @@ int RunHeadless(AppContext& ctx) {
             spdlog::info("No window to open {} in: running headless", ctx.openLink);
         spdlog::info("Tovrilka Dialer {} running headless (HTTP API on port {}, management link on port {})",
                      kVersion, hub.HttpPort(), hub.MgmtPort());
+        // Box discovery and both servers are up (they listen before InitWindow returns).
+        NotifyServiceReady(ServiceStatus(hub.HttpPort(), hub.MgmtPort()));
         code = loop.run();
         ctx.showRequest.Clear();
         ctx.quitRequest.Clear();
         spdlog::info("Stopping");
+        NotifyServiceStopping();
     }
     return code;
 }
@@ -205,8 +227,7 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
     }
 
     if (options.setApiCredentialsUser) {
-        return SetApiCredentialsFromTerminal(*options.setApiCredentialsUser,
-                                             AppFolders::Make(documents, InstallFolder()));
+        return SetApiCredentialsFromTerminal(*options.setApiCredentialsUser, FoldersFor(documents));
     }
 
     Relay quitRequest, showRequest;
@@ -241,9 +262,7 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         if (demo->Start())
             runOptions.serialPaths = demo->SerialPaths();
     }
-    AppContext ctx{runOptions,  AppFolders::Make(documents, InstallFolder()),
-                   showRequest, quitRequest,
-                   openRequest, link};
+    AppContext ctx{runOptions, FoldersFor(documents), showRequest, quitRequest, openRequest, link};
     const bool useGui = gui && !options.headless && HasDisplay();
     if (!useGui && gui && !options.headless)
         spdlog::info("No display found; running headless");

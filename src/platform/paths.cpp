@@ -71,6 +71,19 @@ std::string InstallFolder() {
     return exe.substr(0, exe.rfind('/') + 1);
 }
 
+ShippedFiles FindShippedFiles(const std::string& programFolder) {
+    struct stat st {};
+    const bool dataBeside = ::stat((programFolder + "Data").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    // <prefix>/bin/ -> <prefix>/: the folder above the program's, even through a relative path.
+    std::string prefix = StripSlash(programFolder);
+    const size_t slash = prefix.rfind('/');
+    prefix = slash == std::string::npos ? std::string("../") : prefix.substr(0, slash + 1);
+    ShippedFiles files;
+    files.dataParent = dataBeside ? programFolder : prefix + "share/tovrilka-dialer/";
+    files.userGuide = prefix + "share/doc/tovrilka-dialer/user-guide.md";
+    return files;
+}
+
 std::string RuntimeFolder() {
     std::string dir = Env("XDG_RUNTIME_DIR");
     if (!dir.empty())

@@ -13,6 +13,18 @@ std::string DocumentsFolder();
 // Folder of the running executable, with a trailing "/".
 std::string InstallFolder();
 
+// The files the package ships, found from the program's own folder (with a trailing "/"), so that
+// an installed or unpacked tree runs wherever it is:
+//   <prefix>/bin/tovrilka-dialer  ->  <prefix>/share/tovrilka-dialer/Data/ (the databases) and
+//                                     <prefix>/share/doc/tovrilka-dialer/user-guide.md
+// A build tree keeps its databases beside the program (bin/Data/), and so did the earlier
+// installed layout (lib/tovrilka-dialer/): a Data folder beside the program wins.
+struct ShippedFiles {
+    std::string dataParent;  // the folder whose Data/ holds the shipped databases, ending in "/"
+    std::string userGuide;   // the user guide (it may be missing: documentation can be left out)
+};
+ShippedFiles FindShippedFiles(const std::string& programFolder);
+
 // $XDG_RUNTIME_DIR, else a private folder under /tmp named after the user id. No trailing slash.
 std::string RuntimeFolder();
 

@@ -71,7 +71,7 @@ void CDuiMenu::Connect() {
         hub_.RequestAutoRecord(hub_.Settings().rec_auto == 0);
     });
     on(ui_->menu_lock, [this] { hub_.Lock(); });
-    on(ui_->menu_about, [this] { OpenWebPage(hub_, WebPage::kAbout); });
+    on(ui_->menu_about, [this] { OpenWebPage(hub_, WebPage::kAbout, parentWidget()); });
     on(ui_->menu_feedback, [this] { hub_.Notice(NotAvailable(u"意见反馈")); });
     on(ui_->menu_update, [this] { hub_.Notice(NotAvailable(u"检查更新")); });
 }

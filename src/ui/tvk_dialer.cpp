@@ -195,7 +195,7 @@ void TvkDialer::ConnectButtons() {
     on(ui_->ButtonLinkDevice, [this] { hub_.Rescan(); });
     on(ui_->ButtonLock, [this] { hub_.Lock(); });
     on(ui_->ButtonCheck, [this] { actions_.OpenDialog(DialogKind::kQuery); });
-    on(ui_->ButtonHelp, [this] { OpenWebPage(hub_, WebPage::kHelp); });
+    on(ui_->ButtonHelp, [this] { OpenWebPage(hub_, WebPage::kHelp, this); });
     on(ui_->ButtonVersion, [this] { OpenWebPage(hub_, WebPage::kProduct); });
     // Contact backup and download need a cloud login; without one the user is told to log in.
     on(ui_->ButtonUpload, [this] {

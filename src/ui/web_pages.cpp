@@ -4,7 +4,9 @@
 #include <QUrl>
 
 #include "app/main_window.h"
+#include "ui/about_dialog.h"
 #include "ui/qt_text.h"
+#include "ui/user_guide_window.h"
 
 namespace tvk {
 namespace {
@@ -30,18 +32,22 @@ PageInfo Info(WebPage page) {
 
 }  // namespace
 
-void OpenWebPage(CMainWndUI& hub, WebPage page) {
+void OpenWebPage(CMainWndUI& hub, WebPage page, QWidget* owner) {
     const PageInfo info = Info(page);
     const QUrl url(ToQ(hub.GetValue(u"web", info.key)).trimmed(), QUrl::StrictMode);
     const bool web =
         url.isValid() && (url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http"));
-    if (!web) {
+    // Without a page of their own, help shows the installed guide and about shows the program's.
+    if (!web && page == WebPage::kHelp) {
+        ShowUserGuide(hub, owner);
+    } else if (!web && page == WebPage::kAbout) {
+        ShowAboutDialog(hub, owner);
+    } else if (!web) {
         hub.Notice(std::u16string(info.name) + u"页面的地址尚未设置（TovrilkaDialer.ini 的 [web] " +
                    info.key + u"）");
-        return;
-    }
-    if (!QDesktopServices::openUrl(url))
+    } else if (!QDesktopServices::openUrl(url)) {
         hub.Notice(u"无法打开浏览器：" + FromQ(url.toString()));
+    }
 }
 
 }  // namespace tvk

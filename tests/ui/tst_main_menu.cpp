@@ -2,8 +2,11 @@
 // windows and dialogs its items open.
 #include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
+#include <QTextBrowser>
 
 #include "ui/main_menu.h"
 #include "ui_harness.h"
@@ -174,15 +177,44 @@ class MainMenuTest : public QObject {
                                   << "意见反馈功能暂未开放，敬请期待。";
         QTest::newRow("update") << "menu_update"
                                 << "检查更新功能暂未开放，敬请期待。";
-        QTest::newRow("about page without address")
-            << "menu_about"
-            << "关于我们页面的地址尚未设置（TovrilkaDialer.ini 的 [web] about）";
     }
     void itemsOfLaterWindowsAndPagesSaySo() {
         QFETCH(QString, item);
         QFETCH(QString, notice);
         Choose(item.toLatin1().constData());
         QCOMPARE(h_->NoticeText(), notice);
+    }
+
+    // Without an about page of its own, "关于我们" shows the program's about dialog.
+    void aboutWithoutAddressShowsVersionLicenceLibrariesAndData() {
+        UrlCatcher browser;
+        Choose("menu_about");
+        QPointer<QWidget> about = UiHarness::TopWindow(QStringLiteral("CAboutDialog"));
+        QVERIFY(about);
+        QCOMPARE(about->windowTitle(), QStringLiteral("关于Tovrilka拨号"));
+        QVERIFY(about->findChild<QLabel*>("labelVersion")->text().contains(QStringLiteral("1.3.3")));
+        QVERIFY(about->findChild<QLabel*>("labelLicence")->text().contains(QStringLiteral("Apache-2.0")));
+        const QString details = about->findChild<QTextBrowser*>("aboutText")->toPlainText();
+        for (const char* named :
+             {"Qt 6", "SQLite", "LAME", "mpg123", "libphonenumber", "query-mobile-phone-area", "Unihan",
+              "LGPL-3.0-only", "MIT", "Unicode-DFS-2016", "THIRD-PARTY-NOTICES"}) {
+            QVERIFY2(details.contains(QString::fromUtf8(named)), named);
+        }
+        QVERIFY(details.contains(QString::fromLatin1(qVersion())));
+        QCOMPARE(h_->NoticeText(), QString());
+        QVERIFY(browser.urls.isEmpty());
+        Choose("menu_about");  // one dialog at most
+        QCOMPARE(UiHarness::Windows(QStringLiteral("CAboutDialog"), false).size(), 1);
+        QTest::mouseClick(about->findChild<QAbstractButton*>("btnOk"), Qt::LeftButton);
+        QVERIFY(!about || !about->isVisible());
+    }
+
+    void aboutWithAddressOpensThePageInTheBrowser() {
+        UrlCatcher browser;
+        h_->Hub().SetValue(u"web", u"about", u"https://www.example.com/about");
+        Choose("menu_about");
+        QCOMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/about"))});
+        QVERIFY(!UiHarness::TopWindow(QStringLiteral("CAboutDialog")));
     }
 };
 

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBrowser>
+#include <filesystem>
 
 #include "ui/dialog_slots.h"
 #include "ui/qt_text.h"
@@ -98,9 +100,6 @@ class MainWindowTest : public QObject {
                                               << "请登录后再备份联系人";
         QTest::newRow("download without login") << "ButtonDownload"
                                                 << "请登录后再同步联系人";
-        QTest::newRow("help page without address")
-            << "ButtonHelp"
-            << "帮助页面的地址尚未设置（TovrilkaDialer.ini 的 [web] help）";
         QTest::newRow("product page without address")
             << "ButtonVersion"
             << "产品页面的地址尚未设置（TovrilkaDialer.ini 的 [web] product）";
@@ -110,6 +109,43 @@ class MainWindowTest : public QObject {
         QFETCH(QString, notice);
         Click(button.toLatin1().constData());
         QCOMPARE(h_->NoticeText(), notice);
+    }
+
+    // Without a help page of its own, "帮助" shows the user guide installed with the program.
+    void helpWithoutAddressShowsTheInstalledGuide() {
+        UrlCatcher browser;
+        Click("ButtonHelp");
+        QWidget* guide = UiHarness::TopWindow(QStringLiteral("CUserGuide"));
+        QVERIFY(guide);
+        const QString text = guide->findChild<QTextBrowser*>("guideText")->toPlainText();
+        QVERIFY2(text.startsWith(QStringLiteral("Tovrilka拨号 用户指南")), qPrintable(text.left(80)));
+        QVERIFY(!text.contains(QStringLiteral("## ")));  // drawn as Markdown, not shown as source
+        QVERIFY(text.contains(QStringLiteral("/api/call")));
+        QCOMPARE(h_->NoticeText(), QString());
+        QVERIFY(browser.urls.isEmpty());
+        Click("ButtonHelp");  // a second click brings back the same window
+        QCOMPARE(UiHarness::Windows(QStringLiteral("CUserGuide"), false).size(), 1);
+        // It is a window of its own: hiding the main window to the tray leaves it open.
+        h_->Shell().HideToTray();
+        QVERIFY(guide->isVisible());
+    }
+
+    void helpWithoutTheInstalledGuideSaysWhereItShouldBe() {
+        std::filesystem::remove(h_->UserGuide());
+        Click("ButtonHelp");
+        QCOMPARE(h_->NoticeText(), QStringLiteral("找不到帮助文件 ") +
+                                       QString::fromStdString(h_->UserGuide()) +
+                                       QStringLiteral("（可重新安装 Tovrilka拨号，或在 TovrilkaDialer.ini 的 "
+                                                      "[web] help 设置帮助页面的地址）"));
+        QVERIFY(!UiHarness::TopWindow(QStringLiteral("CUserGuide")));
+    }
+
+    void helpWithAddressOpensThePageInTheBrowser() {
+        UrlCatcher browser;
+        h_->Hub().SetValue(u"web", u"help", u"https://help.example/tovrilka");
+        Click("ButtonHelp");
+        QCOMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("https://help.example/tovrilka"))});
+        QVERIFY(!UiHarness::TopWindow(QStringLiteral("CUserGuide")));
     }
 
     void lockButtonWithoutAccountSaysSo() {

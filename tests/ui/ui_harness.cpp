@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QDesktopServices>
 #include <QTest>
 #include <atomic>
 #include <filesystem>
@@ -68,10 +69,14 @@ UiHarness::UiHarness(const std::vector<std::string>& setupSql) {
                 qWarning("setup statement failed: %s", sql.c_str());
         }
     }
+    // The user guide as the package installs it, in a folder of its own.
+    userGuide_ = MakeDir(dir_ + "/doc") + "/user-guide.md";
+    std::filesystem::copy_file(TVK_USER_GUIDE_PATH, userGuide_);
+    AppFolders folders = AppFolders::Make(docs_, install_);
+    folders.userGuide = userGuide_;
     auto discovery = std::make_unique<ListDiscovery>();
     discovery_ = discovery.get();
-    hub_ =
-        std::make_unique<CMainWndUI>(loop_, shell_, AppFolders::Make(docs_, install_), std::move(discovery));
+    hub_ = std::make_unique<CMainWndUI>(loop_, shell_, std::move(folders), std::move(discovery));
 }
 
 UiHarness::~UiHarness() {
@@ -173,6 +178,16 @@ Bytes FixedCallerFrame(const std::string& digits) {
 
 Bytes ShortFrame(uint8_t code) {
     return {0xA5, code, 0x04, 0x55};
+}
+
+UrlCatcher::UrlCatcher() {
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+}
+
+UrlCatcher::~UrlCatcher() {
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
 }  // namespace tvk::test

@@ -5,6 +5,7 @@
 // waiting until the UI thread handled them, while the test keeps the Qt loop turning.
 #include <QApplication>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -46,6 +47,8 @@ class UiHarness {
     QtMessageLoop& Loop() { return loop_; }
     TvkDialer& Window() { return *shell_.MainWindow(); }
     const std::string& Documents() const { return docs_; }
+    // The installed user guide the hub knows of (a copy of docs/user-guide.md).
+    const std::string& UserGuide() const { return userGuide_; }
 
     std::shared_ptr<WireBox> Plug(std::u16string key, int status = 0, int kind = 1);
     // A box ready for a test: plugged in, its area code stored through the box's echo when one is
@@ -76,11 +79,23 @@ class UiHarness {
     QString NoticeText();
 
   private:
-    std::string dir_, docs_, install_;
+    std::string dir_, docs_, install_, userGuide_;
     QtMessageLoop loop_;
     QtShell shell_;
     ListDiscovery* discovery_ = nullptr;
     std::unique_ptr<CMainWndUI> hub_;
+};
+
+// Catches the web pages the program would open in the browser (QDesktopServices) while it lives.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    UrlCatcher();
+    ~UrlCatcher() override;
+    QList<QUrl> urls;
+
+  public slots:
+    void open(const QUrl& url) { urls << url; }
 };
 
 // A frame of the box: caller ID on the fixed line (0x30) with the number's digits.

@@ -1,0 +1,36 @@
+#include "app/about_info.h"
+
+namespace tvk {
+
+const std::vector<AboutComponent>& AboutLibraries() {
+    // Qt is named here although only the desktop build links it: the headless build simply has
+    // one entry fewer in use. Versions are not listed: the system's packages provide them.
+    static const std::vector<AboutComponent> list = {
+        {"Qt 6", u"窗口、托盘图标与对话框", "LGPL-3.0-only", {"libQt6"}},
+        {"SQLite", u"用户数据库与号码归属地数据库", "blessing", {"libsqlite3"}},
+        {"spdlog, {fmt}", u"运行日志", "MIT", {"libspdlog", "libfmt"}},
+        {"JsonCpp", u"本地接口与管理系统的 JSON", "MIT", {"libjsoncpp"}},
+        {"libsodium", u"密码的加盐哈希", "ISC", {"libsodium"}},
+        {"hidapi", u"HID 拨号盒", "BSD-3-Clause", {"libhidapi"}},
+        {"libudev", u"发现和跟踪拨号盒", "LGPL-2.1-or-later", {"libudev"}},
+        {"libsystemd", u"作为用户服务运行时向 systemd 报告状态", "LGPL-2.1-or-later", {"libsystemd"}},
+        {"ALSA", u"录音的声音输入", "LGPL-2.1-or-later", {"libasound"}},
+        {"LAME", u"把通话录成 MP3", "LGPL-2.0-or-later", {"libmp3lame"}},
+        {"mpg123", u"播放录音", "LGPL-2.1-only", {"libmpg123", "libout123"}},
+    };
+    return list;
+}
+
+const std::vector<AboutComponent>& AboutData() {
+    static const std::vector<AboutComponent> list = {
+        {"libphonenumber (python3-phonenumbers 8.12.57)",
+         u"手机号段的归属地、运营商与区号",
+         "Apache-2.0",
+         {}},
+        {"query-mobile-phone-area 1.0.6 (© 2015 SuperID)", u"补充手机号段与虚拟运营商名称", "MIT", {}},
+        {"Unihan (Unicode 15.0.0)", u"联系人姓名的拼音首字母", "Unicode-DFS-2016", {}},
+    };
+    return list;
+}
+
+}  // namespace tvk

@@ -1,0 +1,12 @@
+#pragma once
+// CAboutDialog: "关于" when no about page is set: the program's version and licence, and the
+// libraries and reference data it uses with their licences (app/about_info.h). One at most.
+class QWidget;
+
+namespace tvk {
+
+class CMainWndUI;
+
+void ShowAboutDialog(CMainWndUI& hub, QWidget* owner);
+
+}  // namespace tvk

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test:
 #   0. source checks: clang-format and the layer order of includes
-#   1. release build: unit, end-to-end and UI tests
+#   1. release build: unit, end-to-end and UI tests; the Debian package, checked as people get it
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build: unit and end-to-end tests
 #   3. clang libFuzzer build: each fuzz target for a short run
 set -euo pipefail
@@ -23,6 +23,9 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 step "release tests"
 ctest --preset release
+step "Debian package"
+cmake --build --preset release --target package
+./scripts/check-package.sh
 
 step "sanitizer build"
 cmake --preset asan >/dev/null

@@ -28,8 +28,8 @@ endforeach()
 
 # Debian wants the manual page and the changelog compressed, without a time stamp (gzip -n).
 configure_file("${TVK_RESOURCES}/debian/changelog.in" "${TVK_GENERATED}/changelog" @ONLY)
-configure_file("${TVK_RESOURCES}/metainfo/com.tovrilka.Dialer.metainfo.xml.in"
-               "${TVK_GENERATED}/com.tovrilka.Dialer.metainfo.xml" @ONLY)
+configure_file("${TVK_RESOURCES}/metainfo/com.tovrilka.dialer.metainfo.xml.in"
+               "${TVK_GENERATED}/com.tovrilka.dialer.metainfo.xml" @ONLY)
 add_custom_command(OUTPUT "${TVK_GENERATED}/tovrilka-dialer.1.gz" "${TVK_GENERATED}/changelog.gz"
   COMMAND gzip -9 -n -c "${TVK_RESOURCES}/man/tovrilka-dialer.1" > "${TVK_GENERATED}/tovrilka-dialer.1.gz"
   COMMAND gzip -9 -n -c "${TVK_GENERATED}/changelog" > "${TVK_GENERATED}/changelog.gz"
@@ -60,6 +60,6 @@ if(TVK_BUILD_GUI)
   install(FILES "${TVK_RESOURCES}/tovrilka-dialer.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
   install(FILES "${TVK_RESOURCES}/icons/tovrilka-dialer.svg"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
-  install(FILES "${TVK_GENERATED}/com.tovrilka.Dialer.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+  install(FILES "${TVK_GENERATED}/com.tovrilka.dialer.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
   install(PROGRAMS "${CMAKE_SOURCE_DIR}/scripts/register-desktop-handler.sh" DESTINATION "${TVK_SHARE_DIR}")
 endif()

@@ -8,13 +8,15 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The Tovrilka Dialer developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "companion program of the Tovrilka USB telephone dialer box")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tovrilka Dialer drives the Tovrilka dialer box, a USB device between a fixed telephone
-line, a mobile phone and the computer. It places calls on the fixed line or through the
-phone, shows incoming calls with the caller's name and the carrier and city of the number,
-records calls to MP3 and keeps a call log.
+    "Tovrilka Dialer drives the Tovrilka dialer box, a USB device between a
+fixed telephone line, a mobile phone and the computer. It places calls on
+the fixed line or through the phone, shows incoming calls with the
+caller's name and the carrier and city of the number, records calls to
+MP3 and keeps a call log.
 
-Other programs dial through its local HTTP API and a management server through its
-management link; a systemd user unit runs it headless for them.")
+Other programs dial through its local HTTP API and a management server
+through its management link; a systemd user unit runs it headless for
+them.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TVK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TVK_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
@@ -30,6 +32,7 @@ set(CPACK_STRIP_FILES TRUE)
 # Install into a staging DESTDIR with the real prefix, so paths written at install time (the
 # unit's ExecStart) name /usr and not the staging folder.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -17,6 +17,8 @@ packages=(
   # tests, benchmarks and reference-data generators
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3 python3-phonenumbers unicode-data
   lame mpg123 wrk nginx-light hyperfine procps
+  # the Debian package and its checks (sd_notify, dpkg-shlibdeps, lintian, metadata, unit, manual page)
+  libsystemd-dev dpkg-dev lintian appstream desktop-file-utils systemd man-db
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header from a folder it may not depend on.
 # The layers run common <- platform <- data/device/call/... <- app <- ui: a folder includes only
-# the folders listed for it below (and itself). Qt is included only in src/ui, and nothing in
-# src/ reaches into tools/.
+# the folders listed for it below (and itself), whether it names them in quotes or in angle
+# brackets; a relative include ("../app/x.h") fails too, since it would hide the folder. Qt is
+# included only in src/ui, and nothing in src/ reaches into tools/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,7 @@ declare -A allowed=(
 )
 
 status=0
+src_folders=" $(git ls-files -- src | sed -n 's|^src/\([^/]*\)/.*|\1|p' | sort -u | tr '\n' ' ') "
 fail() { echo "layer check: $*" >&2; status=1; }
 
 for dir in src/*/; do
@@ -34,13 +36,24 @@ for dir in src/*/; do
   fi
   ok=" $folder ${allowed[$folder]} "
   while IFS=: read -r file line include; do
-    target=${include#*\"}
-    target=${target%%/*}
+    path=${include#*[\"<]}
+    path=${path%%[\">]*}
+    case "$path" in
+      .*) fail "$file:$line includes \"$path\": name headers of src/ by their path under src/, not a relative one"
+          continue ;;
+      */*) ;;
+      *) continue ;;  # a header beside the file, a generated one or a system one
+    esac
+    target=${path%%/*}
+    # <json/reader.h> is a system header; <app/main_window.h> is ours all the same.
+    opener=${include#*include}
+    opener=${opener#"${opener%%[!$' \t']*}"}
+    case "${opener:0:1}" in "<") case "$src_folders" in *" $target "*) ;; *) continue ;; esac ;; esac
     case "$ok" in
       *" $target "*) ;;
-      *) fail "$file:$line includes \"${include#*\"} but src/$folder may include only: ${allowed[$folder]:-(nothing else)}" ;;
+      *) fail "$file:$line includes \"$path\" but src/$folder may include only: ${allowed[$folder]:-(nothing else)}" ;;
     esac
-  done < <(git ls-files -- "$dir" | grep -E '\.(cpp|h)$' | xargs -r grep -nHE '^\s*#\s*include\s+"[A-Za-z0-9_]+/' || true)
+  done < <(git ls-files -- "$dir" | grep -E '\.(cpp|h)$' | xargs -r grep -nHE '^\s*#\s*include\s*[<"]' || true)
   if [ "$folder" != ui ]; then
     while IFS= read -r hit; do
       fail "$hit: Qt is included only in src/ui"

@@ -49,10 +49,18 @@ TEST(AboutInfo, NamesEveryLibraryTheProgramLinks) {
     ASSERT_TRUE(std::filesystem::exists(program)) << program;
     const std::set<std::string> needed = NeededLibraries(program);
     ASSERT_TRUE(needed.count("libsqlite3.so.0")) << "readelf found no libraries in " << program;
-    // The C and C++ runtimes come with the system, not as libraries we chose.
+    // The C and C++ runtimes come with the compiler and the system (the sanitizers' too in the
+    // sanitizer build), not as libraries we chose.
     const std::set<std::string> runtime = {"libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1"};
+    const auto isRuntime = [&](const std::string& library) {
+        for (const char* start : {"ld-linux", "libasan.", "libubsan."}) {
+            if (library.rfind(start, 0) == 0)
+                return true;
+        }
+        return runtime.count(library) > 0;
+    };
     for (const auto& library : needed) {
-        if (runtime.count(library) || library.rfind("ld-linux", 0) == 0)
+        if (isRuntime(library))
             continue;
         EXPECT_TRUE(Named(library)) << library << " is linked but not listed in AboutLibraries()";
     }

@@ -1,0 +1,58 @@
+"""scripts/check-layers.sh, run on a small repository of its own: it passes includes along the
+layer order and fails every way of reaching a folder a file may not depend on."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+REPO = os.path.join(os.path.dirname(__file__), "../..")
+SCRIPT = os.path.join(REPO, "scripts/check-layers.sh")
+
+
+class LayerCheckTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="tvk-layers-")
+        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
+        os.makedirs(os.path.join(self.tmp, "scripts"))
+        shutil.copy(SCRIPT, os.path.join(self.tmp, "scripts"))
+        subprocess.run(["git", "init", "-q", self.tmp], check=True)
+        # A legal tree: the app uses data and common; data uses common.
+        self.write("src/common/text.h", "#pragma once\n")
+        self.write("src/data/db.h", '#pragma once\n#include "common/text.h"\n')
+        self.write("src/app/hub.cpp", '#include "app/hub.h"\n#include "data/db.h"\n#include <vector>\n')
+        self.write("src/app/hub.h", "#pragma once\n")
+
+    def write(self, path, text):
+        full = os.path.join(self.tmp, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as f:
+            f.write(text)
+        subprocess.run(["git", "-C", self.tmp, "add", path], check=True)
+
+    def check(self):
+        return subprocess.run(["bash", os.path.join(self.tmp, "scripts/check-layers.sh")],
+                              capture_output=True, text=True)
+
+    def test_includes_along_the_layer_order_pass(self):
+        r = self.check()
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+    def test_every_way_up_the_layers_fails(self):
+        cases = {
+            "quoted": '#include "app/hub.h"\n',
+            "angle brackets": "#include <app/hub.h>\n",
+            "relative path": '#include "../app/hub.h"\n',
+            "qt outside ui": "#include <QString>\n",
+            "tools": '#include "../../tools/boxsim/main.h"\n',
+        }
+        for name, include in cases.items():
+            with self.subTest(name):
+                self.write("src/data/records.cpp", '#include "data/db.h"\n' + include)
+                r = self.check()
+                self.assertNotEqual(r.returncode, 0, f"{include!r} passed")
+                self.assertIn("src/data/records.cpp:2", r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -71,7 +71,7 @@ void ShowAboutDialog(CMainWndUI& hub, QWidget* owner) {
         layout->addWidget(licence);
         layout->addWidget(details);
         layout->addWidget(buttons);
-        dialog->resize(560, 480);
+        dialog->resize(600, 580);
         g_open = dialog;
     }
     g_open->show();

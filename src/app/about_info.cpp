@@ -3,8 +3,8 @@
 namespace tvk {
 
 const std::vector<AboutComponent>& AboutLibraries() {
-    // Qt is named here although only the desktop build links it: the headless build simply has
-    // one entry fewer in use. Versions are not listed: the system's packages provide them.
+    // Qt is linked by the desktop build only; the headless build uses the rest. Versions are not
+    // listed: the system's packages provide them.
     static const std::vector<AboutComponent> list = {
         {"Qt 6", u"窗口、托盘图标与对话框", "LGPL-3.0-only", {"libQt6"}},
         {"SQLite", u"用户数据库与号码归属地数据库", "blessing", {"libsqlite3"}},

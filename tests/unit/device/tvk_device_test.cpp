@@ -235,6 +235,10 @@ TEST_F(DeviceTest, AnUpgradeCutOffMidwayCanBeStartedAgain) {
     // Asks for upgrade mode, the box is ready, the 20 lines go out.
     auto transfer = [&] {
         ASSERT_TRUE(device_->BeginUpgrade(file));
+        // The box answers the request once it has it: the first image line drops whatever is
+        // still queued, so an answer that overtook the request would drop the request itself.
+        ASSERT_TRUE(Until([&] { return a->Count() == expected + 1; }))
+            << a->Count() << " of " << expected + 1;
         Receive(a, {0xA5, 0xB9, 0x04, 0x55});
         expected += 21;
         ASSERT_TRUE(Until([&] { return a->Count() == expected; })) << a->Count() << " of " << expected;

@@ -11,6 +11,7 @@
 
 #include "app/about_info.h"
 #include "app/main_window.h"
+#include "ui/dialog_rules.h"
 #include "ui/qt_text.h"
 
 namespace tvk {
@@ -65,6 +66,7 @@ void ShowAboutDialog(CMainWndUI& hub, QWidget* owner) {
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
         buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOk"));
         buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
         QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
         auto* layout = new QVBoxLayout(dialog);
         layout->addWidget(title);
@@ -72,6 +74,7 @@ void ShowAboutDialog(CMainWndUI& hub, QWidget* owner) {
         layout->addWidget(details);
         layout->addWidget(buttons);
         dialog->resize(600, 580);
+        ApplyDialogRules(dialog);
         g_open = dialog;
     }
     g_open->show();

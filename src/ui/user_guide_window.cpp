@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -15,6 +16,21 @@ namespace {
 
 QPointer<QWidget> g_open;
 
+// Esc closes it, as it closes the program's dialogs (the text itself lets Esc through).
+class GuideWindow : public QWidget {
+  public:
+    explicit GuideWindow(QWidget* owner) : QWidget(owner, Qt::Window) {}
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+};
+
 }  // namespace
 
 void ShowUserGuide(CMainWndUI& hub, QWidget* owner) {
@@ -27,7 +43,7 @@ void ShowUserGuide(CMainWndUI& hub, QWidget* owner) {
         return;
     }
     if (!g_open) {
-        auto* window = new QWidget(owner, Qt::Window);
+        auto* window = new GuideWindow(owner);
         window->setObjectName(QStringLiteral("CUserGuide"));
         window->setWindowTitle(QStringLiteral("Tovrilka拨号 使用说明"));
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -205,7 +206,8 @@ class MainMenuTest : public QObject {
         QVERIFY(browser.urls.isEmpty());
         Choose("menu_about");  // one dialog at most
         QCOMPARE(UiHarness::Windows(QStringLiteral("CAboutDialog"), false).size(), 1);
-        QTest::mouseClick(about->findChild<QAbstractButton*>("btnOk"), Qt::LeftButton);
+        QVERIFY(qobject_cast<QPushButton*>(about->findChild<QAbstractButton*>("btnOk"))->isDefault());
+        QTest::keyClick(about, Qt::Key_Escape);  // a dialog's rules: Esc closes it
         QVERIFY(!about || !about->isVisible());
     }
 

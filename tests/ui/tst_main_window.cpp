@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
@@ -128,6 +129,9 @@ class MainWindowTest : public QObject {
         // It is a window of its own: hiding the main window to the tray leaves it open.
         h_->Shell().HideToTray();
         QVERIFY(guide->isVisible());
+        QPointer<QWidget> closing = guide;
+        QTest::keyClick(guide->findChild<QTextBrowser*>("guideText"), Qt::Key_Escape);
+        QVERIFY(!closing || !closing->isVisible());
     }
 
     void helpWithoutTheInstalledGuideSaysWhereItShouldBe() {

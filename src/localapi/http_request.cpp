@@ -13,6 +13,14 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
+// "Content-Length: 3 " means 3: blanks and tabs around a header value are not part of it.
+std::string_view TrimBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 // Reads lines and body bytes through one buffer that never holds more than kMaxLineBytes of a
 // line, so an endless line costs no more memory than the cap.
 class RequestBuffer {
@@ -21,7 +29,8 @@ class RequestBuffer {
 
     enum LineKind { kLine, kEmpty, kTooLong, kFailed };
 
-    // A line up to and including "\n", or what came before the peer closed (kEmpty when nothing).
+    // A line up to and including "\n". When the peer closes first, what came of the line is
+    // dropped and the result is kEmpty: a line cut off by the close is no line.
     LineKind ReadLine(std::string& line) {
         size_t searched = 0;
         for (;;) {
@@ -44,9 +53,9 @@ class RequestBuffer {
             if (r.kind == ReadOutcome::kFailed)
                 return kFailed;
             if (r.kind == ReadOutcome::kClosed) {
-                line.assign(buffer_, start_, std::string::npos);
+                line.clear();
                 start_ = buffer_.size();
-                return line.empty() ? kEmpty : kLine;
+                return kEmpty;
             }
         }
     }
@@ -234,7 +243,7 @@ void ApplyHeaderLine(std::string_view line, HttpRequest& request) {
     }
     for (const Field& f : kFields) {
         if (StartsWith(line, f.prefix)) {
-            request.*f.field = std::string(line.substr(f.prefix.size()));
+            request.*f.field = std::string(TrimBlanks(line.substr(f.prefix.size())));
             return;
         }
     }

@@ -2,6 +2,9 @@
 // The local API's request reader: one request per connection, read from a ByteSource.
 //
 // What the server accepts (and what other programs rely on):
+//  - Only complete lines count: a request line that the peer's close cuts off before its "\n"
+//    gets no reply and runs nothing, and a header line cut off that way ends the header block
+//    unapplied.
 //  - The request line ends with "\n". "GET", "POST" and "OPTIONS" are recognised by the start of
 //    the line; the target starts at the first non-blank character after the method word. Any
 //    other line leaves method, path and parameters empty, so it reaches the "unknown request"
@@ -11,8 +14,9 @@
 //  - Parameter lists (query and body) are "&"-separated "name=value" pieces; values turn "+" into
 //    a blank, then "%XX" into that byte. The first occurrence of a name wins, so query parameters
 //    win over body parameters.
-//  - Header lines are matched by exact, case-sensitive prefixes ("Content-Length: " ...); the
-//    header block ends with an empty line, and a body is read only after a "\r\n" blank line.
+//  - Header lines are matched by exact, case-sensitive prefixes ("Content-Length: " ...), and
+//    their values lose the blanks and tabs around them; the header block ends with an empty
+//    line, and a body is read only after a "\r\n" blank line.
 //
 // Limits the server holds every request to (a request past them is refused, never buffered):
 //  - the request line and each header line at most kMaxLineBytes, "\n" included

@@ -63,7 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Options", "OPTIONS /api/call HTTP/1.1\r\n\r\n", "OPTIONS", "/api/call", {}},
         ParseCase{"PutHasNothing", "PUT /api/call?type=tel HTTP/1.1\r\n\r\n", "", "", {}},
         ParseCase{"LowerCaseGetIsUnknown", "get /api/status HTTP/1.1\r\n\r\n", "", "", {}},
-        ParseCase{"LineWithoutNewlineThenClose", "GET /api/status", "GET", "/api/status", {}},
         ParseCase{
             "NoBlankLineThenClose", "GET /api/status HTTP/1.1\r\nHost: a\r\n", "GET", "/api/status", {}},
         ParseCase{"ZeroLengthBodyNotRead",
@@ -93,13 +92,53 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         ParseCase{
             "BodyAfterClosingWithoutBlank", "POST /s HTTP/1.1\r\nContent-Length: 3\r\n", "POST", "/s", {}},
-        ParseCase{
-            "LeadingZeroLength", "POST /s HTTP/1.1\r\nContent-Length: 00\r\n\r\na=1", "POST", "/s", {}}),
+        ParseCase{"LeadingZeroLength", "POST /s HTTP/1.1\r\nContent-Length: 00\r\n\r\na=1", "POST", "/s", {}},
+        ParseCase{"BlankAfterLength",
+                  "POST /s HTTP/1.1\r\nContent-Length: 3 \r\n\r\na=1",
+                  "POST",
+                  "/s",
+                  {{"a", "1"}}},
+        ParseCase{"BlanksAroundLength",
+                  "POST /s HTTP/1.1\r\nContent-Length: \t 3\t \r\n\r\na=1&b=2",
+                  "POST",
+                  "/s",
+                  {{"a", "1"}}}),
     [](const testing::TestParamInfo<ParseCase>& p) { return std::string(p.param.name); });
 
 TEST(ReadRequest, PeerClosingAtOnceGetsNoReply) {
     MemoryByteSource source("");
     EXPECT_EQ(ReadRequest(source).kind, ReadRequestResult::kClose);
+}
+
+// A request line that the peer's close cuts off before its "\n" is no request: nothing runs and
+// nothing is answered, however the bytes came.
+TEST(ReadRequest, RequestLineCutOffByCloseGetsNoReply) {
+    for (const std::string bytes :
+         {"GET /api/hangup", "GET /api/hangup HTTP/1.1\r", "POST /api/call?type=tel&number=123"}) {
+        for (std::vector<size_t> pieces : {std::vector<size_t>{}, std::vector<size_t>{1}}) {
+            MemoryByteSource source(bytes, pieces);
+            EXPECT_EQ(ReadRequest(source).kind, ReadRequestResult::kClose) << bytes << " " << pieces.size();
+        }
+    }
+}
+
+// A header line cut off the same way counts as the end of the header block, unapplied.
+TEST(ReadRequest, HeaderLineCutOffByCloseIsNotApplied) {
+    MemoryByteSource source("GET /api/status HTTP/1.1\r\nAuthorization: Basic dXNlcjpwYXNz");
+    const ReadRequestResult r = ReadRequest(source);
+    ASSERT_EQ(r.kind, ReadRequestResult::kRequest);
+    EXPECT_EQ(r.request.path, "/api/status");
+    EXPECT_FALSE(r.request.authGiven);
+    EXPECT_EQ(r.request.authUser, "");
+}
+
+TEST(ReadRequest, BlanksAroundHeaderValuesAreDropped) {
+    MemoryByteSource source("GET /x HTTP/1.1\r\nUser-Agent:  tester \t\r\nAccept: a/b \r\ncmd: 7 \r\n\r\n");
+    const ReadRequestResult r = ReadRequest(source);
+    ASSERT_EQ(r.kind, ReadRequestResult::kRequest);
+    EXPECT_EQ(r.request.userAgent, "tester");
+    EXPECT_EQ(r.request.accept, "a/b");
+    EXPECT_EQ(r.request.cmd, "7");
 }
 
 TEST(ReadRequest, BodyReadWholeFromManySegments) {
@@ -203,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadRequestResult::kRefuse, kStatusBadRequest},
         RefusalCase{"NegativeLength", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n",
                     ReadRequestResult::kRefuse, kStatusBadRequest},
-        RefusalCase{"BlankInLength", "POST / HTTP/1.1\r\nContent-Length: 5 \r\n\r\nabcde",
+        RefusalCase{"BlankInsideLength", "POST / HTTP/1.1\r\nContent-Length: 5 0\r\n\r\nabcde",
                     ReadRequestResult::kRefuse, kStatusBadRequest},
         RefusalCase{"BodyCutShort", "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc",
                     ReadRequestResult::kRefuse, kStatusBadRequest}),

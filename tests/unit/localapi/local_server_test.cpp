@@ -46,6 +46,15 @@ TEST_F(LocalServerTest, PeerClosingAtOnceGetsNothing) {
     EXPECT_TRUE(host_.Commands().empty());
 }
 
+TEST_F(LocalServerTest, RequestLineCutOffByCloseRunsNothing) {
+    StartServer();
+    TestClient client(server_->Port());
+    client.Send("GET /api/hangup");
+    client.ShutdownWrite();
+    EXPECT_EQ(client.ReadAll(), "");
+    EXPECT_TRUE(host_.Commands().empty());
+}
+
 TEST_F(LocalServerTest, BodySplitAcrossSegmentsIsReadWhole) {
     StartServer();
     host_.app = true;

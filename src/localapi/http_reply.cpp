@@ -19,7 +19,7 @@ const std::string& DateText(std::time_t now) {
 }  // namespace
 
 std::string FormatReply(std::string_view status, std::string_view answer, std::time_t now,
-                        bool askForCredentials) {
+                        std::string_view extraHeaders) {
     std::string out;
     out.reserve(256 + answer.size());
     out.append("HTTP/1.1 ").append(status).append("\n");
@@ -29,8 +29,7 @@ std::string FormatReply(std::string_view status, std::string_view answer, std::t
         "Connection: close\n"
         "Content-Type: text/html; charset=utf-8\n"
         "Access-Control-Allow-Origin: *\n");
-    if (askForCredentials)
-        out.append(kAuthRealmHeader).append("\n");
+    out.append(extraHeaders);
     out.append("Content-Length: ").append(std::to_string(answer.size())).append("\n\n");
     out.append(answer).append("\n");
     return out;

@@ -9,9 +9,16 @@ namespace tvk {
 
 inline constexpr const char* kAuthRealmHeader = "WWW-Authenticate: Basic realm=\"Tovrilka Dialer\"";
 
-// `status` is e.g. "200 OK"; `now` gives the Date line. With askForCredentials the
-// WWW-Authenticate line comes before Content-Length.
+// The answer to a CORS preflight (OPTIONS): pages may send GET and POST requests with
+// credentials and a Content-Type of their choice; the browser may keep this for ten minutes.
+inline constexpr const char* kPreflightHeaders =
+    "Access-Control-Allow-Methods: GET, POST, OPTIONS\n"
+    "Access-Control-Allow-Headers: Authorization, Content-Type\n"
+    "Access-Control-Max-Age: 600\n";
+
+// `status` is e.g. "200 OK"; `now` gives the Date line. `extraHeaders` (whole lines, each ended
+// by "\n") come before Content-Length.
 std::string FormatReply(std::string_view status, std::string_view answer, std::time_t now,
-                        bool askForCredentials = false);
+                        std::string_view extraHeaders = {});
 
 }  // namespace tvk

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 
 #include "common/text.h"
@@ -11,6 +12,19 @@ namespace {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
+}
+
+// True when `line` is the header `name` (compared without regard to ASCII case); `value` is
+// what follows the colon.
+bool HeaderNamed(std::string_view line, std::string_view name, std::string_view& value) {
+    if (line.size() <= name.size() || line[name.size()] != ':')
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i])
+            return false;
+    }
+    value = line.substr(name.size() + 1);
+    return true;
 }
 
 // "Content-Length: 3 " means 3: blanks and tabs around a header value are not part of it.
@@ -232,6 +246,18 @@ void ApplyHeaderLine(std::string_view line, HttpRequest& request) {
         {"random: ", &HttpRequest::random},
         {"sign: ", &HttpRequest::sign},
     }};
+    std::string_view value;
+    if (HeaderNamed(line, "host", value)) {
+        if (request.hostLines++ == 0)
+            request.host = std::string(TrimBlanks(value));
+        return;
+    }
+    if (HeaderNamed(line, "origin", value)) {
+        if (!request.originGiven)
+            request.origin = std::string(TrimBlanks(value));
+        request.originGiven = true;
+        return;
+    }
     static constexpr std::string_view kBasic = "Authorization: Basic ";
     if (StartsWith(line, kBasic)) {
         const std::string decoded = DecodeBase64(line.substr(kBasic.size()));

@@ -15,8 +15,9 @@
 //    a blank, then "%XX" into that byte. The first occurrence of a name wins, so query parameters
 //    win over body parameters.
 //  - Header lines are matched by exact, case-sensitive prefixes ("Content-Length: " ...), and
-//    their values lose the blanks and tabs around them; the header block ends with an empty
-//    line, and a body is read only after a "\r\n" blank line.
+//    their values lose the blanks and tabs around them; "Host" and "Origin", which browsers send
+//    and the server checks, are matched by name in any case. The header block ends with an
+//    empty line, and a body is read only after a "\r\n" blank line.
 //
 // Limits the server holds every request to (a request past them is refused, never buffered):
 //  - the request line and each header line at most kMaxLineBytes, "\n" included
@@ -63,6 +64,12 @@ struct HttpRequest {
     std::string cmd;
     std::string random;
     std::string sign;
+    // "Host" and "Origin" (header names in any case): what a browser says about where a request
+    // goes and which page sends it. hostLines counts the Host lines; a browser sends exactly one.
+    std::string host;
+    int hostLines = 0;
+    bool originGiven = false;
+    std::string origin;
 };
 
 struct ReadRequestResult {

@@ -10,6 +10,28 @@ namespace {
 
 constexpr char16_t kSection[] = u"localapi";
 
+// "a, B c" -> {"a", "b", "c"}; a trailing "/" (as in a copied origin) is dropped.
+std::vector<std::string> LowerCaseList(const std::u16string& value) {
+    std::vector<std::string> items;
+    std::string item;
+    auto flush = [&] {
+        while (!item.empty() && item.back() == '/')
+            item.pop_back();
+        if (!item.empty())
+            items.push_back(item);
+        item.clear();
+    };
+    for (const char c : U8(value)) {
+        if (c == ',' || c == ' ' || c == '\t') {
+            flush();
+        } else {
+            item.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        }
+    }
+    flush();
+    return items;
+}
+
 }  // namespace
 
 LocalApiSettings LoadLocalApiSettings(const CFileConfig& config) {
@@ -21,6 +43,8 @@ LocalApiSettings LoadLocalApiSettings(const CFileConfig& config) {
     }
     s.user = U8(config.GetValue(kSection, u"user"));
     s.passwordHash = U8(config.GetValue(kSection, u"password_hash"));
+    s.hosts = LowerCaseList(config.GetValue(kSection, u"hosts"));
+    s.origins = LowerCaseList(config.GetValue(kSection, u"origins"));
     return s;
 }
 

@@ -14,6 +14,7 @@
 #include "localapi/http_request.h"
 #include "localapi/local_routes.h"
 #include "localapi/socket_io.h"
+#include "localapi/web_access_guard.h"
 
 namespace tvk {
 namespace {
@@ -25,7 +26,11 @@ constexpr size_t kDrainLimit = 64 * 1024;
 }  // namespace
 
 LocalServer::LocalServer(LocalApiHost& host, LocalNoticeState& notices, LocalServerConfig config)
-    : host_(host), notices_(notices), config_(std::move(config)), credentials_(config_.api) {
+    : host_(host),
+      notices_(notices),
+      config_(std::move(config)),
+      credentials_(config_.api),
+      webAccess_(config_.api) {
     if (config_.maxConnections == 0)
         config_.maxConnections = 1;  // a server that may hold no connection could serve nobody
 }
@@ -238,8 +243,14 @@ void LocalServer::Close(Connection& connection) {
 std::string LocalServer::ReplyFor(const ReadRequestResult& result, std::time_t now) {
     if (result.kind == ReadRequestResult::kRefuse)
         return FormatReply(result.status, "", now);
+    if (!webAccess_.Allows(result.request))
+        return FormatReply(kStatusForbidden, "", now);
+    // A browser's preflight carries no credentials and asks only what it may send: it runs
+    // nothing (before, an OPTIONS ran its route like a GET, so a page dialled twice).
+    if (result.request.method == "OPTIONS")
+        return FormatReply(kStatusOk, "", now, kPreflightHeaders);
     if (!credentials_.Allows(result.request))
-        return FormatReply(kStatusUnauthorized, "", now, true);
+        return FormatReply(kStatusUnauthorized, "", now, std::string(kAuthRealmHeader) + "\n");
     const std::string answer = RouteRequest(result.request, host_, notices_, now);
     return FormatReply(kStatusOk, answer, std::time(nullptr));
 }

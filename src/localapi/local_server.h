@@ -20,7 +20,9 @@
 //    that time-out, never a sleep;
 //  - requests are held to the limits of http_request.h;
 //  - with credentials configured, a request without them gets "401 Unauthorized" and runs
-//    nothing; without credentials the server only listens on 127.0.0.1.
+//    nothing; without credentials the server only listens on 127.0.0.1;
+//  - what web pages may do is held to web_access_guard.h ("403 Forbidden"), and a CORS
+//    preflight (any OPTIONS request) is answered without credentials and runs nothing.
 //
 // Locking: mutex_ guards connections_, pending_, workers_, idle_, each worker's `next` while it
 // is idle, and stopping_ (a connection's phase is atomic). slotCv_ wakes the accept thread when
@@ -46,6 +48,7 @@
 #include "localapi/local_api_settings.h"
 #include "localapi/local_notice_state.h"
 #include "localapi/socket.h"
+#include "localapi/web_access_guard.h"
 
 namespace tvk {
 
@@ -106,6 +109,7 @@ class LocalServer {
     LocalNoticeState& notices_;
     LocalServerConfig config_;  // set by the constructor, read-only afterwards
     CredentialCheck credentials_;
+    WebAccessGuard webAccess_;
 
     std::unique_ptr<SocketServer> listen_;
     int stopFd_ = -1;

@@ -213,7 +213,7 @@ def http_request(port, raw, timeout=10.0):
 
 
 def http_get(port, target):
-    reply = http_request(port, f"GET {target} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+    reply = http_request(port, f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
     head, _, body = reply.partition(b"\n\n")
     return head.decode(), body
 

@@ -12,6 +12,7 @@
 #include "localapi/http_reply.h"
 #include "localapi/http_request.h"
 #include "localapi/local_routes.h"
+#include "localapi/web_access_guard.h"
 
 namespace {
 
@@ -49,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     if (r.request.path.find('?') != std::string::npos)
         std::abort();
+
+    // The checks of Host and Origin read whatever the request says.
+    tvk::LocalApiSettings settings;
+    settings.hosts = {"dialer.lan"};
+    settings.origins = {"http://crm.example"};
+    [[maybe_unused]] const bool allowed = tvk::WebAccessGuard(settings).Allows(r.request);
 
     FixedHost host(control & 0x0F);
     tvk::LocalNoticeState notices;

@@ -232,6 +232,23 @@ INSTANTIATE_TEST_SUITE_P(Listen, ListenTable,
                              return std::string(p.param.name);
                          });
 
+// With the API open to other computers, a page may name this computer by one of its addresses.
+TEST_F(LocalServerFixture, OpenApiTakesThisComputersAddressAsHost) {
+    const std::string outside = OutsideAddress();
+    if (outside.empty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    LocalServerConfig config;
+    config.api.listenAll = true;
+    config.api.user = "dialer";
+    config.api.passwordHash = "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaA";
+    StartServer(config);
+    // Refused for the credentials, not for the Host.
+    EXPECT_EQ(WithoutDate(Exchange("GET /api/hangup HTTP/1.1\r\nHost: " + outside + ":8080\r\n\r\n")),
+              ExpectedReply("401 Unauthorized", "", true));
+    EXPECT_EQ(WithoutDate(Exchange("GET /api/hangup HTTP/1.1\r\nHost: 10.255.255.254\r\n\r\n")),
+              ExpectedReply("403 Forbidden", ""));
+}
+
 // ---- credentials ----
 
 class CredentialsTest : public LocalServerFixture {

@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                               true,
                               true,
                               kOk,
-                              "OPTIONS /api/hangup HTTP/1.1\r\n\r\n",
+                              "POST /api/hangup HTTP/1.1\r\n\r\n",
                               R"({"code":0, "msg":"挂机成功。"})",
                               {{2, ""}}}),
     [](const testing::TestParamInfo<RouteCase>& p) { return std::string(p.param.name); });

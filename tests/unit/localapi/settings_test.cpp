@@ -53,6 +53,16 @@ TEST_F(LocalApiSettingsTest, CredentialsStoredAsAHashOnly) {
     EXPECT_EQ(FileText().find("with blanks"), std::string::npos);
 }
 
+TEST_F(LocalApiSettingsTest, HostsAndOriginsAreLists) {
+    EXPECT_TRUE(LoadLocalApiSettings(config_).hosts.empty());
+    EXPECT_TRUE(LoadLocalApiSettings(config_).origins.empty());
+    config_.SetValue(u"localapi", u"hosts", u"dialer.lan, CRM-Box  10.0.0.5");
+    config_.SetValue(u"localapi", u"origins", u"http://crm.example,https://CRM.example:8443/");
+    const LocalApiSettings s = LoadLocalApiSettings(config_);
+    EXPECT_EQ(s.hosts, (std::vector<std::string>{"dialer.lan", "crm-box", "10.0.0.5"}));
+    EXPECT_EQ(s.origins, (std::vector<std::string>{"http://crm.example", "https://crm.example:8443"}));
+}
+
 TEST_F(LocalApiSettingsTest, UnusableCredentialsAreNotStored) {
     EXPECT_FALSE(SetApiCredentials(config_, u"", u"pw"));
     EXPECT_FALSE(SetApiCredentials(config_, u"a:b", u"pw"));

@@ -1,38 +1,13 @@
 // The commands of the local HTTP API, run on the UI thread.
-#include <json/json.h>
-
-#include <memory>
+#include <optional>
 
 #include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "device/box_protocol.h"
+#include "localapi/sms_request.h"
 
 namespace tvk {
-namespace {
-
-// The SMS request JSON: {"list":[{"number":"..."}, ...], "content":"..."}; the routes checked
-// its shape already.
-bool ParseSmsRequest(const std::string& json, std::vector<std::u16string>& numbers, std::u16string& content) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject())
-        return false;
-    const Json::Value& list = root["list"];
-    if (!list.isArray())
-        return false;
-    for (const auto& item : list) {
-        const Json::Value& n = item.isObject() ? item["number"] : Json::Value();
-        numbers.push_back(n.isString() ? Utf8ToUtf16Lossy(n.asString()) : u"");
-    }
-    const Json::Value& c = root["content"];
-    content = c.isString() ? Utf8ToUtf16Lossy(c.asString()) : u"";
-    return true;
-}
-
-}  // namespace
 
 CommandResult CMainWndUI::RunLocalCommand(const NetCommand& command) {
     CommandResult result;
@@ -58,13 +33,13 @@ CommandResult CMainWndUI::RunLocalCommand(const NetCommand& command) {
             SendCommand(18);
             break;
         case NetCommand::kSms: {
-            std::vector<std::u16string> numbers;
-            std::u16string content;
-            if (!ParseSmsRequest(command.text, numbers, content)) {
+            // Read as the route read it when it answered: the same recipients and text.
+            const std::optional<SmsRequest> sms = ReadSmsRequest(command.text);
+            if (!sms) {
                 result = {false, u"发送短信失败，参数不能为空。"};
                 break;
             }
-            refused(SendSms(std::vector<std::u16string>(numbers.size()), numbers, content));
+            refused(SendSms(std::vector<std::u16string>(sms->numbers.size()), sms->numbers, sms->content));
             break;
         }
         case NetCommand::kRecordMode:

@@ -1,18 +1,19 @@
 #include "localapi/local_routes.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
-#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "common/text.h"
+#include "localapi/dial_number.h"
+#include "localapi/sms_request.h"
 #include "localapi/styled_json.h"
 
 namespace tvk {
 namespace {
 
-constexpr int kMaxSmsRecipients = 20;
+constexpr size_t kMaxSmsRecipients = 20;
 
 std::string Param(const HttpRequest& request, const std::string& name) {
     const auto it = request.params.find(name);
@@ -37,13 +38,18 @@ std::string Call(const HttpRequest& request, LocalApiHost& host) {
     if (number.empty() || !ValidUtf8(number))
         return ActionAnswer(3, "拨号失败，号码不能为空。");
     const std::string type = Param(request, "type");
+    const bool dialString = IsDialString(U16(number));
     if (type == "tel") {
+        if (!dialString)
+            return ActionAnswer(3, U8(kWrongNumberText));
         return CommandAnswer(host.RunCommand({NetCommand::kDialFixed, number}), "固话拨号成功。");
     }
     if (type == "mobile") {
         if (!host.AnyAppLink() && !host.AnyPhoneLink()) {
             return ActionAnswer(2, "手机拨号失败，主叫手机未连接到Tovrilka拨号盒。");
         }
+        if (!dialString)
+            return ActionAnswer(3, U8(kWrongNumberText));
         return CommandAnswer(host.RunCommand({NetCommand::kDialMobile, number}), "手机拨号成功。");
     }
     return ActionAnswer(3, "拨号失败，未知的拨号方式。");
@@ -56,17 +62,6 @@ std::string HangUp(LocalApiHost& host) {
     return ActionAnswer(0, "挂机成功。");
 }
 
-// Parses the SMS JSON; false when it is not JSON (or nests deeper than jsoncpp allows).
-bool ParseJson(const std::string& text, Json::Value& root) {
-    try {
-        Json::CharReaderBuilder builder;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        return reader->parse(text.data(), text.data() + text.size(), &root, nullptr);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 std::string Sms(const HttpRequest& request, LocalApiHost& host) {
     if (!host.AnyBox())
         return ActionAnswer(1, "发送短信失败，盒子未连接。");
@@ -74,26 +69,17 @@ std::string Sms(const HttpRequest& request, LocalApiHost& host) {
         return ActionAnswer(2, "发送短信失败，手机未连接到Tovrilka拨号盒。");
     // The parameter was decoded once with the body; the JSON inside is encoded once more.
     const std::string text = DecodeParamValue(Param(request, "data"));
-    Json::Value root;
-    if (text.empty() || !ValidUtf8(text) || !ParseJson(text, root)) {
+    const std::optional<SmsRequest> sms =
+        text.empty() || !ValidUtf8(text) ? std::nullopt : ReadSmsRequest(text);
+    if (!sms)
         return ActionAnswer(4, "发送短信失败，参数不能为空。");
-    }
-    Json::ArrayIndex recipients = 0;
-    std::string content;
-    const Json::Value& doc = root;  // const access: a missing member reads as null
-    if (doc.isObject()) {
-        const Json::Value& list = doc["list"];
-        if (list.isArray())
-            recipients = list.size();
-        const Json::Value& c = doc["content"];
-        if (c.isConvertibleTo(Json::stringValue))
-            content = c.asString();
-    }
+    // Counted as the hub will send: only the recipients that have a number.
+    const size_t recipients = sms->numbers.size();
     if (recipients < 1)
         return ActionAnswer(4, "发送短信失败，没有发送的目标人群。");
     if (recipients > kMaxSmsRecipients)
         return ActionAnswer(4, "发送短信失败，发送的目标人群不能超过20人。");
-    if (content.empty())
+    if (sms->content.empty())
         return ActionAnswer(4, "发送短信失败，短信内容不能为空。");
     host.RunCommand({NetCommand::kSms, text});
     return ActionAnswer(0, "转发短信成功。");

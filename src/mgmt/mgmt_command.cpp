@@ -9,6 +9,7 @@
 
 #include "common/log.h"
 #include "common/text.h"
+#include "localapi/dial_number.h"
 
 namespace tvk {
 namespace {
@@ -32,6 +33,8 @@ void DialFixed(const std::u16string& number, MgmtHost& host, const std::function
         return answer(EncodeAnswer(kMgmtDialFixed, 0, kNoBox));
     if (number.size() < 3)
         return answer(EncodeAnswer(kMgmtDialFixed, 0, u"操作失败，号码不能为空。"));
+    if (!IsDialString(number))
+        return answer(EncodeAnswer(kMgmtDialFixed, 0, kWrongNumberText));
     const CommandResult r = host.RequestDial(number, false);
     answer(EncodeAnswer(kMgmtDialFixed, r.ok ? 1 : 0, DialAnswerText(r, u"固话拨号成功。")));
 }
@@ -44,6 +47,8 @@ void DialMobile(const std::u16string& number, MgmtHost& host,
         return answer(EncodeAnswer(kMgmtDialMobile, 0, kNoPhone));
     if (number.empty())
         return answer(EncodeAnswer(kMgmtDialMobile, 0, u"操作失败，号码不能为空。"));
+    if (!IsDialString(number))
+        return answer(EncodeAnswer(kMgmtDialMobile, 0, kWrongNumberText));
     const CommandResult r = host.RequestDial(number, true);
     answer(EncodeAnswer(kMgmtDialMobile, r.ok ? 1 : 0, DialAnswerText(r, u"手机拨号成功。")));
 }

@@ -142,6 +142,26 @@ class ApiTest(DialerWithBox):
         self.assertEqual(sms, ["SMS NUMBER 1380013%04d" % i for i in range(20)] + ["SMS BODY 你好"])
         self.assertEqual(self.query("select count(*) from table_sms"), [(20,)])
 
+    def test_sms_numbers_and_content_are_read_as_the_answer_counted_them(self):
+        self.hello(status=1)
+        from urllib.parse import quote
+        def post(doc):
+            return self.sms_post("data=" + quote(quote(json.dumps(doc), safe=""), safe=""))
+        # A number or content given as a JSON number is sent as its digits; an element without a
+        # number is nobody to send to.
+        self.assertEqual(post({"list": [{"number": 13800138000}, {"name": "x"}, {"number": ""}],
+                               "content": 12345}), action(0, "转发短信成功。"))
+        self.sim.p.wait_for("SMS BODY 12345", stream="out", timeout=30)
+        sms = [l for l in self.sim.p.out_lines if l.startswith("SMS ")]
+        self.assertEqual(sms, ["SMS NUMBER 13800138000", "SMS BODY 12345"])
+        self.assertEqual(self.query("select phone, content from table_sms"), [("13800138000", "12345")])
+        # Nobody left: refused, nothing sent or stored.
+        self.assertEqual(post({"list": [{"name": "x"}], "content": "hi"}),
+                         action(4, "发送短信失败，没有发送的目标人群。"))
+        time.sleep(0.3)
+        self.assertEqual(len([l for l in self.sim.p.out_lines if l.startswith("SMS ")]), 2)
+        self.assertEqual(self.query("select count(*) from table_sms"), [(1,)])
+
     def test_sms_refusals_send_nothing(self):
         self.assertEqual(self.sms_post(self.sms_body(1)), action(2, "发送短信失败，手机未连接到Tovrilka拨号盒。"))
         self.hello(status=1)

@@ -40,6 +40,8 @@ const std::string kTooMany =
     "22b2d9d7f7caa7b0dca3acd2bbb4ceb7a2cbcdc8cbcafdb2bbc4dcb3acb9fd3230c8cba1a322";  // 不能超过20人
 const std::string kHangUpOk = "22b9d2bbfab3c9b9a6a1a322";                            // 挂机成功
 const std::string kBusy = "22b2a6bac5caa7b0dca3accfdfc2b7c3a6a1a322";  // 拨号失败，线路忙。
+const std::string kWrongNumber =
+    "22c4fab2a6b4f2b5c4bac5c2ebb5cdd3da33cebba3acc7ebcae4c8ebd5fdc8b7b5c4bac5c2eba1a322";  // 请输入正确的号码
 
 std::string Command(int32_t type, const std::string& text) {
     return Le32(type) + text;
@@ -160,6 +162,31 @@ INSTANTIATE_TEST_SUITE_P(
                     Command(4096, std::string("010123\0xyz", 10)),
                     AnswerBytes(4096, 1, kFixedOk),
                     {"dial fixed 010123"}},
+        // Only dial characters go into the box's frame.
+        CommandCase{"FixedDialCharacters",
+                    true,
+                    false,
+                    false,
+                    kDialOk,
+                    Command(4096, "+86 138-0013*8000#"),
+                    AnswerBytes(4096, 1, kFixedOk),
+                    {"dial fixed +86 138-0013*8000#"}},
+        CommandCase{"FixedLetterRefused",
+                    true,
+                    false,
+                    false,
+                    kDialOk,
+                    Command(4096, "0101234567x"),
+                    AnswerBytes(4096, 0, kWrongNumber),
+                    {}},
+        CommandCase{"MobileFullWidthRefused",
+                    true,
+                    true,
+                    false,
+                    kDialOk,
+                    Command(4097, "１３８００１３８０００"),
+                    AnswerBytes(4097, 0, kWrongNumber),
+                    {}},
         CommandCase{"FixedRefusedByTheDialFlow",
                     true,
                     false,

@@ -1,5 +1,6 @@
 #include "mgmt/c_server.h"
 
+#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -12,6 +13,14 @@
 #include "localapi/socket_io.h"
 
 namespace tvk {
+namespace {
+
+bool IsLoopbackPeer(const std::string& peer) {
+    in_addr addr{};
+    return ::inet_pton(AF_INET, peer.c_str(), &addr) == 1 && (ntohl(addr.s_addr) >> 24) == 127;
+}
+
+}  // namespace
 
 CServer::CServer(MgmtLinkSettings settings) : settings_(std::move(settings)) {}
 
@@ -38,6 +47,12 @@ bool CServer::start() {
         spdlog::debug("mgmt: port {}: {}", settings_.port, std::strerror(listen_->error()));
         listen_.reset();
         return true;
+    }
+    if (settings_.allowedPeer.empty()) {
+        spdlog::warn(
+            "mgmt: no management system address is saved; until one is saved, only programs on this "
+            "computer may connect to port {}",
+            port());
     }
     thread_ = std::thread([this] { run(); });
     return true;
@@ -97,6 +112,11 @@ void CServer::run() {
             spdlog::warn("mgmt: refused a connection from {} (only {} may connect)", accepted.peer,
                          settings_.allowedPeer);
             continue;  // the socket closes as `accepted` goes
+        }
+        if (settings_.allowedPeer.empty() && !IsLoopbackPeer(accepted.peer)) {
+            spdlog::warn("mgmt: refused a connection from {} (no management system address is saved)",
+                         accepted.peer);
+            continue;
         }
         serve(accepted.socket);
     }

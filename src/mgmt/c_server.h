@@ -6,7 +6,9 @@
 // message) goes to onReceive, until the peer closes or a receive fails: the socket is closed, the
 // link cleared and onDisconnect called, and the next connection is accepted. With backlog 1 a
 // second client waits in the backlog until the first one has gone. When an allowed peer address
-// is configured, a connection from any other address is closed at once and logged.
+// is configured, a connection from any other address is closed at once and logged; until one is
+// configured, only connections from this computer (127.0.0.0/8) are taken up, so nobody on the
+// network can dial through a link that nobody has set up.
 //
 // send() may be called from any thread (the UI thread pushes events while the listening thread
 // answers commands): sendMutex_ keeps each message whole on the wire, and mutex_ guards socket_

@@ -104,6 +104,44 @@ void HangUp(MgmtHost& host, const std::function<void(std::string)>& answer) {
     host.RequestHangUp();
 }
 
+bool StartsWithCommandType(std::string_view chunk) {
+    if (chunk.size() < 4)
+        return false;
+    const int32_t type = ReadInt32(chunk);
+    return type >= kMgmtDialFixed && type <= kMgmtHangUp;
+}
+
+bool StartsJsonObject(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '{';
+}
+
+// True once the brackets of the object that starts `text` are balanced again; brackets inside
+// strings (with their escapes) do not count. What is inside is for the JSON reader to judge.
+bool JsonObjectEnds(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth <= 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<MgmtCommand> ParseMgmtCommand(std::string_view chunk) {
@@ -114,6 +152,43 @@ std::optional<MgmtCommand> ParseMgmtCommand(std::string_view chunk) {
     const std::string_view rest = chunk.substr(4);
     c.text = std::string(rest.substr(0, rest.find('\0')));
     return c;
+}
+
+std::optional<MgmtCommand> MgmtCommandReader::Feed(std::string_view chunk,
+                                                   std::chrono::steady_clock::time_point now) {
+    if (!pending_.empty()) {
+        if (StartsWithCommandType(chunk)) {
+            spdlog::warn("mgmt: an SMS command whose text never ended was dropped");
+            pending_.clear();
+        } else if (now - since_ > kGatherTime) {
+            // Its tail came too late: tail and command are dropped together.
+            spdlog::warn("mgmt: an SMS command whose text came too slowly was dropped");
+            pending_.clear();
+            return std::nullopt;
+        } else {
+            const size_t zero = chunk.find('\0');
+            pending_.append(chunk.substr(0, zero));
+            if (pending_.size() > kMaxCommandBytes) {
+                spdlog::warn("mgmt: an SMS command longer than {} bytes was dropped", kMaxCommandBytes);
+                pending_.clear();
+                return std::nullopt;
+            }
+            if (zero == std::string_view::npos && !JsonObjectEnds(std::string_view(pending_).substr(4)))
+                return std::nullopt;
+            std::optional<MgmtCommand> command = ParseMgmtCommand(pending_);
+            pending_.clear();
+            return command;
+        }
+    }
+    std::optional<MgmtCommand> command = ParseMgmtCommand(chunk);
+    if (!command || command->type != kMgmtSms)
+        return command;
+    const bool textEnded = chunk.find('\0', 4) != std::string_view::npos;
+    if (textEnded || !StartsJsonObject(command->text) || JsonObjectEnds(command->text))
+        return command;
+    pending_ = std::string(chunk);
+    since_ = now;
+    return std::nullopt;
 }
 
 std::string EncodeInt32(int32_t value) {

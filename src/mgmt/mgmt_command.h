@@ -6,6 +6,7 @@
 //            [256][0 as one byte][number UTF-8]  incoming call
 //            [2]                        hang-up
 //            [3]                        off-hook
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +41,26 @@ std::string EncodeInt32(int32_t value);
 std::string EncodeAnswer(int32_t type, int32_t result, std::u16string_view message);
 std::string EncodeMissedCall(std::u16string_view number);
 std::string EncodeIncomingCall(std::u16string_view number);
+
+// Cuts what the link receives into commands. One receive is one command, except an SMS command
+// whose JSON object has not ended yet: its text is gathered from the following receives until
+// the object is complete, or a 0 byte ends the text. A receive that begins with a command type
+// starts a new command (dropping an unfinished one); an unfinished SMS is also dropped when
+// its rest does not come within kGatherTime (the late rest with it) or it grows past
+// kMaxCommandBytes (the largest body the local HTTP API takes). Dropped commands are logged and
+// get no answer, like invalid JSON.
+class MgmtCommandReader {
+  public:
+    static constexpr size_t kMaxCommandBytes = 64 * 1024;
+    static constexpr std::chrono::seconds kGatherTime{5};
+
+    // The command this receive completes, if any.
+    std::optional<MgmtCommand> Feed(std::string_view chunk, std::chrono::steady_clock::time_point now);
+
+  private:
+    std::string pending_;  // the unfinished SMS command: type and text so far
+    std::chrono::steady_clock::time_point since_;
+};
 
 // Runs one command through the host and hands its answer (if it has one) to `answer`, in the
 // order the management system sees them: a dial runs before its answer, an SMS or hang-up is

@@ -27,8 +27,8 @@ class MgmtHost {
 struct MgmtLinkSettings {
     uint16_t port = 9090;  // 0: the system picks a free port (see CServer::port)
     int backlog = 1;
-    // The management system's address from its settings ("" accepts any peer). Connections from
-    // any other address are closed at once.
+    // The management system's address from its settings ("" accepts only peers on this
+    // computer). Connections from any other address are closed at once.
     std::string allowedPeer;
 };
 

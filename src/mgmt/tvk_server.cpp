@@ -17,6 +17,7 @@ void CTvkServer::SendBytes(const std::string& bytes) {
 }
 
 void CTvkServer::onConnect() {
+    reader_ = MgmtCommandReader();  // nothing of the last link's commands carries over
     connected = 1;
     for (const std::u16string& number : host_.MissedCalls())
         SendBytes(EncodeMissedCall(number));
@@ -28,7 +29,7 @@ void CTvkServer::onDisconnect() {
 
 void CTvkServer::onReceive(const char* data, size_t len) {
     spdlog::info("收到socket数据。");
-    const auto command = ParseMgmtCommand(std::string_view(data, len));
+    const auto command = reader_.Feed(std::string_view(data, len), std::chrono::steady_clock::now());
     if (!command)
         return;
     HandleMgmtCommand(*command, host_, [this](const std::string& bytes) { SendBytes(bytes); });

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mgmt/c_server.h"
+#include "mgmt/mgmt_command.h"
 #include "mgmt/mgmt_host.h"
 
 namespace tvk {
@@ -35,6 +36,7 @@ class CTvkServer : public CServer {
     void SendBytes(const std::string& bytes);
 
     MgmtHost& host_;
+    MgmtCommandReader reader_;  // the listening thread's own
 };
 
 }  // namespace tvk

@@ -2,6 +2,8 @@
 // anybody who reaches the port) sends. One input is one received chunk. The first byte sets the
 // box state of the fixed host that stands in for the hub. Whatever the bytes: no crash, and
 // every answer is [type of the command][0 or 1][text in double quotes].
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -41,6 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     FixedHost host(data[0]);
     const std::string_view chunk(reinterpret_cast<const char*>(data + 1), size - 1);
+    // The same bytes in two receives, as the link may get them: what the reader puts together is
+    // never longer than its limit and its text never holds a 0 byte.
+    {
+        tvk::MgmtCommandReader reader;
+        const size_t cut = std::min<size_t>(chunk.size(), data[0] * 4u);
+        const auto t = std::chrono::steady_clock::time_point{};
+        for (const std::string_view piece : {chunk.substr(0, cut), chunk.substr(cut)}) {
+            const auto gathered = reader.Feed(piece, t);
+            if (gathered && (gathered->text.find('\0') != std::string::npos ||
+                             gathered->text.size() > tvk::MgmtCommandReader::kMaxCommandBytes)) {
+                std::abort();
+            }
+        }
+    }
     const auto command = tvk::ParseMgmtCommand(chunk);
     if (!command)
         return 0;

@@ -178,26 +178,6 @@ TEST_F(LocalServerTest, StopEndsWaitingConnections) {
     EXPECT_FALSE(server_->Start());  // a server is started once
 }
 
-// An IPv4 address of this machine other than loopback ("" when it has none).
-std::string OutsideAddress() {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return "";
-    std::string found;
-    for (ifaddrs* a = list; a && found.empty(); a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
-            continue;
-        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
-        if ((ntohl(in->sin_addr.s_addr) >> 24) == 127)
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-        found = text;
-    }
-    ::freeifaddrs(list);
-    return found;
-}
-
 struct ListenCase {
     const char* name;
     bool listenAll;

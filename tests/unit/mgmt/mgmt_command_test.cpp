@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "unit/mgmt/link_host.h"
 
@@ -67,6 +69,71 @@ TEST(HandleMgmtCommand, OtherTypesAskNothingAndAnswerNothing) {
     EXPECT_EQ(host.Queries(), 0);
     EXPECT_TRUE(host.Requests().empty());
 }
+
+// ---- commands that take more than one receive ----
+
+std::string Le32(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+            static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+}
+
+struct Piece {
+    std::string bytes;
+    int atSecond;  // when it arrives
+};
+
+struct GatherCase {
+    const char* name;
+    std::vector<Piece> pieces;
+    // What each piece completes: "" for nothing, else "<type> <text>".
+    std::vector<std::string> commands;
+};
+
+class GatherTable : public testing::TestWithParam<GatherCase> {};
+
+TEST_P(GatherTable, CommandsAsTheyComplete) {
+    const GatherCase& c = GetParam();
+    MgmtCommandReader reader;
+    const auto start = std::chrono::steady_clock::time_point{};
+    std::vector<std::string> got;
+    for (const Piece& p : c.pieces) {
+        const auto command = reader.Feed(p.bytes, start + std::chrono::seconds(p.atSecond));
+        got.push_back(command ? std::to_string(command->type) + " " + command->text : "");
+    }
+    EXPECT_EQ(got, c.commands);
+}
+
+const std::string kSms = R"({"list":[{"phone":"13800138000"}],"content":"会议 {改期} \"三点\""})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, GatherTable,
+    testing::Values(
+        GatherCase{"WholeSms", {{Le32(4098) + kSms, 0}}, {"4098 " + kSms}},
+        GatherCase{"SmsInThreePieces",
+                   {{Le32(4098) + kSms.substr(0, 10), 0}, {kSms.substr(10, 30), 0}, {kSms.substr(40), 1}},
+                   {"", "", "4098 " + kSms}},
+        GatherCase{"BlanksAroundTheObject",
+                   {{Le32(4098) + " \n" + kSms.substr(0, 5), 0}, {kSms.substr(5) + " ", 0}},
+                   {"", "4098  \n" + kSms + " "}},
+        GatherCase{"ZeroByteEndsTheText",
+                   {{Le32(4098) + "{\"list\":[" + std::string(1, '\0') + "junk", 0}},
+                   {"4098 {\"list\":["}},
+        GatherCase{"NotAnObjectIsNotGathered", {{Le32(4098) + "[1,2", 0}}, {"4098 [1,2"}},
+        GatherCase{"OtherCommandsAreOneReceive", {{Le32(4096) + "{123", 0}}, {"4096 {123"}},
+        GatherCase{"NewCommandDropsAnUnfinishedSms",
+                   {{Le32(4098) + "{\"list\":[", 0}, {Le32(4099), 0}, {"]}", 0}},
+                   {"", "4099 ", ""}},
+        GatherCase{"StaleSmsIsDropped",
+                   {{Le32(4098) + kSms.substr(0, 10), 0}, {kSms.substr(10), 6}, {Le32(4099), 6}},
+                   {"", "", "4099 "}},
+        GatherCase{"TooLongIsDropped",
+                   {{Le32(4098) + "{\"content\":\"" + std::string(40000, 'a'), 0},
+                    {std::string(40000, 'a'), 0},
+                    {"\"}", 0},
+                    {Le32(4099), 0}},
+                   {"", "", "", "4099 "}}),
+    [](const testing::TestParamInfo<GatherCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace tvk

@@ -339,8 +339,41 @@ TEST_F(MgmtLinkTest, InvalidJsonGetsNoAnswer) {
     StartServer();
     auto client = Link();
     const int queries = host_.Queries();
-    client->Send(Command(4098, "{\"list\":["));
+    client->Send(Command(4098, "{\"list\":[}]"));
     ASSERT_TRUE(host_.WaitForQueries(queries + 1));  // the chunk was taken up on its own
+    client->Send(Command(4099, ""));
+    EXPECT_EQ(client->Read(8 + kHangUpOk.size() / 2), AnswerBytes(4099, 1, kHangUpOk));
+    EXPECT_EQ(host_.WaitForRequests(1), std::vector<std::string>{"hang up"});
+}
+
+// 20 recipients and a long Chinese text are more than one receive: the command is gathered until
+// its JSON object is complete.
+TEST_F(MgmtLinkTest, SmsInSeveralSegmentsIsGatheredWhole) {
+    host_.app = true;
+    StartServer();
+    auto client = Link();
+    std::string content;
+    for (int i = 0; i < 60; ++i)
+        content += "会议改到下午三点，请准时参加。";
+    const std::string command = Command(4098, SmsJson(20, content));
+    ASSERT_GT(command.size(), 2 * CServer::kChunkBytes);
+    const size_t third = command.size() / 3;
+    for (size_t at = 0; at < command.size(); at += third) {
+        client->Send(command.substr(at, third));
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(client->Readable(5s)) << "no answer";
+    EXPECT_EQ(client->Read(8 + kSmsOk.size() / 2), AnswerBytes(4098, 1, kSmsOk));
+    EXPECT_EQ(host_.WaitForRequests(1),
+              std::vector<std::string>{"sms " + content + " [" + Recipients(20) + "]"});
+}
+
+TEST_F(MgmtLinkTest, UnfinishedSmsIsDroppedForTheNextCommand) {
+    host_.app = true;
+    StartServer();
+    auto client = Link();
+    client->Send(Command(4098, "{\"list\":[{\"phone\":\"1\"}],"));
+    std::this_thread::sleep_for(50ms);
     client->Send(Command(4099, ""));
     EXPECT_EQ(client->Read(8 + kHangUpOk.size() / 2), AnswerBytes(4099, 1, kHangUpOk));
     EXPECT_EQ(host_.WaitForRequests(1), std::vector<std::string>{"hang up"});
@@ -416,6 +449,23 @@ TEST_F(MgmtLinkTest, OnlyTheAllowedPeerIsTakenUp) {
     auto allowed = Link("127.0.0.1");
     allowed->Send(Command(4099, ""));
     EXPECT_EQ(allowed->Read(8 + kHangUpOk.size() / 2), AnswerBytes(4099, 1, kHangUpOk));
+    EXPECT_EQ(host_.Links(), 1);
+    EXPECT_EQ(host_.WaitForRequests(1), std::vector<std::string>{"hang up"});
+}
+
+// Until the management system's address is saved, the link serves only this computer.
+TEST_F(MgmtLinkTest, WithoutASavedAddressOnlyThisComputerIsTakenUp) {
+    const std::string outside = OutsideAddress();
+    if (outside.empty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    StartServer("");
+    TestClient stranger(server_->port(), nullptr, outside.c_str());
+    ASSERT_TRUE(stranger.connected());
+    stranger.Send(Command(4099, ""));
+    EXPECT_EQ(stranger.ReadAll(), "");  // closed at once, never answered
+    auto local = Link("127.0.0.2");
+    local->Send(Command(4099, ""));
+    EXPECT_EQ(local->Read(8 + kHangUpOk.size() / 2), AnswerBytes(4099, 1, kHangUpOk));
     EXPECT_EQ(host_.Links(), 1);
     EXPECT_EQ(host_.WaitForRequests(1), std::vector<std::string>{"hang up"});
 }

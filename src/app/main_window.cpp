@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "device/box_protocol.h"
 #include "localapi/local_server.h"
+#include "mgmt/mgmt_peer.h"
 #include "mgmt/tvk_server.h"
 #include "platform/mp3_player.h"
 #include "platform/paths.h"
@@ -168,7 +169,8 @@ void CMainWndUI::StartServers() {
         MgmtLinkSettings link;
         link.port = serverPorts_->mgmt;
         // The management system set in its dialog is the only peer the link accepts.
-        link.allowedPeer = U8(GetValue(u"mgmt", u"ip"));
+        const std::string saved = U8(GetValue(u"mgmt", u"ip"));
+        link.allowedPeer = LinkPeerAddress(saved).value_or(saved);
         mgmt_ = std::make_unique<CTvkServer>(bridge_, link);
     }
     mgmt_->start();

@@ -1,8 +1,6 @@
 // The management system's address: the IP saved here is the only peer the management link
 // accepts (read when the link starts), so a typo must not lock everyone out unnoticed — a text
-// that is not an IP address is refused.
-#include <arpa/inet.h>
-
+// that is no address the link can match (mgmt_peer.h) is refused.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,19 +9,12 @@
 
 #include "app/desktop_rules.h"
 #include "app/main_window.h"
+#include "common/text.h"
+#include "mgmt/mgmt_peer.h"
 #include "ui/qt_text.h"
 #include "ui/setting_dialogs.h"
 
 namespace tvk {
-namespace {
-
-bool IsIpAddress(const QString& text) {
-    const std::string s = text.toStdString();
-    unsigned char buf[sizeof(in6_addr)];
-    return ::inet_pton(AF_INET, s.c_str(), buf) == 1 || ::inet_pton(AF_INET6, s.c_str(), buf) == 1;
-}
-
-}  // namespace
 
 CSettingSystem::CSettingSystem(CMainWndUI& hub, QWidget* mainWindow)
     : CSettingBaseUI(hub, mainWindow, QStringLiteral("配置管理系统信息"), QStringLiteral("配置管理系统信息"),
@@ -56,8 +47,8 @@ CSettingSystem::CSettingSystem(CMainWndUI& hub, QWidget* mainWindow)
     };
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(save, &QPushButton::clicked, this, [this, ip, port, user, refuse] {
-        const QString address = ip->text().trimmed();
-        if (!address.isEmpty() && !IsIpAddress(address)) {
+        const std::optional<std::string> address = LinkPeerAddress(ip->text().toStdString());
+        if (!address) {
             refuse(ip, QStringLiteral("请输入正确的IP地址"));
             return;
         }
@@ -65,7 +56,7 @@ CSettingSystem::CSettingSystem(CMainWndUI& hub, QWidget* mainWindow)
             refuse(port, QStringLiteral("请输入1-65535之间的端口号"));
             return;
         }
-        hub_.SetValue(u"mgmt", u"ip", FromQ(address));
+        hub_.SetValue(u"mgmt", u"ip", U16(*address));
         hub_.SetValue(u"mgmt", u"port", FromQ(port->text().trimmed()));
         hub_.SetValue(u"mgmt", u"userid", FromQ(user->text().trimmed()));
         close();

@@ -205,6 +205,46 @@ class SettingsDialogsTest : public QObject {
         QCOMPARE(h_->Hub().GetValue(u"mgmt", u"userid"), std::u16string(u"u42"));
     }
 
+    // The link takes IPv4 connections and compares the peer's dotted address, so only what it can
+    // match is saved: an IPv4-mapped address as its IPv4 form, other IPv6 addresses refused.
+    void managementAddressIsOneTheLinkCanMatch_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");  // "-": refused, nothing saved
+        QTest::newRow("ipv4") << "10.0.0.7"
+                              << "10.0.0.7";
+        QTest::newRow("ipv4 with blanks") << " 10.0.0.7 "
+                                          << "10.0.0.7";
+        QTest::newRow("ipv4-mapped") << "::ffff:10.0.0.7"
+                                     << "10.0.0.7";
+        QTest::newRow("ipv4-mapped upper case") << "::FFFF:10.0.0.7"
+                                                << "10.0.0.7";
+        QTest::newRow("ipv6 loopback") << "::1"
+                                       << "-";
+        QTest::newRow("ipv6") << "2001:db8::5"
+                              << "-";
+        QTest::newRow("link-local ipv6") << "fe80::1"
+                                         << "-";
+        QTest::newRow("empty clears") << ""
+                                      << "";
+    }
+    void managementAddressIsOneTheLinkCanMatch() {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        h_->Hub().SetValue(u"mgmt", u"ip", u"192.168.1.20");
+        QWidget* dialog = Open(DialogKind::kSystem);
+        QVERIFY(dialog);
+        Type(dialog, "editIp", typed);
+        Click(dialog, "btnSave");
+        if (saved == "-") {
+            QCOMPARE(Count("CSettingSystem"), 1);
+            QCOMPARE(dialog->findChild<QLabel*>("labelStatus")->text(), QStringLiteral("请输入正确的IP地址"));
+            QCOMPARE(h_->Hub().GetValue(u"mgmt", u"ip"), std::u16string(u"192.168.1.20"));
+        } else {
+            QCOMPARE(Count("CSettingSystem"), 0);
+            QCOMPARE(h_->Hub().GetValue(u"mgmt", u"ip"), saved.toStdU16String());
+        }
+    }
+
     void upgradeDialogStartsAndShowsProgressAndResult() {
         auto box = QuietBox();
         QWidget* dialog = Open(DialogKind::kUpgrade);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "mgmt/mgmt_peer.h"
 #include "unit/mgmt/link_host.h"
 
 namespace tvk {
@@ -134,6 +136,25 @@ INSTANTIATE_TEST_SUITE_P(
                     {Le32(4099), 0}},
                    {"", "", "", "4099 "}}),
     [](const testing::TestParamInfo<GatherCase>& p) { return std::string(p.param.name); });
+
+// ---- the management system's address ----
+
+TEST(LinkPeerAddress, WhatTheLinkCanMatch) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"192.168.1.20", "192.168.1.20"},
+        {" 192.168.1.20\t", "192.168.1.20"},
+        {"::ffff:192.168.1.20", "192.168.1.20"},
+        {"::FFFF:c0a8:0114", "192.168.1.20"},
+        {"", ""},
+        {"  ", ""},
+        {"::1", std::nullopt},
+        {"2001:db8::5", std::nullopt},
+        {"192.168.1", std::nullopt},
+        {"300.1.1.1", std::nullopt},
+        {"host.lan", std::nullopt}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(LinkPeerAddress(text), expected) << text;
+}
 
 }  // namespace
 }  // namespace tvk

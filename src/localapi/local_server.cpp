@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -105,25 +106,52 @@ bool LocalServer::WaitForSlot() {
         return false;
     if (connections_.size() < config_.maxConnections)
         return true;
-    // Full, and a client is waiting: cut off the oldest connection that still waits for its
-    // request (unless one is already being cut off), then wait until some connection ends. The
-    // caller polls again before anything more is cut off: a worker may have taken the client up.
-    Connection* oldest = nullptr;
+    // Full, and a client is waiting. Cut off the connection that waits for its request and has
+    // been silent longest, if that is longer than the grace period (and none is being cut off
+    // already); then wait until some connection ends, or until the next one could pass its grace
+    // period. The caller polls again before anything more is cut off: a worker may have taken
+    // the client up meanwhile. Between those times the connections are not looked at again (a
+    // busy server is full after every request it serves, and each look asks the kernel once per
+    // connection).
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextCutCheck_) {
+        slotCv_.wait_until(lock, nextCutCheck_);
+        return !stopping_;
+    }
+    Connection* quietest = nullptr;
+    std::chrono::milliseconds longest{-1};
+    std::chrono::milliseconds soonest = std::chrono::milliseconds::max();  // until one may be cut
+    bool cutting = false;
     for (auto& [id, c] : connections_) {
         const int phase = c->phase;
         if (phase == kCutOff) {
-            oldest = nullptr;
+            cutting = true;
             break;
         }
-        if (phase == kReading && !oldest)
-            oldest = c.get();
+        if (phase != kReading)
+            continue;
+        const std::chrono::milliseconds silence = SilenceOf(c->socket);
+        if (silence >= config_.silentGrace && silence > longest) {
+            quietest = c.get();
+            longest = silence;
+        } else if (silence < config_.silentGrace) {
+            soonest = std::min(soonest, config_.silentGrace - silence);
+        }
     }
     int expected = kReading;
-    if (oldest && oldest->phase.compare_exchange_strong(expected, kCutOff)) {
-        oldest->cutOff = true;
-        oldest->socket.shutdownBoth();
+    if (!cutting && quietest && quietest->phase.compare_exchange_strong(expected, kCutOff)) {
+        quietest->cutOff = true;
+        quietest->socket.shutdownBoth();
+        cutting = true;
     }
-    slotCv_.wait(lock);
+    if (cutting) {
+        slotCv_.wait(lock);
+        return !stopping_;
+    }
+    // A connection still working may turn to reading (and then be silent) only by ending: a
+    // new one comes in its slot, so one grace period ahead is the latest useful look.
+    nextCutCheck_ = now + std::min(soonest, config_.silentGrace) + std::chrono::milliseconds(10);
+    slotCv_.wait_until(lock, nextCutCheck_);
     return !stopping_;
 }
 

@@ -14,8 +14,11 @@
 //
 // How the server protects itself:
 //  - at most maxConnections (64) connections are served at once; further clients wait in the
-//    backlog. When the server is full and a new client is waiting, the oldest connection still
-//    waiting for its request is cut off, so idle connections can never lock everybody out;
+//    backlog until a slot frees. When the server is full and a new client is waiting, a
+//    connection still waiting for its request that has sent nothing for silentGrace (2 s, the
+//    kernel's count) is cut off, the longest silent first, so idle connections can never lock
+//    everybody out, while a client that has just come or is still sending is never cut off for
+//    a newcomer (a burst of clients beyond the slots is served whole);
 //  - a client that sends nothing for idleTimeout (10 s) is dropped; every wait is a poll() with
 //    that time-out, never a sleep;
 //  - requests are held to the limits of http_request.h;
@@ -58,6 +61,7 @@ struct LocalServerConfig {
     LocalApiSettings api;
     size_t maxConnections = 64;
     std::chrono::milliseconds idleTimeout{10000};
+    std::chrono::milliseconds silentGrace{2000};
 };
 
 class LocalServer {
@@ -115,6 +119,8 @@ class LocalServer {
     int stopFd_ = -1;
     std::thread acceptThread_;
     bool started_ = false;
+    // When the accept thread next looks for a silent connection to cut off (its own).
+    std::chrono::steady_clock::time_point nextCutCheck_;
 
     std::mutex mutex_;
     std::condition_variable slotCv_;

@@ -1,5 +1,7 @@
 #include "localapi/socket_io.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -53,6 +55,14 @@ ReadOutcome SocketByteSource::Read(char* buffer, size_t capacity) {
             return {ReadOutcome::kFailed, 0};
         }
     }
+}
+
+std::chrono::milliseconds SilenceOf(const Socket& socket) {
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (::getsockopt(socket.fd(), IPPROTO_TCP, TCP_INFO, &info, &len) != 0)
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(info.tcpi_last_data_recv);
 }
 
 size_t SendAll(const Socket& socket, std::string_view bytes, int stopFd, std::chrono::milliseconds timeout) {

@@ -39,6 +39,10 @@ class SocketByteSource final : public ByteSource {
 // Returns the number of bytes sent.
 size_t SendAll(const Socket& socket, std::string_view bytes, int stopFd, std::chrono::milliseconds timeout);
 
+// How long the peer of a connected TCP socket has sent nothing (the kernel's time since data last
+// came, or since the connection was made when none came yet); zero when it cannot be told.
+std::chrono::milliseconds SilenceOf(const Socket& socket);
+
 // Reads and drops what the peer has already sent, without waiting (at most `limit` bytes).
 // Closing a socket with unread input makes the kernel answer with a reset, which can destroy the
 // reply before the peer read it; draining first lets the close end the connection normally.

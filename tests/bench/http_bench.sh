@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Request rate and latency of the local HTTP API ("/api/status") next to nginx serving the same
 # bytes, both closing the connection after each reply, measured with wrk at 10 and 50
-# connections. The goal is at least 80 % of nginx's rate. The CPU time each server spent per
-# request is printed too: on a busy machine it varies less than the rate does.
+# connections (TVK_BENCH_CONNS chooses others). The goal is at least 80 % of nginx's rate, and no
+# socket errors: with more clients than the server's 64 connection slots, the others wait in the
+# listen backlog instead of being cut off. The CPU time each server spent per request is printed
+# too: on a busy machine it varies less than the rate does.
 #
 #   tests/bench/http_bench.sh            # release build (made if missing), 10 s per run
 #   TVK_BENCH_DURATION=30s TVK_BENCH_BUILD=build/debug tests/bench/http_bench.sh
+#   TVK_BENCH_CONNS="100" TVK_BENCH_DURATION=8s tests/bench/http_bench.sh   # a burst of 100 clients
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${TVK_BENCH_BUILD:-build/release}
 duration=${TVK_BENCH_DURATION:-10s}
 threads=${TVK_BENCH_THREADS:-2}
+connections=${TVK_BENCH_CONNS:-10 50}
 server="$build/bench/bench_localapi_server"
 if [ ! -x "$server" ]; then
   cmake --preset release -DTVK_BUILD_GUI=OFF >/dev/null
@@ -114,7 +118,7 @@ nginx_workers=$(pgrep -P "$(cat "$work/nginx.pid")" | tr '\n' ' ')
 echo "wrk, $duration per run, $threads threads, $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg);" \
   "body $(wc -c <"$work/tvk.body") bytes"
 printf '%-6s %-9s %12s %10s %10s %12s  %s\n' conns server requests/s p50 p99 "CPU us/req" errors
-for conns in 10 50; do
+for conns in $connections; do
   read -r tvk_rate tvk_p50 tvk_p99 tvk_cpu tvk_errors < <(measure "$tvk_port" "$conns" "$server_pid")
   # shellcheck disable=SC2086 # one argument per worker process
   read -r ngx_rate ngx_p50 ngx_p99 ngx_cpu ngx_errors < <(measure "$nginx_port" "$conns" $nginx_workers)

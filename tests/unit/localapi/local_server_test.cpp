@@ -126,6 +126,49 @@ TEST_F(LocalServerTest, IdleConnectionsCannotLockOutANewClient) {
     EXPECT_EQ(host_.Commands().size(), 1u);
 }
 
+// When every slot is taken, a client that is still sending its request is not cut off for a
+// newcomer: the newcomer waits in the listen backlog until a slot frees.
+TEST_F(LocalServerTest, ClientStillSendingIsNotCutOffForANewcomer) {
+    LocalServerConfig config;
+    config.maxConnections = 1;
+    StartServer(config);
+    TestClient sending(server_->Port());
+    sending.Send("GET /api/status HTTP/1.1\r\n");
+    std::this_thread::sleep_for(100ms);  // taken up: the only slot is busy reading it
+    TestClient newcomer(server_->Port());
+    newcomer.Send("GET comet HTTP/1.1\r\n\r\n");
+    std::this_thread::sleep_for(200ms);
+    sending.Send("\r\n");
+    EXPECT_EQ(WithoutDate(sending.ReadAll()),
+              ExpectedReply("200 OK", "{\n   \"code\" : 0,\n   \"msg\" : \"无消息\",\n   \"type\" : 0\n}\n"));
+    EXPECT_EQ(WithoutDate(newcomer.ReadAll()), ExpectedReply("200 OK", R"({"msg":123, "timestamp":8080})"));
+}
+
+// A burst of clients, many more than there are slots, all sending their request at once: every
+// one is answered.
+TEST_F(LocalServerTest, BurstOfClientsBeyondTheSlotsIsServedWhole) {
+    LocalServerConfig config;
+    config.maxConnections = 4;
+    StartServer(config);
+    constexpr int kClients = 64;
+    std::vector<std::string> replies(kClients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&, i] {
+            TestClient client(server_->Port());
+            client.Send("GET /api/hangup HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            replies[static_cast<size_t>(i)] = WithoutDate(client.ReadAll());
+        });
+    }
+    for (auto& t : clients)
+        t.join();
+    int answered = 0;
+    for (const std::string& reply : replies)
+        answered += reply == ExpectedReply("200 OK", R"({"code":0, "msg":"挂机成功。"})") ? 1 : 0;
+    EXPECT_EQ(answered, kClients);
+    EXPECT_EQ(host_.Commands().size(), static_cast<size_t>(kClients));
+}
+
 long RssKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;

@@ -51,7 +51,6 @@ bool CMainWndUI::Unlock(const std::u16string& chosen, const std::u16string& pass
         shell_.SetLoggedIn(false);
         shell_.ReloadPage(Page::kContacts);
     }
-    currentAccount_ = ReadAccount(chosen);
     SetAccount(chosen);
     ReloadAccountPages();
 
@@ -64,6 +63,8 @@ bool CMainWndUI::Unlock(const std::u16string& chosen, const std::u16string& pass
     }
     if (!SaveAccount(account))
         spdlog::error("Cannot save account {}", U8(account.acount));
+    // Read after the save, so the next lock screen shows the remember flag just stored.
+    currentAccount_ = ReadAccount(chosen);
     accounts_ = ReadAllAccounts();
     spdlog::info("Unlocked as {}", U8(chosen));
     return true;

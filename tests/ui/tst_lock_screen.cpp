@@ -156,6 +156,29 @@ class LockScreenTest : public QObject {
         QCOMPARE(h_->NoticeText(), QStringLiteral("找回密码功能暂未开放，敬请期待。"));
     }
 
+    // The remember box's state at unlock is what the next lock screen shows, without a restart.
+    void rememberChoiceShowsAtTheNextLock_data() {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("unticked") << false;
+    }
+    void rememberChoiceShowsAtTheNextLock() {
+        QFETCH(bool, remember);
+        StartWith({{"A", "alpha"}}, remember ? "" : "A");
+        Type("alpha");
+        h_->Window().Lock().RememberBox()->setChecked(remember);
+        Click("ButtonUnlock");
+        QVERIFY(Panel()->isHidden());
+        QCOMPARE(h_->Scalar("select rmdpsd_local from table_user where acount='A'"),
+                 std::string(remember ? "1" : "0"));
+        Click("ButtonLock");
+        QVERIFY(!Panel()->isHidden());
+        QCOMPARE(h_->Window().Lock().RememberBox()->isChecked(), remember);
+        QCOMPARE(h_->Window().Lock().UsingRememberedPassword(), remember);
+        Click("ButtonUnlock");  // nothing typed
+        QCOMPARE(Panel()->isHidden(), remember);
+    }
+
     void lockAgainFromTheToolButton() {
         StartWith({{"A", "alpha"}});
         Type("alpha");

@@ -23,10 +23,16 @@ namespace tvk {
 namespace {
 
 // Copies the template to a user database that does not exist yet; an existing one is never
-// replaced. The copy goes to a temporary name first, so a crash never leaves half a database.
+// replaced, unless it holds no tables at all (a 0-byte file left by a full disk, say), which has
+// nothing to lose. The copy goes to a temporary name first, so a crash never leaves half a
+// database.
 void CopyTemplateOnce(const std::string& from, const std::string& to) {
-    if (::access(to.c_str(), F_OK) == 0)
-        return;
+    if (::access(to.c_str(), F_OK) == 0) {
+        if (!DBUtils::HoldsNoTables(to))
+            return;
+        spdlog::warn("The user database {} holds no tables; it is made again from the template", to);
+        ::unlink(to.c_str());
+    }
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         spdlog::error("Cannot read the template database {}: {}", from, std::strerror(errno));

@@ -101,6 +101,10 @@ long long ParseLeadingInteger(const std::u16string& text) {
 
 constexpr const char16_t* kUnknownNumber = u"未知号码";
 
+// Every table the program reads and writes; the template holds them all.
+constexpr const char* kUserTables[] = {"table_contact",  "table_log", "table_sms", "table_note",
+                                       "table_template", "table_set", "table_user"};
+
 }  // namespace
 
 DBUtils::~DBUtils() {
@@ -108,8 +112,32 @@ DBUtils::~DBUtils() {
 }
 
 bool DBUtils::IsUsableDatabase(sqlite3* db) {
-    Statement probe(db, "select count(*) from sqlite_master");
-    return probe.ok() && probe.Step();
+    // A database without the tables would read as zeros everywhere (pop-ups, capture and
+    // recording control off) and fail every write: it is as damaged as an unreadable file.
+    for (const char* table : kUserTables) {
+        Statement probe(db, "select count(*) from sqlite_master where type='table' and name=?");
+        probe.Bind(1, U16(table));
+        if (!probe.ok() || !probe.Step()) {
+            spdlog::error("Cannot read the database schema: {}", probe.error());
+            return false;
+        }
+        if (probe.Int(0) != 1) {
+            spdlog::error("The database has no table {}", table);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DBUtils::HoldsNoTables(const std::string& path) {
+    sqlite3* db = nullptr;
+    bool empty = false;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        Statement probe(db, "select count(*) from sqlite_master");
+        empty = probe.ok() && probe.Step() && probe.Int(0) == 0;
+    }
+    sqlite3_close(db);
+    return empty;
 }
 
 bool DBUtils::IsUsableDatabaseFile(const std::string& path) {

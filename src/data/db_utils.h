@@ -99,8 +99,11 @@ class DBUtils {
     // The area code of a mobile prefix, keyed by the first seven characters as passed.
     std::u16string AreaCode(const std::u16string& number);
 
-    // True when the file opens as an SQLite database whose schema can be read.
+    // True when the file opens as an SQLite database that holds every table of the user database.
     static bool IsUsableDatabaseFile(const std::string& path);
+    // True when the file is an SQLite database with no tables at all (a 0-byte file is one):
+    // it holds nothing that could be lost by replacing it.
+    static bool HoldsNoTables(const std::string& path);
 
     // Removes "+86", then blanks, then "-" (the stored form of a contact's number).
     static std::u16string NormalisePhone(const std::u16string& number);

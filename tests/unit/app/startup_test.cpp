@@ -99,6 +99,53 @@ TEST_F(StartupTest, DamagedTemplateIsNotCopiedAndDamagedUserDatabaseKeepsTheDefa
     EXPECT_EQ(hub.Settings().rec_contrl, 1);
 }
 
+// A user database that holds no tables at all (a 0-byte file, say) holds nothing to lose: the
+// template takes its place. One that lacks some of the tables is damaged like any other: it is
+// kept as it is, not used, and the settings keep their defaults instead of reading as zeros.
+struct TablelessCase {
+    const char* name;
+    std::string sql;  // run on a fresh file ("" leaves it at 0 bytes)
+    bool replaced;
+};
+
+class TablelessUserDatabase : public StartupTest, public testing::WithParamInterface<TablelessCase> {};
+
+TEST_P(TablelessUserDatabase, ReplacedWhenEmptyElseKeptUnused) {
+    const std::string user = docs_ + "/TovrilkaDialer/Data/db_dialer.db";
+    fs::create_directories(docs_ + "/TovrilkaDialer/Data");
+    std::ofstream(user, std::ios::trunc).close();
+    if (!GetParam().sql.empty())
+        Exec(user, GetParam().sql);
+    CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
+    EXPECT_EQ(hub.IsUserDbOpen(), GetParam().replaced);
+    EXPECT_EQ(hub.Settings().remind_switch, 1);  // the template's or the record's default, not 0
+    EXPECT_EQ(hub.Settings().rec_contrl, 1);
+    EXPECT_EQ(hub.Settings().shortcut, 1);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(user.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "select count(*) from sqlite_master where name='table_log'", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), GetParam().replaced ? 1 : 0);
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, TablelessUserDatabase,
+    testing::Values(TablelessCase{"ZeroBytes", "", true},
+                    TablelessCase{"NoTables", "pragma user_version=3", true},
+                    TablelessCase{
+                        "OnlySomeTables",
+                        "create table table_set(id integer primary key, x text, fcode text, ccode text,"
+                        " ip_switch integer, ip_no text, shortcut integer, remind_switch integer,"
+                        " proxy_ip text, proxy_port text, rec_contrl integer, rec_auto integer);"
+                        " insert into table_set(id) values(1)",
+                        false}),
+    [](const testing::TestParamInfo<TablelessCase>& p) { return std::string(p.param.name); });
+
 TEST_F(StartupTest, MissingLocationDatabaseStillReadsTheUserData) {
     fs::remove(install_ + "Data/MoblieAreacode.db");
     { CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>()); }

@@ -385,7 +385,18 @@ TEST(DbUpgrade, OldDatabaseGainsBothColumnsWithDefaultsOnce) {
                   "insert into table_sms(phone) values('100');"
                   "create table table_user(acount text, password, passwordlocal, nikename, company,"
                   " rmdpsd integer, autologin integer, lastlogin integer);"
-                  "insert into table_user(acount, lastlogin) values('A', 1);",
+                  "insert into table_user(acount, lastlogin) values('A', 1);"
+                  // The other tables, as old as the rest: an old database has them all.
+                  "create table table_contact(id integer primary key, user, cid, name, phone, head, email,"
+                  " company, home, other, updatetime, guisudi, nameindex);"
+                  "create table table_log(id integer primary key, user, name, phone, head, logtime,"
+                  " type integer, guisudi, recordid);"
+                  "create table table_note(id integer primary key, user, name, phone, head, notetime,"
+                  " content, logid integer);"
+                  "create table table_template(id integer primary key, title, content);"
+                  "create table table_set(id integer primary key, remark, fcode, ccode, ip_switch integer,"
+                  " ip_no, shortcut integer, remind_switch integer, proxy_ip, proxy_port,"
+                  " rec_contrl integer, rec_auto integer);",
                   nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(raw);

@@ -1,9 +1,12 @@
 #include "common/file_config.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -95,25 +98,41 @@ std::string Unquote(const std::string& v) {
     return v;
 }
 
+// Writes the whole file under a temporary name of its own (mkstemp: no other writer shares it,
+// and a leftover of a crashed one is never written into), 0600 like the file it replaces, then
+// puts it in place. False, leaving the old file as it was, when any step fails.
 bool WriteAtomically(const std::string& path, const std::vector<std::string>& lines) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const auto& l : lines)
-            out << l << "\n";
-        out.flush();
-        if (!out)
-            return false;
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        spdlog::error("Cannot write the INI file {}: {}", path, std::strerror(errno));
+        return false;
     }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    std::string text;
+    for (const auto& l : lines)
+        text.append(l).append("\n");
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (size_t at = 0; ok && at < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        at += ok ? static_cast<size_t>(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        spdlog::error("Cannot write the INI file {}: {}", path, std::strerror(errno));
+        ::unlink(tmp.c_str());
+    }
+    return ok;
 }
 
 }  // namespace
 
 bool CFileConfig::EnsureIniFile() const {
-    const int fd = ::open(iniPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(iniPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         spdlog::error("Cannot open or create the INI file {}: {}", iniPath_, std::strerror(errno));
         return false;
@@ -141,9 +160,7 @@ bool CFileConfig::SetValue(std::u16string_view section, std::u16string_view key,
             continue;
         if (KeyLine(lines[i], keyName, ignored) && EqualNoCase(keyName, k)) {
             lines[i] = keyName + "=" + v;
-            if (!WriteAtomically(iniPath_, lines))
-                spdlog::error("Cannot write the INI file {}", iniPath_);
-            return true;
+            return WriteAtomically(iniPath_, lines);
         }
         if (!Trim(lines[i]).empty())
             sectionEnd = static_cast<ptrdiff_t>(i) + 1;
@@ -154,9 +171,7 @@ bool CFileConfig::SetValue(std::u16string_view section, std::u16string_view key,
     } else {
         lines.insert(lines.begin() + sectionEnd, k + "=" + v);
     }
-    if (!WriteAtomically(iniPath_, lines))
-        spdlog::error("Cannot write the INI file {}", iniPath_);
-    return true;
+    return WriteAtomically(iniPath_, lines);
 }
 
 std::u16string CFileConfig::GetValue(std::u16string_view section, std::u16string_view key) const {

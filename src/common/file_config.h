@@ -7,7 +7,8 @@
 // matching quotes around a value is removed, a missing file, section or key reads as "", and a
 // value reads back cut to its first 259 UTF-16 code units (the 260-unit buffer with its 0).
 // Writing replaces the key's line in place or appends it to its section (or a new section at the
-// end), and replaces the file atomically so that a crash never leaves half a file.
+// end), and replaces the file atomically so that a crash never leaves half a file. The file is
+// the user's alone (0600): it holds the local API's user and password hash.
 #include <mutex>
 #include <string>
 
@@ -25,8 +26,7 @@ class CFileConfig {
     // Makes sure the INI file exists (created empty when missing). False when it cannot be made.
     bool EnsureIniFile() const;
 
-    // Writes one value; always reports success, as other software relies on nothing else.
-    // A failure to write is logged.
+    // Writes one value; false (logged, the file unchanged) when the file could not be written.
     bool SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) const;
     std::u16string GetValue(std::u16string_view section, std::u16string_view key) const;
 

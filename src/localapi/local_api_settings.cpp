@@ -60,10 +60,11 @@ bool SetApiCredentials(CFileConfig& config, std::u16string_view user, std::u16st
         spdlog::error("localapi: hashing the API password failed");
         return false;
     }
-    config.SetValue(kSection, u"user", user);
-    config.SetValue(kSection, u"password_hash", U16(hash));
+    // Reported as stored only when both were written.
+    const bool stored =
+        config.SetValue(kSection, u"password_hash", U16(hash)) && config.SetValue(kSection, u"user", user);
     sodium_memzero(hash, sizeof hash);
-    return true;
+    return stored;
 }
 
 }  // namespace tvk

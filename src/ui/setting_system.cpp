@@ -56,9 +56,13 @@ CSettingSystem::CSettingSystem(CMainWndUI& hub, QWidget* mainWindow)
             refuse(port, QStringLiteral("请输入1-65535之间的端口号"));
             return;
         }
-        hub_.SetValue(u"mgmt", u"ip", U16(*address));
-        hub_.SetValue(u"mgmt", u"port", FromQ(port->text().trimmed()));
-        hub_.SetValue(u"mgmt", u"userid", FromQ(user->text().trimmed()));
+        const bool saved = hub_.SetValue(u"mgmt", u"ip", U16(*address)) &&
+                           hub_.SetValue(u"mgmt", u"port", FromQ(port->text().trimmed())) &&
+                           hub_.SetValue(u"mgmt", u"userid", FromQ(user->text().trimmed()));
+        if (!saved) {
+            status->setText(QStringLiteral("保存失败：配置文件无法写入"));
+            return;
+        }
         close();
     });
 }

@@ -78,11 +78,35 @@ TEST_F(FileConfigTest, LongValuesReadBackCutTo259Units) {
     }
 }
 
-TEST_F(FileConfigTest, UnwritableFileIsReportedAsSuccessAndChangesNothing) {
+TEST_F(FileConfigTest, UnwritableFileIsReportedAndChangesNothing) {
     config_.SetIniPath((dir_ / "missing-folder" / "x.ini").string());
     EXPECT_FALSE(config_.EnsureIniFile());
-    EXPECT_TRUE(config_.SetValue(u"s", u"k", u"v"));
+    EXPECT_FALSE(config_.SetValue(u"s", u"k", u"v"));
     EXPECT_EQ(config_.GetValue(u"s", u"k"), u"");
+}
+
+// The INI file keeps the API user and its password hash: only the user may read it.
+TEST_F(FileConfigTest, FileIsTheUsersAlone) {
+    auto mode = [&] {
+        return std::filesystem::status(config_.IniPath()).permissions() & std::filesystem::perms::all;
+    };
+    ASSERT_TRUE(config_.EnsureIniFile());
+    EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(config_.IniPath(), std::filesystem::perms(0644));
+    ASSERT_TRUE(config_.SetValue(u"localapi", u"user", u"crm"));
+    EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// Each write goes through a temporary file of its own: a leftover (or another writer's) file
+// beside the INI file cannot block it or be written into.
+TEST_F(FileConfigTest, WritesDoNotShareATemporaryName) {
+    std::filesystem::create_directories(config_.IniPath() + ".tmp");
+    std::ofstream(config_.IniPath() + ".part") << "someone else's";
+    ASSERT_TRUE(config_.SetValue(u"s", u"k", u"v"));
+    EXPECT_EQ(config_.GetValue(u"s", u"k"), u"v");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()),
+              3)
+        << "a temporary file was left behind";
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ TEST_F(LocalApiSettingsTest, HostsAndOriginsAreLists) {
     EXPECT_EQ(s.origins, (std::vector<std::string>{"http://crm.example", "https://crm.example:8443"}));
 }
 
+TEST_F(LocalApiSettingsTest, CredentialsThatCannotBeWrittenAreReported) {
+    config_.SetIniPath(dir_.file("missing-folder/TovrilkaDialer.ini"));
+    EXPECT_FALSE(SetApiCredentials(config_, u"dialer", u"pw"));
+}
+
 TEST_F(LocalApiSettingsTest, UnusableCredentialsAreNotStored) {
     EXPECT_FALSE(SetApiCredentials(config_, u"", u"pw"));
     EXPECT_FALSE(SetApiCredentials(config_, u"a:b", u"pw"));

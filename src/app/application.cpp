@@ -42,8 +42,8 @@ int PrintLookup(const std::string& number) {
     return 0;
 }
 
-std::string DemoDocumentsFolder() {
-    const std::string dir = RuntimeFolder() + "/tovrilka-demo";
+std::string DemoDocumentsFolder(const std::string& runtime) {
+    const std::string dir = runtime + "/tovrilka-demo";
     spdlog::info("Demo mode: data is kept in {}", dir);
     return dir;
 }
@@ -219,8 +219,18 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
     if (options.lookup)
         return PrintLookup(*options.lookup);
 
+    // The lock, its socket and the demo's data live in the runtime folder; one that another user
+    // could have made is refused rather than trusted.
+    const Result<std::string> runtime = RuntimeFolder();
+    auto refuseRuntime = [&] {
+        spdlog::error("Cannot start: {}", runtime.error());
+        std::fprintf(stderr, "tovrilka-dialer: %s\n", runtime.error().c_str());
+        return 1;
+    };
+    if (options.demo && !runtime)
+        return refuseRuntime();
     // The demo works in a folder of its own, so it never touches the user's call log.
-    const std::string documents = options.demo ? DemoDocumentsFolder() : DocumentsFolder();
+    const std::string documents = options.demo ? DemoDocumentsFolder(*runtime) : DocumentsFolder();
     // The root folder comes first, before the single-instance test, as other software expects it.
     if (!MakeFolder(documents + "/TovrilkaDialer")) {
         spdlog::error("Cannot create the folder {}/TovrilkaDialer: {}", documents, std::strerror(errno));
@@ -237,9 +247,11 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         quitRequest.Fire();
     });
 
+    if (!runtime)
+        return refuseRuntime();
     // A demo runs beside the real program: it has its own single-instance lock.
-    const std::string lockFolder = options.demo ? RuntimeFolder() + "/tovrilka-demo" : RuntimeFolder();
-    MakeFolder(lockFolder);
+    const std::string lockFolder = options.demo ? *runtime + "/tovrilka-demo" : *runtime;
+    MakeFolder(lockFolder, 0700);
     SingleInstance instance(
         lockFolder, [&] { showRequest.Fire(); }, [&](const std::string& l) { openRequest.Fire(l); });
     switch (instance.Acquire(link)) {

@@ -127,7 +127,10 @@ CMainWndUI::~CMainWndUI() {
 
 void CMainWndUI::ConfigureFolders() {
     for (const std::string* dir : {&folders_.root, &folders_.rec, &folders_.data, &folders_.log}) {
-        if (!MakeFolder(*dir))
+        // Recordings and the database are private: Rec/ and Data/ are the user's alone.
+        const bool made =
+            dir == &folders_.rec || dir == &folders_.data ? MakePrivateFolder(*dir) : MakeFolder(*dir);
+        if (!made)
             spdlog::error("Cannot create the folder {}: {}", *dir, std::strerror(errno));
     }
     SetIniPath(folders_.ini);

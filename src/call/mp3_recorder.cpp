@@ -88,7 +88,8 @@ Result<std::u16string> Mp3Recorder::Open(const std::string& recFolder, std::time
         const std::u16string name = NumberedBaseName(base, n);
         const std::string path = RecordingPath(recFolder, name);
         // O_EXCL: an earlier recording of the same name stays intact; the next suffix is tried.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        // 0600: a recording of a call is the user's alone.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             lame_ = encoder;
             fd_ = fd;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -84,26 +85,52 @@ ShippedFiles FindShippedFiles(const std::string& programFolder) {
     return files;
 }
 
-std::string RuntimeFolder() {
+Result<std::string> RuntimeFolder() {
     std::string dir = Env("XDG_RUNTIME_DIR");
     if (!dir.empty())
         return StripSlash(dir);
-    dir = "/tmp/tovrilka-" + std::to_string(::getuid());
-    ::mkdir(dir.c_str(), 0700);
+    std::string tmp = Env("TMPDIR");
+    if (tmp.empty() || tmp.front() != '/')
+        tmp = "/tmp";
+    dir = StripSlash(tmp) + "/tovrilka-" + std::to_string(::geteuid());
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return Error{"cannot create the folder " + dir + ": " + std::strerror(errno)};
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0)
+        return Error{"cannot read the folder " + dir + ": " + std::strerror(errno)};
+    const std::string fix = "; remove it or set XDG_RUNTIME_DIR to a folder of your own";
+    if (!S_ISDIR(st.st_mode))
+        return Error{dir + " is not a folder (a link or a file is there)" + fix};
+    if (st.st_uid != ::geteuid()) {
+        return Error{dir + " belongs to another user (uid " + std::to_string(st.st_uid) +
+                     "), who could hold the lock and talk to Tovrilka Dialer" + fix};
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+        return Error{"cannot close the folder " + dir + " to other users: " + std::strerror(errno)};
     return dir;
 }
 
-bool MakeFolder(const std::string& path) {
+bool MakeFolder(const std::string& path, mode_t mode) {
     // Parents first: a fresh account may not have its documents folder yet.
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        ::mkdir(path.substr(0, slash).c_str(), 0755);
+        if (slash + 1 < path.size())
+            ::mkdir(path.substr(0, slash).c_str(), 0755);
     }
-    if (::mkdir(path.c_str(), 0755) == 0)
+    if (::mkdir(path.c_str(), mode) == 0)
         return true;
     if (errno != EEXIST)
         return false;
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakePrivateFolder(const std::string& path) {
+    if (!MakeFolder(path, 0700))
+        return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(path.c_str(), 0700);
+    return true;
 }
 
 }  // namespace tvk

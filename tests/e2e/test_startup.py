@@ -71,6 +71,26 @@ class StartupTest(DialerTestCase):
         schema = self.query("select sql from sqlite_master where name='table_sms'")[0][0]
         self.assertEqual(schema.count("status"), 1)
 
+    def test_a_runtime_folder_that_is_not_the_users_own_is_refused(self):
+        # Without XDG_RUNTIME_DIR the lock lives in tovrilka-<uid> in the temporary folder; one that
+        # somebody else put there (here: a link) is not used.
+        tmpdir = os.path.join(self.tmp, "shared-tmp")
+        os.makedirs(os.path.join(tmpdir, "elsewhere"), mode=0o700)
+        os.symlink(os.path.join(tmpdir, "elsewhere"), os.path.join(tmpdir, "tovrilka-%d" % os.geteuid()))
+        env = self.env(TMPDIR=tmpdir)
+        del env["XDG_RUNTIME_DIR"]
+        r = self.run_dialer("--headless", "--http-port", "0", "--mgmt-port", "0", env=env)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("tovrilka-%d is not a folder" % os.geteuid(), r.stderr)
+        self.assertEqual(os.listdir(os.path.join(tmpdir, "elsewhere")), [])
+        # Its own folder is made private and used.
+        os.remove(os.path.join(tmpdir, "tovrilka-%d" % os.geteuid()))
+        d = self.start_dialer(env=env)
+        own = os.path.join(tmpdir, "tovrilka-%d" % os.geteuid())
+        self.assertEqual(os.stat(own).st_mode & 0o777, 0o700)
+        self.assertTrue(os.path.exists(os.path.join(own, "SinglePro.lock")))
+        self.assertEqual(d.stop(), 0)
+
     def test_version_and_lookup_print_and_exit(self):
         r = self.run_dialer("--version")
         self.assertEqual((r.returncode, r.stdout), (0, "1.3.3\n"))

@@ -57,6 +57,22 @@ TEST_F(StartupTest, FirstStartMakesTheTreeWritesTheKeysAndCopiesTheTemplate) {
     EXPECT_EQ(hub.NumberLocation(u"13800138000"), u"移动|北京");
 }
 
+// Recordings and the user's data are private: Rec/ and Data/ are the user's alone, also when
+// an older version made them open to everybody.
+TEST_F(StartupTest, RecAndDataFoldersAreTheUsersAlone) {
+    const std::string root = docs_ + "/TovrilkaDialer/";
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "made open by an older version" : "fresh");
+        if (existing) {
+            for (const char* sub : {"Rec", "Data"})
+                fs::permissions(root + sub, fs::perms(0755));
+        }
+        CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
+        for (const char* sub : {"Rec", "Data"})
+            EXPECT_EQ(fs::status(root + sub).permissions() & fs::perms::all, fs::perms::owner_all) << sub;
+    }
+}
+
 TEST_F(StartupTest, AnExistingUserDatabaseIsNeverReplaced) {
     { CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>()); }
     const std::string user = docs_ + "/TovrilkaDialer/Data/db_dialer.db";

@@ -103,6 +103,13 @@ TEST_F(Mp3RecorderTest, FileIsNamedAfterStartAndNumberInTheRecFolder) {
     EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"2016-12-28 09-05-07 13912345678.mp3"});
 }
 
+TEST_F(Mp3RecorderTest, RecordingIsTheUsersAlone) {
+    Mp3Recorder rec;
+    ASSERT_TRUE(rec.Open(dir_.pathText(), kStart, u"13912345678", kSerialSampleRate).ok());
+    EXPECT_EQ(fs::status(rec.Path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(Mp3RecorderTest, NumberCannotLeaveTheRecFolder) {
     const std::pair<std::u16string, std::string> cases[] = {
         {u"../../etc/x", "2016-12-28 09-05-07 .mp3"},

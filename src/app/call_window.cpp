@@ -20,7 +20,13 @@ bool g_outgoingRemarksExpanded = false;
 // ---- ICallBase ---------------------------------------------------------------------------------
 
 ICallBase::ICallBase(CMainWndUI& hub, bool outgoing, std::u16string number)
-    : hub_(hub), outgoing_(outgoing), number_(std::move(number)) {}
+    : hub_(hub), outgoing_(outgoing), number_(std::move(number)) {
+    // A write failure comes on the thread that delivers the audio: the user hears of it from
+    // the UI thread.
+    recorder_.SetWriteFailureHandler([&hub](const std::string& path, int err) {
+        hub.Loop().post([&hub, path, err] { hub.OnRecordingWriteFailed(path, err); });
+    });
+}
 
 ICallBase::~ICallBase() {
     // Derived destructors tear down first; this covers a window destroyed without closing.
@@ -93,12 +99,8 @@ void ICallBase::StopRecording(const BoxPtr& box) {
         capture_.Stop();
     const std::string path = recorder_.Path();
     recorder_.Close();
-    CTvkDataCallLog row = hub_.CallById(logId_);
-    row.id = logId_;
-    row.recordid = recordName_;
-    hub_.SetCallRecording(row);
+    hub_.FileRecording(logId_, recordName_, U16(path));
     recordName_.clear();
-    hub_.OnRecordingFiled(U16(path));
 }
 
 void ICallBase::RequestRecording() {

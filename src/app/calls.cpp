@@ -32,19 +32,19 @@ void CMainWndUI::OnIncomingCall(const BoxPtr& box, std::u16string number, bool f
     row.logtime = FormatLogTime(std::time(nullptr));
     row.type = fromPhone ? kCallPhoneIn : kCallFixedIn;
     row.guisudi = location;
-    if (AddCall(row))
-        shell_.ReloadPage(Page::kCallLog);
+    const int logId = LogCall(row);
 
     // The call is bound to its box whether it pops up or not, so the box's recording is made and
     // filed into the row with the pop-up switched off or left to a program that polls for calls.
     const bool popUp = settings_.remind_switch > 0 && mayPopUp;
     StartCall(std::make_unique<CCallInUI>(*this, number, contact.name, location, contact.head), box,
-              fromPhone, popUp);
+              fromPhone, popUp, logId);
 }
 
-void CMainWndUI::StartCall(std::unique_ptr<ICallBase> call, const BoxPtr& box, bool phoneLine, bool show) {
+void CMainWndUI::StartCall(std::unique_ptr<ICallBase> call, const BoxPtr& box, bool phoneLine, bool show,
+                           int logId) {
     EndCallsOf(box, false, phoneLine, "a new call began on its line");
-    call->SetLogId(LatestCallOfAccount().id);
+    call->SetLogId(logId);
     call->SetBox(box);
     call->SetPhoneLine(phoneLine);
     call->View().Show(show);
@@ -75,8 +75,7 @@ void CMainWndUI::OnMissedCall(std::u16string number) {
     row.logtime = FormatLogTime(std::time(nullptr));
     row.type = kCallFixedMissed;
     row.guisudi = NumberLocation(number);
-    if (AddCall(row))
-        shell_.ReloadPage(Page::kCallLog);
+    LogCall(row);
 }
 
 ICallBase* CMainWndUI::FindCallWindow(const BoxPtr& box) const {

@@ -127,15 +127,14 @@ void CMainWndUI::OpenOutgoingCall(const std::u16string& name, const std::u16stri
     row.logtime = FormatLogTime(std::time(nullptr));
     row.type = viaPhone ? kCallPhoneOut : kCallFixedOut;
     row.guisudi = location;
-    if (AddCall(row))
-        shell_.ReloadPage(Page::kCallLog);
+    const int logId = LogCall(row);
 
     // The window keeps the call-log copy of the number (its notes and recordings go by it) and
     // shows the line as the box dials it.
     const std::u16string line = prefix.empty() ? dialled : prefix + u" " + dialled;
     auto window = std::make_unique<CCallOutUI>(*this, logNumber, name, location, line, head);
     window->StartTimer();
-    StartCall(std::move(window), box, viaPhone, showWindow);
+    StartCall(std::move(window), box, viaPhone, showWindow, logId);
 }
 
 bool CMainWndUI::SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers,

@@ -220,37 +220,30 @@ bool CMainWndUI::SaveSettingsRecord() {
 }
 
 void CMainWndUI::SetIpSwitch(int value) {
-    settings_.ip_switch = value;
-    SaveSettingsRecord();
+    ChangeSettings([&](CTvkDataSet& s) { s.ip_switch = value; });
 }
 
 void CMainWndUI::SetIpNumber(std::u16string ipNo) {
-    settings_.ip_no = std::move(ipNo);
-    SaveSettingsRecord();
+    ChangeSettings([&](CTvkDataSet& s) { s.ip_no = std::move(ipNo); });
 }
 
 void CMainWndUI::SetProxy(std::u16string ip, std::u16string port) {
-    settings_.proxy_ip = std::move(ip);
-    settings_.proxy_port = std::move(port);
-    SaveSettingsRecord();
+    ChangeSettings([&](CTvkDataSet& s) {
+        s.proxy_ip = std::move(ip);
+        s.proxy_port = std::move(port);
+    });
 }
 
 void CMainWndUI::SetRemindSwitch(int value) {
-    settings_.remind_switch = value;
-    SaveSettingsRecord();
+    ChangeSettings([&](CTvkDataSet& s) { s.remind_switch = value; });
 }
 
 void CMainWndUI::SetRecControl(int value) {
-    settings_.rec_contrl = value;
-    SaveSettingsRecord();
+    ChangeSettings([&](CTvkDataSet& s) { s.rec_contrl = value; });
 }
 
 bool CMainWndUI::ToggleShortcut() {
-    settings_.shortcut = settings_.shortcut ? 0 : 1;
-    if (SaveSettingsRecord())
-        return true;
-    settings_.shortcut = settings_.shortcut ? 0 : 1;
-    return false;
+    return ChangeSettings([](CTvkDataSet& s) { s.shortcut = s.shortcut ? 0 : 1; });
 }
 
 void CMainWndUI::OnArmNoteReminder(int noteId, int64_t delayMs) {
@@ -280,6 +273,10 @@ void CMainWndUI::OnTimer(int id) {
             if (out && out->TimerId() == id)
                 out->Tick();
         }
+        return;
+    }
+    if (id == kTimerKeptWrites) {
+        RetryKeptWrites();
         return;
     }
     if (id == kTimerContactTransfer) {

@@ -4,6 +4,7 @@
 // dial and SMS requests, notices, timers, the local API's commands. It owns the settings record,
 // the stored accounts, the call windows, the reminder list and the links to other software, and
 // it talks to the screen only through UiShell.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -13,6 +14,7 @@
 #include "app/api_bridge.h"
 #include "app/app_folders.h"
 #include "app/call_window.h"
+#include "app/pending_call_writes.h"
 #include "app/ui_shell.h"
 #include "common/file_config.h"
 #include "common/message_loop.h"
@@ -39,6 +41,7 @@ inline constexpr const char* kVersion = "1.3.3";
 inline constexpr int kTimerContactTransfer = 2026;  // cloud contact backup/download time-out
 inline constexpr int kTimerCallDuration = 2027;     // the call timer kind of the outgoing window
 inline constexpr int kTimerNoteBase = 2048;         // + note id: note reminders
+inline constexpr int kTimerKeptWrites = 2030;       // retry the call-log entries the database refused
 
 class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
   public:
@@ -70,6 +73,8 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     void Notice(const std::u16string& text);
 
     // ---- settings ----
+    // Each setter (and each setting the box confirms) changes the record only when the database
+    // took the change; a failed save is told to the user and leaves the record as it was.
     const CTvkDataSet& Settings() const { return settings_; }
     bool SaveSettingsRecord();
     void SetIpSwitch(int value);
@@ -77,7 +82,7 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     void SetProxy(std::u16string ip, std::u16string port);
     void SetRemindSwitch(int value);
     void SetRecControl(int value);
-    // Inverts `shortcut` and saves; a failed save inverts it back. True when saved.
+    // Inverts `shortcut` and saves; a failed save leaves it as it was. True when saved.
     bool ToggleShortcut();
     // A clipboard change while screen-word capture is on: the number to offer a quick call for.
     // Watching the clipboard produces no change of its own, so every change counts, the first
@@ -135,6 +140,15 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     void OnRecordingStarted(const std::u16string& path);
     void OnRecordingFiled(const std::u16string& path);
 
+    // ---- call-log writes the database may refuse (call_log_keeping.cpp) ----
+    // Inserts a call's row; when the database refuses it, keeps it to be written later. Returns
+    // the row's id, or a ticket (negative) that stands for the row until it is written.
+    int LogCall(const CTvkDataCallLog& row);
+    // Files a recording into the row `logId` (an id or a ticket); reported filed once stored.
+    void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path);
+    // Writing a recording failed (a full disk): the part written is kept; the user is told.
+    void OnRecordingWriteFailed(const std::string& path, int err);
+
     // ---- playback of recordings ----
     // 0 on success, 1 on failure (the error text is shown).
     int Play(const std::string& path);
@@ -187,10 +201,10 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
                           const std::u16string& head, const std::u16string& location, bool viaPhone,
                           const BoxPtr& box, bool showWindow, const std::u16string& prefix,
                           const std::u16string& dialled);
-    // Binds a new call to its row (the newest), its box and line, and shows it or keeps it
-    // hidden. An older call of that box and line is over by now (a line carries one call): its
-    // window goes first, as the box's hang-up would close it.
-    void StartCall(std::unique_ptr<ICallBase> call, const BoxPtr& box, bool phoneLine, bool show);
+    // Binds a new call to its row (`logId`: the row LogCall wrote or kept), its box and line, and
+    // shows it or keeps it hidden. An older call of that box and line is over by now (a line carries one
+    // call): its window goes first, as the box's hang-up would close it.
+    void StartCall(std::unique_ptr<ICallBase> call, const BoxPtr& box, bool phoneLine, bool show, int logId);
     // Closes the call windows bound to `box` (on `phoneLine` only, unless `anyLine`).
     void EndCallsOf(const BoxPtr& box, bool anyLine, bool phoneLine, const char* why);
 
@@ -217,6 +231,17 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     std::optional<ServerPorts> serverPorts_;
     std::unique_ptr<LocalServer> localServer_;
     std::unique_ptr<CTvkServer> mgmt_;
+
+    // Applies `change` to the settings record and saves it; the record keeps the change only
+    // when the save worked, and a failed save is reported (settings_saves.cpp).
+    bool ChangeSettings(const std::function<void(CTvkDataSet&)>& change);
+
+    // Call-log writes the database refused, until it takes them (call_log_keeping.cpp).
+    void KeepForLater(const std::string& what);
+    void RetryKeptWrites();
+    PendingCallWrites keptWrites_;
+    bool keptWritesTold_ = false;   // the user was told; again only after all were written
+    bool keptWritesTimer_ = false;  // kTimerKeptWrites is armed
 };
 
 }  // namespace tvk

@@ -11,19 +11,16 @@ void CMainWndUI::OnDevicePresence(bool anyBox) {
 }
 
 void CMainWndUI::OnPrefixStored(const std::u16string& digits) {
-    settings_.fcode = digits;
-    SaveSettingsRecord();
+    ChangeSettings([&](CTvkDataSet& s) { s.fcode = digits; });
 }
 
 void CMainWndUI::OnAreaCodeStored(const std::u16string& digits) {
-    settings_.ccode = digits;
-    SaveSettingsRecord();
+    ChangeSettings([&](CTvkDataSet& s) { s.ccode = digits; });
 }
 
 void CMainWndUI::OnAutoRecordReply(bool accepted) {
     if (accepted) {
-        settings_.rec_auto = pendingAutoRecord_;
-        SaveSettingsRecord();
+        ChangeSettings([&](CTvkDataSet& s) { s.rec_auto = pendingAutoRecord_; });
     } else {
         pendingAutoRecord_ = pendingAutoRecord_ ? 0 : 1;
         Notice(u"设置自动录音失败，请重新设置");
@@ -31,8 +28,8 @@ void CMainWndUI::OnAutoRecordReply(bool accepted) {
 }
 
 void CMainWndUI::OnBoxAutoRecord(bool on) {
-    pendingAutoRecord_ = settings_.rec_auto = on ? 1 : 0;
-    SaveSettingsRecord();
+    pendingAutoRecord_ = on ? 1 : 0;
+    ChangeSettings([&](CTvkDataSet& s) { s.rec_auto = pendingAutoRecord_; });
 }
 
 void CMainWndUI::OnIncomingCallEvent(const BoxPtr& box, const std::u16string& number, bool fromPhone) {

@@ -1,9 +1,7 @@
 #include "call/mp3_recorder.h"
 
-#include <fcntl.h>
 #include <lame/lame.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -64,8 +62,15 @@ lame_global_struct* NewEncoder(int inputRate, int& err) {
 
 }  // namespace
 
+Mp3Recorder::Mp3Recorder(RecordingFileFactory createFile) : createFile_(std::move(createFile)) {}
+
 Mp3Recorder::~Mp3Recorder() {
     Close();
+}
+
+void Mp3Recorder::SetWriteFailureHandler(WriteFailureHandler handler) {
+    std::lock_guard lock(mutex_);
+    onWriteFailure_ = std::move(handler);
 }
 
 Result<std::u16string> Mp3Recorder::Open(const std::string& recFolder, std::time_t start,
@@ -87,14 +92,15 @@ Result<std::u16string> Mp3Recorder::Open(const std::string& recFolder, std::time
     for (int n = 1;; ++n) {
         const std::u16string name = NumberedBaseName(base, n);
         const std::string path = RecordingPath(recFolder, name);
-        // O_EXCL: an earlier recording of the same name stays intact; the next suffix is tried.
-        // 0600: a recording of a call is the user's alone.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
+        // A file of that name is never opened: an earlier recording stays intact, and the next
+        // suffix is tried.
+        errno = 0;
+        if (auto file = createFile_(path)) {
             lame_ = encoder;
-            fd_ = fd;
+            file_ = std::move(file);
             path_ = path;
             writeFailed_ = false;
+            goodSize_ = 0;
             return name;
         }
         if (errno != EEXIST || n == kMaxSameSecond) {
@@ -111,6 +117,8 @@ void Mp3Recorder::Write(std::span<const uint8_t> audio, int source) {
         spdlog::warn("录音数据异常");
         return;
     }
+    if (writeFailed_)
+        return;  // the file takes nothing more: the rest of the call is dropped
     samples_.clear();
     AppendSamples(audio, source, samples_);
     for (size_t at = 0; at < samples_.size(); at += kMaxSamplesPerCall) {
@@ -144,31 +152,35 @@ void Mp3Recorder::CloseLocked() {
     // LAME put at the start of the file; it can only be made once the flush has run.
     uint8_t tag[kMaxFrameBytes];
     const size_t tagSize = lame_get_lametag_frame(lame_, tag, sizeof tag);
-    if (tagSize > 0 && tagSize <= sizeof tag && !writeFailed_ &&
-        ::pwrite(fd_, tag, tagSize, 0) != static_cast<ssize_t>(tagSize)) {
+    // After a failed write the tag would claim audio the file does not hold: the file keeps
+    // LAME's blank first frame, which players skip.
+    if (tagSize > 0 && tagSize <= sizeof tag && !writeFailed_ && !file_->WriteAt(tag, tagSize, 0)) {
         spdlog::error("Cannot write the MP3 length tag of {}: {}", path_, std::strerror(errno));
     }
-    if (::close(fd_) != 0)
+    if (!file_->Close())
         spdlog::error("Closing {} failed: {}", path_, std::strerror(errno));
-    fd_ = -1;
+    file_.reset();
     lame_close(lame_);
     lame_ = nullptr;
 }
 
 void Mp3Recorder::WriteFileLocked(const uint8_t* data, size_t size) {
-    while (size > 0 && !writeFailed_) {
-        const ssize_t n = ::write(fd_, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // Disk full or gone: the rest of the call is lost, the part written stays playable.
-            writeFailed_ = true;
-            spdlog::error("Writing the recording {} failed: {}", path_, std::strerror(errno));
-            return;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
+    if (size == 0 || writeFailed_)
+        return;
+    if (file_->Append(data, size)) {
+        goodSize_ += static_cast<off_t>(size);
+        return;
     }
+    // Disk full or gone: the rest of the call is lost. Each block LAME hands over is whole
+    // frames, so cutting back to the last whole block leaves a playable MP3.
+    const int err = errno;
+    writeFailed_ = true;
+    spdlog::error("Writing the recording {} failed: {}; it keeps the {} bytes written so far", path_,
+                  std::strerror(err), static_cast<long long>(goodSize_));
+    if (!file_->Truncate(goodSize_))
+        spdlog::error("Cannot cut {} back to its last whole frame: {}", path_, std::strerror(errno));
+    if (onWriteFailure_)
+        onWriteFailure_(path_, err);
 }
 
 bool Mp3Recorder::IsOpen() const {

@@ -6,14 +6,22 @@
 // mutex_ guards every field, so a block that arrives while Close runs is either encoded before
 // the flush or dropped after it. Stop the audio source before calling Close so that the end of
 // the call is not dropped.
+//
+// A write that fails (the disk is full, say) ends the writing for this file: the file is cut
+// back to the last whole block of MP3 frames, so what was written stays a playable MP3, and the
+// rest of the call's audio is dropped without encoding it. The write-failure handler hears of
+// it once per file.
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "call/recording_file.h"
 #include "common/result.h"
 
 struct lame_global_struct;
@@ -22,7 +30,11 @@ namespace tvk {
 
 class Mp3Recorder {
   public:
-    Mp3Recorder() = default;
+    // Called once per file when writing to it failed: its path and the errno. It runs on the
+    // thread that wrote (with the recorder's lock held), so it only hands the news on.
+    using WriteFailureHandler = std::function<void(const std::string& path, int err)>;
+
+    explicit Mp3Recorder(RecordingFileFactory createFile = CreateRecordingFile);
     ~Mp3Recorder();
     Mp3Recorder(const Mp3Recorder&) = delete;
     Mp3Recorder& operator=(const Mp3Recorder&) = delete;
@@ -45,6 +57,8 @@ class Mp3Recorder {
     // encoder. Nothing happens when no file is open.
     void Close();
 
+    void SetWriteFailureHandler(WriteFailureHandler handler);
+
     bool IsOpen() const;
     // UTF-8 path of the open (or last opened) file.
     std::string Path() const;
@@ -55,14 +69,17 @@ class Mp3Recorder {
     void CloseLocked();
     void WriteFileLocked(const uint8_t* data, size_t size);
 
+    const RecordingFileFactory createFile_;
     mutable std::mutex mutex_;
-    lame_global_struct* lame_ = nullptr;  // guarded by mutex_; non-null exactly while a file is open
-    int fd_ = -1;                         // guarded by mutex_
-    std::string path_;                    // guarded by mutex_
-    int lastErrno_ = 0;                   // guarded by mutex_
-    bool writeFailed_ = false;            // guarded by mutex_; logged once per file
-    std::vector<int16_t> samples_;        // guarded by mutex_; scratch for Write
-    std::vector<uint8_t> mp3_;            // guarded by mutex_; scratch for Write and Close
+    lame_global_struct* lame_ = nullptr;   // guarded by mutex_; non-null exactly while a file is open
+    std::unique_ptr<RecordingFile> file_;  // guarded by mutex_
+    std::string path_;                     // guarded by mutex_
+    int lastErrno_ = 0;                    // guarded by mutex_
+    bool writeFailed_ = false;             // guarded by mutex_; told once per file
+    off_t goodSize_ = 0;                   // guarded by mutex_; the file's size after its last whole write
+    WriteFailureHandler onWriteFailure_;   // guarded by mutex_
+    std::vector<int16_t> samples_;         // guarded by mutex_; scratch for Write
+    std::vector<uint8_t> mp3_;             // guarded by mutex_; scratch for Write and Close
 };
 
 }  // namespace tvk

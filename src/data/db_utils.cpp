@@ -100,6 +100,7 @@ long long ParseLeadingInteger(const std::u16string& text) {
 }
 
 constexpr const char16_t* kUnknownNumber = u"未知号码";
+constexpr int kBusyWaitMs = 2000;
 
 // Every table the program reads and writes; the template holds them all.
 constexpr const char* kUserTables[] = {"table_contact",  "table_log", "table_sms", "table_note",
@@ -165,7 +166,7 @@ bool DBUtils::OpenUserDb(const std::u16string& path) {
         userDb_ = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(userDb_, 2000);
+    SetBusyWait(kBusyWaitMs);
     if (!IsUsableDatabase(userDb_)) {
         // Reading settings from a broken file would give zeros instead of the defaults.
         spdlog::error("The user database {} is not usable: {}", userPath, sqlite3_errmsg(userDb_));
@@ -173,6 +174,12 @@ bool DBUtils::OpenUserDb(const std::u16string& path) {
         userDb_ = nullptr;
         return false;
     }
+    // Other software reads this database (the INI file names its folder). With write-ahead
+    // logging its readers never block our writes: in the default journal mode one open read
+    // transaction held past the busy wait made the next call's row fail.
+    Statement wal(userDb_, "pragma journal_mode=wal");
+    if (!wal.Step() || wal.Text(0) != u"wal")
+        spdlog::warn("The user database {} stays in its journal mode: {}", userPath, wal.error());
     return true;
 }
 
@@ -442,10 +449,14 @@ bool DBUtils::AddContact(const CTvkDataContact& contact) {
 }
 
 bool DBUtils::AddCall(const CTvkDataCallLog& call) {
+    return AddCallOf(call, account_);
+}
+
+bool DBUtils::AddCallOf(const CTvkDataCallLog& call, const std::u16string& user) {
     Statement s(userDb_,
                 "insert into table_log(user, name, phone, head, logtime, type, guisudi, recordid)"
                 " values(?, ?, ?, ?, ?, ?, ?, ?)");
-    s.Bind(1, account_).Bind(2, call.name).Bind(3, call.phone).Bind(4, call.head).Bind(5, call.logtime);
+    s.Bind(1, user).Bind(2, call.name).Bind(3, call.phone).Bind(4, call.head).Bind(5, call.logtime);
     s.Bind(6, call.type).Bind(7, call.guisudi).Bind(8, call.recordid);
     return s.Run();
 }
@@ -538,8 +549,12 @@ bool DBUtils::UpdateContact(const CTvkDataContact& contact) {
 }
 
 bool DBUtils::SetCallRecording(const CTvkDataCallLog& call) {
+    return SetCallRecordingOf(call, account_);
+}
+
+bool DBUtils::SetCallRecordingOf(const CTvkDataCallLog& call, const std::u16string& user) {
     Statement s(userDb_, "update table_log set recordid=?  where id=? and user=?");
-    s.Bind(1, call.recordid).Bind(2, call.id).Bind(3, account_);
+    s.Bind(1, call.recordid).Bind(2, call.id).Bind(3, user);
     return s.Run();
 }
 
@@ -591,18 +606,81 @@ bool DBUtils::DeleteNote(int id) {
 }
 
 bool DBUtils::InTransaction(const std::function<void()>& body) {
+    return RunInTransaction([&] {
+        body();
+        return true;
+    });
+}
+
+bool DBUtils::RunInTransaction(const std::function<bool()>& body) {
     if (!Exec("begin transaction"))
         return false;
-    body();
-    Exec("commit transaction");
-    return true;
+    const bool done = body();
+    // A statement that failed on a lock or a full disk may have ended the transaction itself;
+    // what followed it then ran on its own, outside any transaction.
+    if (sqlite3_get_autocommit(userDb_)) {
+        spdlog::error("A database transaction was rolled back: {}", LastError());
+        return false;
+    }
+    if (done && Exec("commit transaction"))
+        return true;
+    spdlog::error("A database transaction is rolled back: {}", done ? LastError() : "a step failed");
+    Exec("rollback transaction");
+    return false;
 }
 
 bool DBUtils::AddContactsInTransaction(const std::vector<CTvkDataContact>& contacts) {
-    return InTransaction([&] {
-        for (const auto& c : contacts)
-            AddContact(c);
+    // A contact whose number is already there counts as added; one the database refused
+    // fails the whole batch, which is rolled back.
+    return RunInTransaction([&] {
+        for (const auto& c : contacts) {
+            if (!AddContact(c))
+                return false;
+        }
+        return true;
     });
+}
+
+int64_t DBUtils::LastInsertId() const {
+    return userDb_ ? sqlite3_last_insert_rowid(userDb_) : 0;
+}
+
+int DBUtils::LastChanges() const {
+    return userDb_ ? sqlite3_changes(userDb_) : 0;
+}
+
+std::string DBUtils::LastError() const {
+    return userDb_ ? sqlite3_errmsg(userDb_) : "database not open";
+}
+
+void DBUtils::SetBusyWait(int milliseconds) {
+    if (userDb_)
+        sqlite3_busy_timeout(userDb_, milliseconds);
+}
+
+// ---- recordings no row names -----------------------------------------------------------------
+
+std::vector<std::u16string> DBUtils::RecordIds() {
+    Statement s(userDb_, "select recordid from table_log where recordid<>''");
+    std::vector<std::u16string> out;
+    while (s.Step())
+        out.push_back(s.Text(0));
+    return out;
+}
+
+int DBUtils::UnrecordedCallAtOrBefore(const std::u16string& phone, const std::u16string& logtime) {
+    Statement s(userDb_,
+                "select id from table_log where phone=? and logtime<=? and (recordid is null or recordid='')"
+                " order by logtime desc, id desc limit 1");
+    s.Bind(1, phone).Bind(2, logtime);
+    s.Step();
+    return s.Int(0);
+}
+
+bool DBUtils::LinkRecording(int id, const std::u16string& recordid) {
+    Statement s(userDb_, "update table_log set recordid=? where id=?");
+    s.Bind(1, recordid).Bind(2, id);
+    return s.Run() && LastChanges() == 1;
 }
 
 // ---- number location -------------------------------------------------------------------------

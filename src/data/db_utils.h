@@ -71,6 +71,9 @@ class DBUtils {
     // True also when the (normalised) number is already a contact of the account: nothing added.
     bool AddContact(const CTvkDataContact& contact);
     bool AddCall(const CTvkDataCallLog& call);
+    // The same insert with the `user` given (a row kept while the database took no writes is
+    // written later for the account it belonged to).
+    bool AddCallOf(const CTvkDataCallLog& call, const std::u16string& user);
     bool AddNote(const CTvkDataNote& note);
     bool SaveSms(const CTvkDataSMS& sms);  // id -1 inserts, else updates the status
     bool SetSmsStatusByNumber(int status, const std::u16string& number);
@@ -79,6 +82,7 @@ class DBUtils {
     bool SaveAccount(CTvkAccount account);           // makes it the most recent account
     bool UpdateContact(const CTvkDataContact& contact);
     bool SetCallRecording(const CTvkDataCallLog& call);
+    bool SetCallRecordingOf(const CTvkDataCallLog& call, const std::u16string& user);
     bool UpdateNote(const CTvkDataNote& note);
     bool DeleteAllContacts();
     bool DeleteContact(int id);
@@ -90,8 +94,28 @@ class DBUtils {
     // when the transaction could not begin (nothing added).
     bool AddContactsInTransaction(const std::vector<CTvkDataContact>& contacts);
     // Runs `body` between "begin transaction" and "commit transaction"; false (body not run)
-    // when the transaction could not begin.
+    // when the transaction could not begin, and false, with everything the body did rolled
+    // back, when the commit fails or a failing statement ended the transaction early.
     bool InTransaction(const std::function<void()>& body);
+    // The same, for a body that can fail: false from the body rolls everything back.
+    bool RunInTransaction(const std::function<bool()>& body);
+
+    // What the last statement on the user database did: the id of the row it inserted, the
+    // rows it changed, its error text.
+    int64_t LastInsertId() const;
+    int LastChanges() const;
+    std::string LastError() const;
+    // How long a write waits for another program's lock before it fails (2 s unless set).
+    void SetBusyWait(int milliseconds);
+
+    // ---- recordings that no call-log row names (a crash while recording) ----
+    // Every recordid the call log holds.
+    std::vector<std::u16string> RecordIds();
+    // The id of the newest call with `phone` at or before `logtime` (as text, the form of the
+    // log) that has no recording; 0 when there is none. Every account's rows count.
+    int UnrecordedCallAtOrBefore(const std::u16string& phone, const std::u16string& logtime);
+    // Sets `recordid` of the row `id`, whoever's row it is.
+    bool LinkRecording(int id, const std::u16string& recordid);
 
     // ---- number location (second connection) ----
     // carrier without "中国" + "|" + province (+ city when it differs), or "未知号码".

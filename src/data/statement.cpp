@@ -1,5 +1,6 @@
 #include "data/statement.h"
 
+#include "common/log.h"
 #include "common/text.h"
 
 namespace tvk {
@@ -12,6 +13,7 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
         error_ = sqlite3_errmsg(db);
         stmt_ = nullptr;
+        spdlog::warn("Database statement not prepared: {} ({})", error_, sql);
     }
 }
 
@@ -40,8 +42,11 @@ bool Statement::Step() {
     if (rc == SQLITE_ROW)
         return true;
     done_ = true;
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         error_ = sqlite3_errmsg(db_);
+        // The statement's text holds no values (they are bound), so it can be logged.
+        spdlog::error("Database statement failed: {} ({})", error_, sqlite3_sql(stmt_));
+    }
     return false;
 }
 

@@ -23,4 +23,20 @@ inline std::string QueryScalar(const std::string& dbPath, const std::string& sql
     return out;
 }
 
+// Another program's connection to a database, for holding it open in a transaction.
+class OtherConnection {
+  public:
+    explicit OtherConnection(const std::string& dbPath) { sqlite3_open(dbPath.c_str(), &db_); }
+    ~OtherConnection() { sqlite3_close(db_); }
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+    // True when every statement ran.
+    bool Exec(const std::string& sql) {
+        return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
 }  // namespace tvk::test

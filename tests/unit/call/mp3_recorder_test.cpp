@@ -11,7 +11,9 @@
 #include "call/sample_convert.h"
 #include "common/text.h"
 #include "support/beijing_time.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
+#include "unit/call/full_disk_file.h"
 #include "unit/call/test_audio.h"
 
 namespace tvk {
@@ -218,6 +220,77 @@ TEST_F(Mp3RecorderTest, ReopeningOrDestroyingClosesTheFileComplete) {
         ASSERT_TRUE(decoded.ok) << path << ": " << decoded.error;
         EXPECT_EQ(decoded.samples.size(), audio.size()) << path;
     }
+}
+
+// ---- a disk that fills up during a recording ----
+
+struct FullDiskCase {
+    const char* name;
+    size_t capacity;  // bytes the disk takes
+};
+
+class FullDisk : public Mp3RecorderTest, public testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(FullDisk, WritingStopsOnceAndTheFileStaysPlayable) {
+    test::FullDiskFile::Counts counts;
+    Mp3Recorder rec(test::FullDiskFile::Factory(GetParam().capacity, counts));
+    int failures = 0;
+    int failureErrno = 0;
+    rec.SetWriteFailureHandler([&](const std::string&, int err) {
+        ++failures;
+        failureErrno = err;
+    });
+    ASSERT_TRUE(rec.Open(dir_.pathText(), kStart, u"13912345678", kSerialSampleRate).ok());
+    const auto audio = test::SerialTone(10.0, kSerialSampleRate, 440);
+    Feed(rec, audio, 2, 62);
+    const std::string path = rec.Path();
+    rec.Close();
+
+    EXPECT_EQ(failures, 1);  // once, not once per block
+    EXPECT_EQ(failureErrno, ENOSPC);
+    EXPECT_EQ(counts.appendsAfterFull, 0u) << "the file was written to after it was full";
+    const auto size = fs::file_size(path);
+    EXPECT_LE(size, GetParam().capacity);
+    const auto decoded = DecodeMp3(path);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_GT(decoded.Seconds(), 0.1);
+    EXPECT_LT(decoded.Seconds(), 10.0);
+    // What was written is the start of the call, sound and all.
+    EXPECT_NEAR(test::ToneAmplitude(decoded.samples, decoded.samples.size() / 4, decoded.samples.size() / 2,
+                                    440, kSerialSampleRate),
+                test::kSerialToneAmplitude, 0.1 * test::kSerialToneAmplitude);
+}
+
+INSTANTIATE_TEST_SUITE_P(Capacities, FullDisk,
+                         testing::Values(FullDiskCase{"AfterAFewFrames", 3000},
+                                         FullDiskCase{"HalfWay", 20000},
+                                         FullDiskCase{"OneByteShortOfABlock", 12345}),
+                         [](const testing::TestParamInfo<FullDiskCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// The same with a disk that really fills: a small tmpfs, where the test may mount one.
+TEST_F(Mp3RecorderTest, RealDiskThatFillsUp) {
+    test::SmallDisk disk;
+    const std::string rec = dir_.file("rec");
+    fs::create_directories(rec);
+    if (auto why = disk.Mount(rec, 64 * 1024))
+        GTEST_SKIP() << "no small disk for this test: " << *why;
+    Mp3Recorder recorder;
+    int failures = 0;
+    recorder.SetWriteFailureHandler([&](const std::string&, int err) {
+        ++failures;
+        EXPECT_EQ(err, ENOSPC);
+    });
+    ASSERT_TRUE(recorder.Open(rec, kStart, u"13912345678", kSerialSampleRate).ok());
+    Feed(recorder, test::SerialTone(30.0, kSerialSampleRate, 440), 2, 62);
+    const std::string path = recorder.Path();
+    recorder.Close();
+    EXPECT_EQ(failures, 1);
+    const auto decoded = DecodeMp3(path);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_GT(decoded.Seconds(), 1.0);
+    EXPECT_LT(decoded.Seconds(), 30.0);
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// Call-log rows and recording links when the database does not take them: kept in order and
+// written once it does (pending_call_writes.h), with the user told once. A recording is
+// reported filed (log, the local API's status feed, the call-log page) only once its row
+// names it; one whose file the disk stopped taking is told about once.
+#include <cerrno>
+#include <cstring>
+
+#include "app/main_window.h"
+#include "common/log.h"
+#include "common/text.h"
+
+namespace tvk {
+namespace {
+
+// While entries are kept, each attempt to write them waits this long for another program's
+// lock, so the retries do not hold up the UI thread for the whole busy wait.
+constexpr int kRetryBusyWaitMs = 100;
+constexpr int kNormalBusyWaitMs = 2000;
+constexpr int kRetryEveryMs = 2000;
+
+}  // namespace
+
+int CMainWndUI::LogCall(const CTvkDataCallLog& row) {
+    if (!keptWrites_.Empty())
+        RetryKeptWrites();  // anything kept goes first: the log stays in order
+    if (keptWrites_.Empty()) {
+        if (AddCall(row)) {
+            shell_.ReloadPage(Page::kCallLog);
+            return static_cast<int>(LastInsertId());
+        }
+    }
+    const int ticket = keptWrites_.KeepRow(row, Account());
+    KeepForLater("The call-log row of " + U8(row.phone) + " at " + U8(row.logtime));
+    return ticket;
+}
+
+void CMainWndUI::FileRecording(int logId, const std::u16string& recordName, const std::u16string& path) {
+    if (!keptWrites_.Empty())
+        RetryKeptWrites();
+    const int id = keptWrites_.Resolve(logId);
+    if (id == 0) {
+        spdlog::warn("Recording {} not filed: its call has no call-log row", U8(path));
+        return;
+    }
+    if (keptWrites_.Empty() && id > 0) {
+        CTvkDataCallLog link;
+        link.id = id;
+        link.recordid = recordName;
+        if (SetCallRecording(link)) {
+            if (LastChanges() == 1) {
+                OnRecordingFiled(path);
+            } else {
+                spdlog::warn("Recording {} not filed: the call-log row {} is not one of this account's",
+                             U8(path), id);
+            }
+            return;
+        }
+    }
+    keptWrites_.KeepRecording(logId, recordName, path, Account());
+    KeepForLater("The recording link of " + U8(path));
+}
+
+void CMainWndUI::OnRecordingWriteFailed(const std::string& path, int err) {
+    const std::u16string cause = err == ENOSPC ? u"磁盘空间已满" : U16(std::strerror(err));
+    Notice(u"录音文件写入失败（" + cause + u"），已停止写入，已录下的部分已保存：" + U16(path));
+}
+
+void CMainWndUI::KeepForLater(const std::string& what) {
+    spdlog::error(
+        "{} was not written to the database ({}); it is kept and written as soon as the "
+        "database takes writes again",
+        what, LastError());
+    if (!keptWritesTold_) {
+        keptWritesTold_ = true;
+        Notice(u"数据库暂时无法写入，通话记录已保留，将在数据库恢复后自动补写。");
+    }
+    if (!keptWritesTimer_) {
+        keptWritesTimer_ = true;
+        loop_.setTimer(kTimerKeptWrites, kRetryEveryMs, true);
+    }
+}
+
+void CMainWndUI::RetryKeptWrites() {
+    SetBusyWait(kRetryBusyWaitMs);
+    const PendingCallWrites::Flushed done = keptWrites_.Flush(*this);
+    SetBusyWait(kNormalBusyWaitMs);
+    if (done.rows > 0)
+        shell_.ReloadPage(Page::kCallLog);
+    for (const std::u16string& path : done.recordings)
+        OnRecordingFiled(path);
+    if (!done.all)
+        return;
+    spdlog::info("The database takes writes again; every kept call-log entry is written");
+    loop_.killTimer(kTimerKeptWrites);
+    keptWritesTimer_ = false;
+    keptWritesTold_ = false;
+}
+
+}  // namespace tvk

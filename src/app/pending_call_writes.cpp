@@ -1,0 +1,61 @@
+#include "app/pending_call_writes.h"
+
+#include "common/log.h"
+#include "common/text.h"
+
+namespace tvk {
+
+int PendingCallWrites::KeepRow(CTvkDataCallLog row, std::u16string user) {
+    Entry e;
+    e.row = std::move(row);
+    e.ticket = nextTicket_--;
+    e.user = std::move(user);
+    entries_.push_back(std::move(e));
+    return entries_.back().ticket;
+}
+
+void PendingCallWrites::KeepRecording(int id, std::u16string recordid, std::u16string path,
+                                      std::u16string user) {
+    Entry e;
+    e.isRow = false;
+    e.row.id = id;
+    e.row.recordid = std::move(recordid);
+    e.path = std::move(path);
+    e.user = std::move(user);
+    entries_.push_back(std::move(e));
+}
+
+int PendingCallWrites::Resolve(int id) const {
+    const auto it = written_.find(id);
+    return it == written_.end() ? id : it->second;
+}
+
+PendingCallWrites::Flushed PendingCallWrites::Flush(DBUtils& db) {
+    Flushed done;
+    while (!entries_.empty()) {
+        Entry& e = entries_.front();
+        if (e.isRow) {
+            if (!db.AddCallOf(e.row, e.user))
+                return done;
+            written_[e.ticket] = static_cast<int>(db.LastInsertId());
+            ++done.rows;
+            spdlog::info("Kept call-log row written: {} at {}", U8(e.row.phone), U8(e.row.logtime));
+        } else {
+            CTvkDataCallLog link = e.row;
+            link.id = Resolve(e.row.id);
+            if (!db.SetCallRecordingOf(link, e.user))
+                return done;
+            if (db.LastChanges() == 1) {
+                done.recordings.push_back(e.path);
+            } else {
+                spdlog::warn("Recording {} not filed: its call-log row {} is gone", U8(link.recordid),
+                             link.id);
+            }
+        }
+        entries_.pop_front();
+    }
+    done.all = true;
+    return done;
+}
+
+}  // namespace tvk

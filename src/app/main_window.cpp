@@ -151,6 +151,7 @@ void CMainWndUI::PrepareDatabases() {
     settings_ = ReadSettings();
     currentAccount_ = ReadMostRecentAccount();
     accounts_ = ReadAllAccounts();
+    LinkOrphanRecordings();
 }
 
 void CMainWndUI::InitWindow() {

@@ -148,6 +148,8 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path);
     // Writing a recording failed (a full disk): the part written is kept; the user is told.
     void OnRecordingWriteFailed(const std::string& path, int err);
+    // At start: links each recording that no row names to its call (orphan_recordings.cpp).
+    void LinkOrphanRecordings();
 
     // ---- playback of recordings ----
     // 0 on success, 1 on failure (the error text is shown).

@@ -90,6 +90,37 @@ class IncomingCallTest(DialerWithBox):
         self.wait_db("select type, phone from table_log", [(5, "13800138000")])
 
 
+class KilledDuringARecordingTest(DialerWithBox):
+    def test_recording_cut_off_by_a_kill_stays_playable_and_is_linked_at_the_next_start(self):
+        self.hello()
+        self.sim.cmd("incoming 013912345678")
+        self.dialer.wait_for("Call window")
+        self.sim.cmd("recstart")
+        self.dialer.wait_for("开始录音，盒子版本：双串口")
+        self.sim.cmd("audio tone 10.0 440")
+        self.sim.p.wait_for("AUDIO DONE", stream="out", timeout=30)
+        time.sleep(0.3)  # the last chunks travel through the port
+        self.dialer.proc.kill()  # SIGKILL: no chance to close anything
+        self.dialer.proc.wait()
+
+        files = glob.glob(os.path.join(self.root, "Rec", "*.mp3"))
+        self.assertEqual(len(files), 1)
+        base = os.path.basename(files[0])[:-4]
+        self.assertEqual(self.query("select recordid from table_log"), [("",)])
+        wav = os.path.join(self.tmp, "out.wav")
+        subprocess.run(["mpg123", "-q", "-w", wav, files[0]], check=True)
+        with wave.open(wav) as w:
+            seconds = w.getnframes() / w.getframerate()
+        self.assertGreater(seconds, 9.5)
+        self.assertLess(seconds, 10.1)
+
+        # The next start links the recording to its call and says so.
+        again = self.start_dialer()
+        again.wait_for("Linked the recording " + base)
+        self.assertEqual(self.query("select recordid from table_log"), [(base,)])
+        self.assertEqual(again.stop(), 0)
+
+
 class RecordedWithoutPopUp:
     """A call that pops up no window is still bound to the box: the box's recording becomes an MP3
     that decodes, filed into the call's row and reported to programs polling "/api/status"."""

@@ -162,6 +162,46 @@ INSTANTIATE_TEST_SUITE_P(
                         false}),
     [](const testing::TestParamInfo<TablelessCase>& p) { return std::string(p.param.name); });
 
+// A recording cut off by a crash or a power loss is a playable file that no call-log row names.
+// At start each such file is linked to its call: the same number, the newest call at or before
+// the time in its name that has no recording yet.
+TEST_F(StartupTest, RecordingsNoRowNamesAreLinkedToTheirCallsAtStart) {
+    { CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>()); }
+    const std::string db = docs_ + "/TovrilkaDialer/Data/db_dialer.db";
+    const std::string rec = docs_ + "/TovrilkaDialer/Rec/";
+    Exec(db,
+         "insert into table_log(user, phone, logtime, type, recordid) values"
+         " ('', '13912345678', '2024/05/01 10:00:00', 3, ''),"                                 // 1
+         " ('', '13912345678', '2024/05/01 10:05:00', 3, ''),"                                 // 2
+         " ('A', '13912345678', '2024/05/01 10:10:00', 4, ''),"                                // 3
+         " ('', '01012345678', '2024/05/01 09:00:00', 3, '2024-05-01 09-00-05 01012345678'),"  // 4
+         " ('', '01012345678', '2024/05/01 08:00:00', 3, ''),"                                 // 5
+         " ('', '62345678', '2024/05/01 11:00:00', 3, '')");                                   // 6
+    for (const char* file :
+         {"2024-05-01 10-05-30 13912345678.mp3", "2024-05-01 10-20-00 13912345678 (2).mp3",
+          "2024-05-01 09-00-05 01012345678.mp3", "2024-05-01 09-30-00 01012345678.mp3",
+          "2024-05-01 07-00-00 01012345678.mp3", "2024-05-01 11-00-00 999.mp3", "notes.txt", "x.mp3"})
+        std::ofstream(rec + file) << "mp3";
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start changes nothing");
+        CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw,
+                                     "select group_concat(id || '=' || recordid, ',') from"
+                                     " (select * from table_log order by id)",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                  "1=,2=2024-05-01 10-05-30 13912345678,3=2024-05-01 10-20-00 13912345678 (2),"
+                  "4=2024-05-01 09-00-05 01012345678,5=2024-05-01 09-30-00 01012345678,6=");
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+    }
+}
+
 TEST_F(StartupTest, MissingLocationDatabaseStillReadsTheUserData) {
     fs::remove(install_ + "Data/MoblieAreacode.db");
     { CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>()); }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "common/text.h"
 #include "support/beijing_time.h"
@@ -49,6 +50,31 @@ TEST(RecordingNaming, PathJoinsFolderBaseAndExtension) {
     EXPECT_EQ(RecordingPath("/home/u/Rec", u"2016-12-28 09-05-07 139"),
               "/home/u/Rec/2016-12-28 09-05-07 139.mp3");
     EXPECT_EQ(RecordingPath("/录音", u"a"), "/录音/a.mp3");
+}
+
+TEST(RecordingNaming, NamesReadBackAsTheCallsLogTimeAndNumber) {
+    struct Case {
+        std::u16string base;
+        std::optional<RecordingOfCall> read;
+    };
+    const Case cases[] = {
+        {u"2016-12-28 09-05-07 13912345678", RecordingOfCall{u"2016/12/28 09:05:07", u"13912345678"}},
+        {u"2016-12-28 09-05-07 139 (2)", RecordingOfCall{u"2016/12/28 09:05:07", u"139"}},
+        {u"2016-12-28 09-05-07 +86 139-1234", RecordingOfCall{u"2016/12/28 09:05:07", u"+86 139-1234"}},
+        {u"2016-12-28 09-05-07 ", RecordingOfCall{u"2016/12/28 09:05:07", u""}},
+        {u"2016-12-28 09-05-07", std::nullopt},
+        {u"2016-12-28 09:05:07 139", std::nullopt},
+        {u"20161228 090507 139", std::nullopt},
+        {u"notes", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto read = ReadRecordingBaseName(c.base);
+        ASSERT_EQ(read.has_value(), c.read.has_value()) << U8(c.base);
+        if (read) {
+            EXPECT_EQ(read->logtime, c.read->logtime) << U8(c.base);
+            EXPECT_EQ(read->number, c.read->number) << U8(c.base);
+        }
+    }
 }
 
 }  // namespace

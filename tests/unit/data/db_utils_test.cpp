@@ -372,6 +372,24 @@ TEST_F(DbTest, BatchOfContactsRunsInOneTransaction) {
     EXPECT_EQ(Scalar("select count(*) from table_contact"), "2");
 }
 
+// A batch that fails part-way leaves nothing behind.
+TEST_F(DbTest, FailedBatchIsRolledBackWhole) {
+    db_.SetAccount(u"A");
+    EXPECT_FALSE(db_.RunInTransaction([&] {
+        db_.AddContact(Contact(u"甲", u"1"));
+        return false;
+    }));
+    EXPECT_EQ(Scalar("select count(*) from table_contact"), "0");
+    EXPECT_TRUE(db_.RunInTransaction([&] { return db_.AddContact(Contact(u"甲", u"1")); }));
+    EXPECT_EQ(Scalar("select count(*) from table_contact"), "1");
+}
+
+// Other programs read the database (its folder is published for them): with write-ahead
+// logging their reads never block the program's writes.
+TEST_F(DbTest, DatabaseIsOpenedInWriteAheadLogMode) {
+    EXPECT_EQ(Scalar("pragma journal_mode"), "wal");
+}
+
 // A database made before the status and rmdpsd_local columns existed.
 TEST(DbUpgrade, OldDatabaseGainsBothColumnsWithDefaultsOnce) {
     test::TempDir dir;

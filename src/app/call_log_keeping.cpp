@@ -96,4 +96,16 @@ void CMainWndUI::RetryKeptWrites() {
     keptWritesTold_ = false;
 }
 
+void CMainWndUI::FlushKeptWritesAtExit() {
+    if (keptWrites_.Empty())
+        return;
+    const PendingCallWrites::Flushed done = keptWrites_.Flush(*this);
+    if (done.all) {
+        spdlog::info("Every kept call-log entry was written before the end");
+        return;
+    }
+    for (const std::string& entry : keptWrites_.Describe())
+        spdlog::error("Not written to the database before the end ({}): {}", LastError(), entry);
+}
+
 }  // namespace tvk

@@ -114,6 +114,7 @@ CMainWndUI::~CMainWndUI() {
     StopDevices();
     player_->Stop();
     callWindows_.clear();
+    FlushKeptWritesAtExit();
     shell_.Teardown();
     ::unlink(folders_.cookieFile.c_str());
     for (int noteId : reminders_)

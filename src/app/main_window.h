@@ -241,6 +241,8 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     // Call-log writes the database refused, until it takes them (call_log_keeping.cpp).
     void KeepForLater(const std::string& what);
     void RetryKeptWrites();
+    // A last try with the full busy wait; what still cannot be written is logged entry by entry.
+    void FlushKeptWritesAtExit();
     PendingCallWrites keptWrites_;
     bool keptWritesTold_ = false;   // the user was told; again only after all were written
     bool keptWritesTimer_ = false;  // kTimerKeptWrites is armed

@@ -58,4 +58,19 @@ PendingCallWrites::Flushed PendingCallWrites::Flush(DBUtils& db) {
     return done;
 }
 
+std::vector<std::string> PendingCallWrites::Describe() const {
+    std::vector<std::string> lines;
+    for (const Entry& e : entries_) {
+        if (e.isRow) {
+            lines.push_back("call-log row: user \"" + U8(e.user) + "\", " + U8(e.row.phone) + " (" +
+                            U8(e.row.name) + "), type " + std::to_string(e.row.type) + ", at " +
+                            U8(e.row.logtime) + ", " + U8(e.row.guisudi));
+        } else {
+            lines.push_back("recording " + U8(e.path) + " of call-log row " +
+                            std::to_string(Resolve(e.row.id)));
+        }
+    }
+    return lines;
+}
+
 }  // namespace tvk

@@ -39,6 +39,9 @@ class PendingCallWrites {
     // refuses (that one and the rest stay kept).
     Flushed Flush(DBUtils& db);
 
+    // One line per kept entry, for the log.
+    std::vector<std::string> Describe() const;
+
   private:
     struct Entry {
         bool isRow = true;

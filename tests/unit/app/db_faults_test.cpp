@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "common/text.h"
 #include "support/hub_fixture.h"
@@ -123,6 +125,22 @@ TEST_F(DbFaults, WriterHoldingTheDatabaseDelaysCallsButLosesNone) {
     const std::u16string second = hub_->CallWindows().back()->RecordName();
     Receive(box, Short(0xA1));
     EXPECT_EQ(Scalar("select recordid from table_log where phone='62345678'"), U8(second));
+}
+
+// Kept entries get a last chance when the program ends.
+TEST_F(DbFaults, KeptRowsAreWrittenOnTheWayOut) {
+    auto box = Plug(u"box", 0, 2);
+    test::OtherConnection writer(DbPath());
+    ASSERT_TRUE(writer.Exec("begin immediate; insert into table_template(title, content) values('t', 'c');"));
+    Receive(box, MissedCaller("013800138000"));
+    EXPECT_EQ(Scalar("select count(*) from table_log"), "0");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writer.Exec("commit");
+    });
+    hub_.reset();
+    release.join();
+    EXPECT_EQ(Scalar("select phone from table_log"), "13800138000");
 }
 
 // Settings the database does not take: the user is told, and the program goes on with the

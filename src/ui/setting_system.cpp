@@ -60,7 +60,7 @@ CSettingSystem::CSettingSystem(CMainWndUI& hub, QWidget* mainWindow)
                            hub_.SetValue(u"mgmt", u"port", FromQ(port->text().trimmed())) &&
                            hub_.SetValue(u"mgmt", u"userid", FromQ(user->text().trimmed()));
         if (!saved) {
-            status->setText(QStringLiteral("保存失败：配置文件无法写入"));
+            refuse(ip, QStringLiteral("保存失败：配置文件无法写入"));
             return;
         }
         close();

@@ -24,6 +24,7 @@
 namespace tvk {
 
 class Mp3Player;
+class ContactsHub;
 class LocalServer;
 class CTvkServer;
 
@@ -118,6 +119,8 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     // skipped), reloads the contacts page and says "批量添加联系人成功"; "批量添加联系人失败" when
     // the transaction cannot start. A batch of zero contacts succeeds too.
     bool AddContactsBatch(const std::vector<CTvkDataContact>& contacts);
+    // The contact book's list, window, saving and deleting (contacts_hub.h).
+    ContactsHub& Contacts() { return *contacts_; }
 
     // ---- calls ----
     // A mobile number received with a trunk prefix loses it ("013912345678" -> "13912345678"
@@ -217,6 +220,7 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     std::optional<ServerPorts> serverPorts_;
     std::unique_ptr<LocalServer> localServer_;
     std::unique_ptr<CTvkServer> mgmt_;
+    std::unique_ptr<ContactsHub> contacts_;
 };
 
 }  // namespace tvk

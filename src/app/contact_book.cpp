@@ -1,6 +1,7 @@
 #include "app/contact_book.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 namespace tvk {
@@ -26,10 +27,32 @@ bool IsSurrogate(char16_t c) {
 }  // namespace
 
 void SortContactBook(std::vector<CTvkDataContact>& contacts) {
-    // std::u16string compares char16_t by char16_t: exactly the code-unit order of the list.
-    std::stable_sort(
-        contacts.begin(), contacts.end(),
-        [](const CTvkDataContact& a, const CTvkDataContact& b) { return a.nameindex < b.nameindex; });
+    // Sorted as keys, then each record moves once. A key holds the first four code units of the
+    // index (0 after its end) and decides most comparisons without leaving the key array; equal
+    // keys compare the whole indexes. std::u16string compares char16_t by char16_t: exactly the
+    // code-unit order of the list.
+    struct Key {
+        uint64_t head;
+        uint32_t at;
+    };
+    std::vector<Key> keys(contacts.size());
+    for (size_t i = 0; i < contacts.size(); ++i) {
+        const std::u16string& index = contacts[i].nameindex;
+        uint64_t head = 0;
+        for (size_t unit = 0; unit < 4; ++unit)
+            head = (head << 16) | (unit < index.size() ? index[unit] : 0u);
+        keys[i] = Key{head, static_cast<uint32_t>(i)};
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        return contacts[a.at].nameindex < contacts[b.at].nameindex;
+    });
+    std::vector<CTvkDataContact> sorted;
+    sorted.reserve(contacts.size());
+    for (const Key& k : keys)
+        sorted.push_back(std::move(contacts[k.at]));
+    contacts = std::move(sorted);
 }
 
 std::vector<ContactListElement> ContactListElements(const std::vector<CTvkDataContact>& sorted) {

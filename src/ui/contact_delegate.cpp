@@ -100,16 +100,19 @@ void ContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     small.setPixelSize(12);
     const int textLeft = r.left() + 76, textWidth = kButtonX[0] - 84;
     const QRect line1(textLeft, r.top() + 6, textWidth, 22), line2(textLeft, r.top() + 28, textWidth, 18);
+    // A contact without a name shows its number where the name would be.
+    const QString name = index.data(ContactListModel::kNameRole).toString();
+    const QString phone = index.data(ContactListModel::kPhoneRole).toString();
     painter->setFont(bold);
     painter->setPen(QColor(0x33, 0x33, 0x33));
-    painter->drawText(line1, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      painter->fontMetrics().elidedText(index.data(ContactListModel::kNameRole).toString(),
-                                                        Qt::ElideRight, line1.width()));
+    painter->drawText(
+        line1, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter->fontMetrics().elidedText(name.isEmpty() ? phone : name, Qt::ElideRight, line1.width()));
     painter->setFont(small);
     painter->setPen(QColor(0x80, 0x80, 0x80));
-    painter->drawText(line2, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      painter->fontMetrics().elidedText(index.data(ContactListModel::kPhoneRole).toString(),
-                                                        Qt::ElideRight, line2.width()));
+    painter->drawText(
+        line2, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter->fontMetrics().elidedText(name.isEmpty() ? QString() : phone, Qt::ElideRight, line2.width()));
 
     const QSize side(kButtonSide, kButtonSide);
     for (int b = kCallTel; b <= kDelete; ++b) {

@@ -82,7 +82,7 @@ void CPageContacts::NextBatch(int generation) {
     // A newer load began meanwhile: the rest of this one never reaches the list.
     if (generation != model_->Generation())
         return;
-    model_->ShowMore(generation, kBatch);
+    model_->ShowMore(generation, model_->rowCount() == 0 ? kFirstBatch : kBatch);
     if (model_->Complete()) {
         Finish(generation);
         return;

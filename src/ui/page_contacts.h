@@ -29,8 +29,10 @@ class ContactsHost;
 class CPageContacts : public QWidget {
     Q_OBJECT
   public:
-    // Elements handed to the list per turn of the event loop (the first turn fills the screen).
-    static constexpr size_t kBatch = 500;
+    // Elements handed to the list per turn of the event loop: a screenful and more at once, then
+    // larger batches (each batch costs the list a layout pass over all its rows, whatever its size).
+    static constexpr size_t kFirstBatch = 500;
+    static constexpr size_t kBatch = 10000;
 
     CPageContacts(ContactsHost& host, QWidget* parent);
     ~CPageContacts() override;

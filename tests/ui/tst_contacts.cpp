@@ -349,7 +349,7 @@ class ContactsTest : public QObject {
                 });
         Page()->Fill(early);
         QVERIFY(Page()->Loading());
-        QCOMPARE(Model()->rowCount(), int(CPageContacts::kBatch));  // the first batch only, so far
+        QCOMPARE(Model()->rowCount(), int(CPageContacts::kFirstBatch));  // the first batch only, so far
         inserted.clear();
         Page()->Fill(late);
         QVERIFY(Settled());

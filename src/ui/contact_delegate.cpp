@@ -1,10 +1,8 @@
 #include "ui/contact_delegate.h"
 
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 
 #include "ui/contact_model.h"
 #include "ui/skin_images.h"
@@ -18,30 +16,6 @@ constexpr int kHeadSide = 38;
 constexpr int kButtonX[] = {476, 512, 548, 596};
 const char* const kImages[] = {"button_call_tel_nomal.png", "button_call_mobile_nomal.png",
                                "recordBtnSmsNomal.png", "tabBtnDelete.png"};
-
-QPixmap Picture(const QString& imageName, QSize size) {
-    const QString key = QStringLiteral("tvk:%1:%2x%3").arg(imageName).arg(size.width()).arg(size.height());
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = SkinIcon(imageName).pixmap(size);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
-}
-
-QPixmap Head(const QString& path) {
-    // A contact's own picture when its file is there, else the default head.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return Picture(QStringLiteral("bgHeadDefaulte2.png"), {kHeadSide, kHeadSide});
-    const QString key = QStringLiteral("tvk:head:") + path;
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap(path).scaled(kHeadSide, kHeadSide, Qt::KeepAspectRatioByExpanding,
-                                      Qt::SmoothTransformation);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
-}
 
 }  // namespace
 
@@ -90,7 +64,7 @@ void ContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     circle.addEllipse(head);
     painter->save();
     painter->setClipPath(circle);
-    painter->drawPixmap(head, Head(index.data(ContactListModel::kHeadRole).toString()));
+    painter->drawPixmap(head, HeadPixmap(index.data(ContactListModel::kHeadRole).toString(), kHeadSide));
     painter->restore();
 
     QFont bold = option.font;
@@ -117,7 +91,7 @@ void ContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QSize side(kButtonSide, kButtonSide);
     for (int b = kCallTel; b <= kDelete; ++b) {
         painter->drawPixmap(ButtonRect(r, static_cast<Button>(b)),
-                            Picture(QString::fromLatin1(kImages[b]), side));
+                            SkinPixmap(QString::fromLatin1(kImages[b]), side));
     }
     painter->restore();
 }

@@ -103,7 +103,7 @@ ContactDetails ContactsHub::Details(const CTvkDataContact& contact) {
     const std::u16string location = contact.guisudi.empty() && !contact.phone.empty()
                                         ? hub_.NumberLocation(contact.phone)
                                         : contact.guisudi;
-    d.phone = contact.phone + u" (" + location + u")";
+    d.phone = contact.phone.empty() ? u"" : contact.phone + u" (" + location + u")";
     d.email = contact.email;
     d.company = contact.company;
     d.home = contact.home;
@@ -137,7 +137,7 @@ void ContactsHub::OpenContactOfNumber(const std::u16string& number) {
 
 void ContactsHub::OpenWindow(CTvkDataContact contact, CContactInfo::Mode mode) {
     if (window_) {
-        spdlog::info("A contact window is open already: {} not opened", U8(contact.name + contact.phone));
+        spdlog::info("A contact window is open already: no second one opens");
         return;
     }
     window_ = std::make_unique<CContactInfo>(*this, std::move(contact), mode);

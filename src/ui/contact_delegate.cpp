@@ -1,8 +1,12 @@
 #include "ui/contact_delegate.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
+#include <algorithm>
 
 #include "ui/contact_model.h"
 #include "ui/skin_images.h"
@@ -12,22 +16,25 @@ namespace {
 
 constexpr int kButtonSide = 28;
 constexpr int kHeadSide = 38;
-// Left edges of the buttons, in Button order.
+// Left edges of the buttons, in Button order, in a row of the drawn width; in a wider or
+// narrower list the buttons keep their distance to the right edge and the texts take the rest.
+constexpr int kDrawnWidth = 647;
 constexpr int kButtonX[] = {476, 512, 548, 596};
 const char* const kImages[] = {"button_call_tel_nomal.png", "button_call_mobile_nomal.png",
                                "recordBtnSmsNomal.png", "tabBtnDelete.png"};
+const char* const kTips[] = {"固话拨打", "手机拨打", "发短信", "删除联系人"};
 
 }  // namespace
 
 QRect ContactDelegate::ButtonRect(const QRect& item, Button button) {
     if (button == kOpen)
         return item;
-    return {item.left() + kButtonX[button], item.top() + (item.height() - kButtonSide) / 2, kButtonSide,
-            kButtonSide};
+    return {item.left() + kButtonX[button] + (item.width() - kDrawnWidth),
+            item.top() + (item.height() - kButtonSide) / 2, kButtonSide, kButtonSide};
 }
 
 QSize ContactDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width() > 0 ? option.rect.width() : 647, kRowHeight};
+    return {option.rect.width() > 0 ? option.rect.width() : kDrawnWidth, kRowHeight};
 }
 
 void ContactDelegate::PaintHeader(QPainter* painter, const QStyleOptionViewItem& option,
@@ -72,7 +79,8 @@ void ContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     bold.setBold(true);
     QFont small = option.font;
     small.setPixelSize(12);
-    const int textLeft = r.left() + 76, textWidth = kButtonX[0] - 84;
+    const int textLeft = r.left() + 76;
+    const int textWidth = std::max(40, ButtonRect(r, kCallTel).left() - 8 - textLeft);
     const QRect line1(textLeft, r.top() + 6, textWidth, 22), line2(textLeft, r.top() + 28, textWidth, 18);
     // A contact without a name shows its number where the name would be.
     const QString name = index.data(ContactListModel::kNameRole).toString();
@@ -94,6 +102,21 @@ void ContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                             SkinPixmap(QString::fromLatin1(kImages[b]), side));
     }
     painter->restore();
+}
+
+bool ContactDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || index.data(ContactListModel::kHeaderRole).toBool())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    for (int b = kCallTel; b <= kDelete; ++b) {
+        const QRect hit = ButtonRect(option.rect, static_cast<Button>(b));
+        if (hit.contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), QString::fromUtf8(kTips[b]), view->viewport(), hit);
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    return true;
 }
 
 bool ContactDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

@@ -26,6 +26,9 @@ class ContactDelegate : public QStyledItemDelegate {
     void buttonClicked(int row, tvk::ContactDelegate::Button button);
 
   protected:
+    // The buttons say what they do.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 

@@ -10,6 +10,7 @@
 #include "ui/contact_model.h"
 #include "ui/not_available.h"
 #include "ui/qt_text.h"
+#include "ui/skin_anchors.h"
 #include "ui_main_area2.h"
 
 namespace tvk {
@@ -38,12 +39,28 @@ CPageContacts::CPageContacts(ContactsHost& host, QWidget* parent)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui_->labelEmpty->raise();
     ui_->labelEmpty->hide();
+    AnchorSkin();
     connect(delegate, &ContactDelegate::buttonClicked, this, &CPageContacts::OnButton);
     connect(ui_->ButtonAdd, &QPushButton::clicked, this, [this] { host_.OpenNewContact(u""); });
     connect(ui_->ButtonDelete, &QPushButton::clicked, this, [this] { host_.AskClearContacts(); });
 }
 
 CPageContacts::~CPageContacts() = default;
+
+void CPageContacts::AnchorSkin() {
+    // The list takes the room when the window grows; the buttons stay at the top right.
+    const Qt::Edges wide = Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge;
+    const Qt::Edges all = wide | Qt::BottomEdge;
+    auto* page = new SkinAnchors(this);
+    page->Anchor(ui_->contactsTools, wide);
+    page->Anchor(ui_->contactsContainer, all);
+    auto* tools = new SkinAnchors(ui_->contactsTools);
+    for (QWidget* button : {ui_->ButtonAdd, ui_->ButtonDelete})
+        tools->Anchor(button, Qt::TopEdge | Qt::RightEdge);
+    auto* list = new SkinAnchors(ui_->contactsContainer);
+    list->Anchor(list_, all);
+    list->Anchor(ui_->labelEmpty, Qt::LeftEdge | Qt::RightEdge);
+}
 
 void CPageContacts::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -59,6 +59,7 @@ class CPageContacts : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void AnchorSkin();
     void Load();
     void NextBatch(int generation);
     void Finish(int generation);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/contacts_hub.h"
 #include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -163,6 +164,8 @@ void CCallInUI::OnClick(std::string_view control) {
         OpenNewNote(name_);
     } else if (control == "ButtonView") {
         ToggleRemarks(g_incomingRemarksExpanded);
+    } else if (control == "btnHead") {
+        hub_.Contacts().OpenContactOfNumber(Number());
     }
 }
 
@@ -224,6 +227,8 @@ void CCallOutUI::OnClick(std::string_view control) {
         OpenNewNote(name_);
     } else if (control == "ButtonView") {
         ToggleRemarks(g_outgoingRemarksExpanded);
+    } else if (control == "btnHead") {
+        hub_.Contacts().OpenContactOfNumber(Number());
     }
 }
 

@@ -53,6 +53,30 @@ bool HeadlessCallView::Visible(const std::string& control) const {
     return it == visible_.end() || it->second;
 }
 
+// ---- HeadlessContactView -----------------------------------------------------------------------
+
+void HeadlessContactView::ShowDetails(const ContactDetails& details) {
+    details_ = details;
+    editing_ = false;
+}
+
+void HeadlessContactView::ShowEditor(const ContactFields& fields) {
+    fields_ = fields;
+    editing_ = true;
+}
+
+void HeadlessContactView::Show() {
+    shown_ = true;
+    spdlog::info("Contact window \"{}\": {}", U8(title_), U8(editing_ ? fields_.phone : details_.phone));
+}
+
+void HeadlessContactView::Close() {
+    if (!closed_)
+        spdlog::info("Contact window \"{}\" closed", U8(title_));
+    closed_ = true;
+    shown_ = false;
+}
+
 // ---- HeadlessShell -----------------------------------------------------------------------------
 
 void HeadlessShell::ShowNotice(const std::u16string& text) {
@@ -119,6 +143,22 @@ void HeadlessShell::SetUpgradeProgress(int percent) {
 
 void HeadlessShell::SetFirmwareVersion(const std::u16string& version) {
     spdlog::info("Box firmware version {}", U8(version));
+}
+
+}  // namespace tvk
+
+namespace tvk {
+
+std::unique_ptr<ContactWindowView> HeadlessShell::CreateContactWindow(CContactInfo&) {
+    return std::make_unique<HeadlessContactView>();
+}
+
+void HeadlessShell::AskConfirmation(const std::u16string& title, const std::u16string& question,
+                                    std::function<void()> onOk) {
+    questions_.push_back(title + u": " + question);
+    spdlog::info("{}: {} ({})", U8(title), U8(question), confirmationAnswer_ ? "yes" : "no");
+    if (confirmationAnswer_)
+        onOk();
 }
 
 }  // namespace tvk

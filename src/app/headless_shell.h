@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/contact_info.h"
 #include "app/ui_shell.h"
 
 namespace tvk {
@@ -38,6 +39,29 @@ class HeadlessCallView : public CallWindowView {
     size_t remarkCount_ = 0;
 };
 
+// The contact window without a screen: the panel it shows and its texts.
+class HeadlessContactView : public ContactWindowView {
+  public:
+    void SetTitle(const std::u16string& title) override { title_ = title; }
+    void ShowDetails(const ContactDetails& details) override;
+    void ShowEditor(const ContactFields& fields) override;
+    void Show() override;
+    void Close() override;
+
+    const std::u16string& Title() const { return title_; }
+    bool Editing() const { return editing_; }  // "PanelAdd" shown, else "PanelDetails"
+    const ContactDetails& Details() const { return details_; }
+    const ContactFields& Fields() const { return fields_; }
+    bool Shown() const { return shown_; }
+    bool Closed() const { return closed_; }
+
+  private:
+    std::u16string title_;
+    ContactDetails details_;
+    ContactFields fields_;
+    bool editing_ = false, shown_ = false, closed_ = false;
+};
+
 class HeadlessShell : public UiShell {
   public:
     // How many of the newest notices, playback ends, reminders and progress steps the shell
@@ -62,6 +86,10 @@ class HeadlessShell : public UiShell {
     void SetUpgradeStatus(const std::u16string& text) override;
     void SetUpgradeProgress(int percent) override;
     void SetFirmwareVersion(const std::u16string& version) override;
+    std::unique_ptr<ContactWindowView> CreateContactWindow(CContactInfo& logic) override;
+    // Nobody is there to agree: the answer is no unless a test sets it.
+    void AskConfirmation(const std::u16string& title, const std::u16string& question,
+                         std::function<void()> onOk) override;
 
     // State for tests.
     const std::vector<std::u16string>& notices() const { return notices_; }
@@ -74,6 +102,8 @@ class HeadlessShell : public UiShell {
     bool lockShown() const { return lockShown_; }
     bool loggedIn() const { return loggedIn_; }
     const std::u16string& recoveryAccount() const { return recoveryAccount_; }
+    const std::vector<std::u16string>& questions() const { return questions_; }
+    void setConfirmationAnswer(bool yes) { confirmationAnswer_ = yes; }
 
   private:
     std::vector<std::u16string> notices_;
@@ -83,6 +113,8 @@ class HeadlessShell : public UiShell {
     std::vector<int> playbackEnds_, reminders_, upgradeProgress_;
     bool lockShown_ = false, loggedIn_ = false;
     std::u16string recoveryAccount_;
+    std::vector<std::u16string> questions_;  // "title: question" of each confirmation asked
+    bool confirmationAnswer_ = false;
 };
 
 }  // namespace tvk

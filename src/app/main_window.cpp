@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/contacts_hub.h"
 #include "app/desktop_rules.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -97,7 +98,8 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
       // The end of a playback comes on the player's thread.
       player_(std::make_unique<Mp3Player>(
           [this](uint64_t playId) { loop_.post([this, playId] { OnPlaybackFinished(playId); }); },
-          PlayerOptionsFromEnvironment())) {
+          PlayerOptionsFromEnvironment())),
+      contacts_(std::make_unique<ContactsHub>(*this)) {
     loop_.setTimerHandler([this](int id) { OnTimer(id); });
     ConfigureFolders();
     PrepareDatabases();
@@ -115,6 +117,7 @@ CMainWndUI::~CMainWndUI() {
     player_->Stop();
     callWindows_.clear();
     FlushKeptWritesAtExit();
+    contacts_->CloseWindow();
     shell_.Teardown();
     ::unlink(folders_.cookieFile.c_str());
     for (int noteId : reminders_)

@@ -26,6 +26,7 @@
 namespace tvk {
 
 class Mp3Player;
+class ContactsHub;
 class LocalServer;
 class CTvkServer;
 
@@ -123,6 +124,8 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     // skipped), reloads the contacts page and says "批量添加联系人成功"; "批量添加联系人失败" when
     // the transaction cannot start. A batch of zero contacts succeeds too.
     bool AddContactsBatch(const std::vector<CTvkDataContact>& contacts);
+    // The contact book's list, window, saving and deleting (contacts_hub.h).
+    ContactsHub& Contacts() { return *contacts_; }
 
     // ---- calls ----
     // A mobile number received with a trunk prefix loses it ("013912345678" -> "13912345678"
@@ -246,6 +249,7 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     PendingCallWrites keptWrites_;
     bool keptWritesTold_ = false;   // the user was told; again only after all were written
     bool keptWritesTimer_ = false;  // kTimerKeptWrites is armed
+    std::unique_ptr<ContactsHub> contacts_;
 };
 
 }  // namespace tvk

@@ -2,6 +2,7 @@
 // What the hub asks of the screen. The desktop program implements it with Qt windows; headless
 // mode with the log and in-memory state (tests read that state). Every call comes on the UI
 // thread.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 namespace tvk {
 
 class ICallBase;
+class CContactInfo;
+class ContactWindowView;
 
 // The pages of the main window, in tab order.
 enum class Page { kCallLog = 0, kSms = 1, kContacts = 2, kTempContacts = 3, kNotes = 4 };
@@ -75,6 +78,14 @@ class UiShell {
     virtual void SetUpgradeStatus(const std::u16string& text) = 0;
     virtual void SetUpgradeProgress(int percent) = 0;
     virtual void SetFirmwareVersion(const std::u16string& version) = 0;
+
+    // ---- contact book ----
+    // The contact window ("联系人详情" / "添加联系人") for the logic object.
+    virtual std::unique_ptr<ContactWindowView> CreateContactWindow(CContactInfo& logic) = 0;
+    // The confirmation dialog CTipDialog (title and question, "ButtonOK" / "ButtonCancel" /
+    // "btnClosed"): `onOk` runs only when the user agrees; a window that closes runs nothing.
+    virtual void AskConfirmation(const std::u16string& title, const std::u16string& question,
+                                 std::function<void()> onOk) = 0;
 };
 
 }  // namespace tvk

@@ -9,6 +9,18 @@
 namespace tvk {
 namespace {
 
+// "%", "_" and the escape character itself stand for themselves in a LIKE pattern.
+std::u16string EscapeLike(const std::u16string& key) {
+    std::u16string out;
+    out.reserve(key.size());
+    for (char16_t c : key) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            out.push_back(u'\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
 CTvkDataContact MapContact(const Statement& s) {
     CTvkDataContact c;
     c.id = s.Int(0);
@@ -225,18 +237,37 @@ std::vector<CTvkDataContact> DBUtils::ListContacts(bool withUnowned) {
     std::vector<CTvkDataContact> out;
     while (s.Step())
         out.push_back(MapContact(s));
+    if (!s.error().empty())
+        spdlog::error("Cannot read the contacts: {}", s.error());
     return out;
 }
 
 std::vector<CTvkDataContact> DBUtils::SearchContacts(const std::u16string& key) {
+    // The key matches as typed: its own "%" and "_" are escaped, so "50%" finds "50%" only.
     Statement s(userDb_,
-                "select * from table_contact where name like '%' || ?1 || '%' or phone like '%' || ?1 || '%'"
-                " or nameindex like '%' || ?1 || '%'");
-    s.Bind(1, key);
+                "select * from table_contact where name like '%' || ?1 || '%' escape '\\'"
+                " or phone like '%' || ?1 || '%' escape '\\' or nameindex like '%' || ?1 || '%' escape '\\'");
+    s.Bind(1, EscapeLike(key));
     std::vector<CTvkDataContact> out;
     while (s.Step()) {
         if (s.Text(1) == account_)
             out.push_back(MapContact(s));
+    }
+    if (!s.error().empty())
+        spdlog::error("Cannot search the contacts: {}", s.error());
+    return out;
+}
+
+std::vector<CTvkDataContact> DBUtils::NamedContactsOfAccount() {
+    Statement s(userDb_, "select phone, name, head from table_contact where user=? and name<>'' order by id");
+    s.Bind(1, account_);
+    std::vector<CTvkDataContact> out;
+    while (s.Step()) {
+        CTvkDataContact c;
+        c.phone = s.Text(0);
+        c.name = s.Text(1);
+        c.head = s.Text(2);
+        out.push_back(std::move(c));
     }
     return out;
 }
@@ -541,10 +572,11 @@ bool DBUtils::SaveAccount(CTvkAccount account) {
 bool DBUtils::UpdateContact(const CTvkDataContact& contact) {
     Statement s(userDb_,
                 "update table_contact set name=?, phone=?, head=?, email=?, company=?, home=?, other=?,"
-                " nameindex=?  where id=?");
+                " nameindex=?, guisudi=?  where id=?");
     s.Bind(1, contact.name).Bind(2, contact.phone).Bind(3, contact.head).Bind(4, contact.email);
     s.Bind(5, contact.company).Bind(6, contact.home).Bind(7, contact.other).Bind(8, NameIndex(contact.name));
-    s.Bind(9, contact.id);
+    // The location follows the number: an edited number must not show the old number's city.
+    s.Bind(9, contact.guisudi).Bind(10, contact.id);
     return s.Run();
 }
 

@@ -48,6 +48,8 @@ class DBUtils {
     // ---- reading ----
     std::vector<CTvkDataContact> ListContacts(bool withUnowned = true);
     std::vector<CTvkDataContact> SearchContacts(const std::u16string& key);
+    // Phone, name and head of the account's contacts that have a name, oldest first.
+    std::vector<CTvkDataContact> NamedContactsOfAccount();
     std::vector<CTvkDataCallLog> ListCallLog();
     std::vector<CTvkDataCallLog> CallLogByDates(const std::u16string& from, const std::u16string& to);
     std::vector<CTvkDataCallLog> CallLogByNumber(const std::u16string& number);
@@ -80,6 +82,7 @@ class DBUtils {
     bool SaveTemplate(const CTvkDataTempSMS& temp);  // id -1 inserts
     bool SaveSettings(const CTvkDataSet& set);       // always the row with id 1
     bool SaveAccount(CTvkAccount account);           // makes it the most recent account
+    // Also stores `guisudi`, so the location follows an edited number.
     bool UpdateContact(const CTvkDataContact& contact);
     bool SetCallRecording(const CTvkDataCallLog& call);
     bool SetCallRecordingOf(const CTvkDataCallLog& call, const std::u16string& user);

@@ -59,11 +59,12 @@ bool Statement::Run() {
 std::u16string Statement::Text(int column) const {
     if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_))
         return {};
-    const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, column));
+    // The stored UTF-8, decoded here: SQLite's own UTF-16 form costs an allocation under its
+    // memory lock per column, which is most of the time of reading a large list.
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     if (!p)
         return {};
-    const int bytes = sqlite3_column_bytes16(stmt_, column);
-    return std::u16string(p, static_cast<size_t>(bytes) / 2);
+    return Utf8ToUtf16Lossy(std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))));
 }
 
 int Statement::Int(int column) const {

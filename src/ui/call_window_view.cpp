@@ -91,9 +91,8 @@ CallWindow::CallWindow(ICallBase& logic, bool outgoing)
         SetButtonImage(remark, QStringLiteral("iconRecord.png"));
     }
     SetHead(QString());
+    // The head picture "btnHead" opens the caller's contact, or adds the number as one.
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-        if (button->objectName() == QStringLiteral("btnHead"))
-            continue;
         connect(button, &QAbstractButton::clicked, this, [this, button] { Click(button->objectName()); });
     }
     SetRemarks(false, {});

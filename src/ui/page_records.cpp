@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 
+#include "app/contacts_hub.h"
 #include "app/desktop_rules.h"
 #include "app/main_window.h"
 #include "ui/not_available.h"
@@ -123,8 +124,10 @@ void CPageRecords::ShowToday() {
 
 void CPageRecords::Reload() {
     // A day filter stays in force across reloads (a new call, a filed recording, a deletion),
-    // so the list keeps matching the day the date fields show; "全部" ends it.
-    Fill(dayFilter_ ? hub_.CallLogByDates(dayFilter_->from, dayFilter_->to) : hub_.ListCallLog());
+    // so the list keeps matching the day the date fields show; "全部" ends it. Entries show the
+    // names of the contacts the book has for their numbers.
+    Fill(hub_.Contacts().WithContactNames(dayFilter_ ? hub_.CallLogByDates(dayFilter_->from, dayFilter_->to)
+                                                     : hub_.ListCallLog()));
 }
 
 void CPageRecords::ShowAll() {
@@ -218,7 +221,7 @@ void CPageRecords::OnEntryButton(int row, RecordDelegate::Button button) {
             hub_.Notice(NotAvailable(u"短信"));
             break;
         case RecordDelegate::kAddContact:
-            hub_.Notice(NotAvailable(u"联系人"));
+            hub_.Contacts().OpenContactOfNumber(record.phone);
             break;
         case RecordDelegate::kButtonCount:
             break;

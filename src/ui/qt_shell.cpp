@@ -4,14 +4,17 @@
 #include "common/log.h"
 #include "common/text.h"
 #include "ui/call_window_view.h"
+#include "ui/contact_info_view.h"
 #include "ui/dialog_slots.h"
 #include "ui/lock_screen.h"
 #include "ui/main_menu.h"
 #include "ui/not_available.h"
+#include "ui/page_contacts.h"
 #include "ui/page_records.h"
 #include "ui/qt_text.h"
 #include "ui/quick_call.h"
 #include "ui/setting_grade.h"
+#include "ui/tip_dialog.h"
 #include "ui/tray_icon.h"
 #include "ui/tvk_dialer.h"
 
@@ -76,6 +79,8 @@ void QtShell::ReloadPage(Page page) {
     // The other pages come with their own windows later; until then they have nothing to reload.
     if (page == Page::kCallLog && window_)
         window_->Records()->Reload();
+    if (page == Page::kContacts && window_)
+        window_->ContactsPage()->Reload();
 }
 
 std::unique_ptr<CallWindowView> QtShell::CreateCallWindow(ICallBase& logic) {
@@ -136,6 +141,18 @@ void QtShell::SetUpgradeProgress(int percent) {
 void QtShell::SetFirmwareVersion(const std::u16string& version) {
     if (CSettingGrade* dialog = dialogs_ ? dialogs_->Upgrade() : nullptr)
         dialog->SetFirmwareVersion(ToQ(version));
+}
+
+std::unique_ptr<ContactWindowView> QtShell::CreateContactWindow(CContactInfo& logic) {
+    return std::make_unique<QtContactView>(logic, window_.get());
+}
+
+void QtShell::AskConfirmation(const std::u16string& title, const std::u16string& question,
+                              std::function<void()> onOk) {
+    if (!window_)
+        return;
+    auto* dialog = new CTipDialog(window_.get(), ToQ(title), ToQ(question), std::move(onOk));
+    dialog->show();
 }
 
 // ---- DesktopActions ----------------------------------------------------------------------------

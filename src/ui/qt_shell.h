@@ -54,6 +54,9 @@ class QtShell : public UiShell, public DesktopActions {
     void SetUpgradeStatus(const std::u16string& text) override;
     void SetUpgradeProgress(int percent) override;
     void SetFirmwareVersion(const std::u16string& version) override;
+    std::unique_ptr<ContactWindowView> CreateContactWindow(CContactInfo& logic) override;
+    void AskConfirmation(const std::u16string& title, const std::u16string& question,
+                         std::function<void()> onOk) override;
 
     // ---- DesktopActions ----
     void OpenMainMenu(const QPoint& globalPos) override;

@@ -1,12 +1,10 @@
 #include "ui/record_delegate.h"
 
 #include <QAbstractItemView>
-#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QToolTip>
 
 #include "ui/record_model.h"
@@ -81,26 +79,11 @@ QSize RecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
 }
 
 QPixmap RecordDelegate::Picture(const QString& imageName, QSize size) {
-    const QString key = QStringLiteral("tvk:%1:%2x%3").arg(imageName).arg(size.width()).arg(size.height());
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = SkinIcon(imageName).pixmap(size);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
+    return SkinPixmap(imageName, size);
 }
 
 QPixmap RecordDelegate::Head(const QString& path, int side) {
-    // A contact's own picture when its file is there, else the default head.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return Picture(QStringLiteral("bgHeadDefaulte2.png"), {side, side});
-    const QString key = QStringLiteral("tvk:head:") + path;
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap(path).scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
+    return HeadPixmap(path, side);
 }
 
 void RecordDelegate::PaintEmpty(QPainter* painter, const QStyleOptionViewItem& option,

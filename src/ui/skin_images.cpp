@@ -1,7 +1,9 @@
 #include "ui/skin_images.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QRegularExpression>
 
 namespace tvk {
@@ -30,6 +32,28 @@ void SetLabelImage(QLabel* label, const QString& imageName) {
     const QSize size = label->size().isEmpty() ? QSize(32, 32) : label->size();
     label->setPixmap(SkinIcon(imageName).pixmap(size));
     label->setProperty(kImageProperty, imageName);
+}
+
+QPixmap SkinPixmap(const QString& imageName, QSize size) {
+    const QString key = QStringLiteral("tvk:%1:%2x%3").arg(imageName).arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = SkinIcon(imageName).pixmap(size);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+QPixmap HeadPixmap(const QString& path, int side) {
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return SkinPixmap(QStringLiteral("bgHeadDefaulte2.png"), {side, side});
+    const QString key = QStringLiteral("tvk:head:%1:%2").arg(side).arg(path);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(path).scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }
 
 }  // namespace tvk

@@ -25,4 +25,10 @@ void SetButtonImage(QAbstractButton* button, const QString& imageName);
 // Sets the label's picture (scaled to the label) and its "image" property.
 void SetLabelImage(QLabel* label, const QString& imageName);
 
+// Pictures for list entries drawn by delegates, kept in the pixmap cache so a long list paints
+// each picture once: a skin image at a size, and a head picture (the contact's own picture file
+// when it is there, else "bgHeadDefaulte2.png") as a square of `side`.
+QPixmap SkinPixmap(const QString& imageName, QSize size);
+QPixmap HeadPixmap(const QString& path, int side);
+
 }  // namespace tvk

@@ -7,12 +7,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/contacts_hub.h"
 #include "app/main_window.h"
 #include "ui/desktop_actions.h"
 #include "ui/dialog_slots.h"
 #include "ui/lock_screen.h"
 #include "ui/not_available.h"
 #include "ui/notice_box.h"
+#include "ui/page_contacts.h"
 #include "ui/page_records.h"
 #include "ui/qt_text.h"
 #include "ui/skin_anchors.h"
@@ -46,6 +48,12 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
     auto* pageLayout = new QVBoxLayout(ui_->pageRecord);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(records_);
+
+    // The custom control "ContactList" of the third page.
+    contacts_ = new CPageContacts(hub_.Contacts(), ui_->pageContact);
+    auto* contactsLayout = new QVBoxLayout(ui_->pageContact);
+    contactsLayout->setContentsMargins(0, 0, 0, 0);
+    contactsLayout->addWidget(contacts_);
 
     lock_ = std::make_unique<LockScreen>(hub_, ui_->VLayoutLock);
     AnchorSkin();
@@ -206,14 +214,26 @@ void TvkDialer::ConnectButtons() {
     });
     // Windows of the cloud account and the contact book come later; until then they say so.
     const std::pair<QAbstractButton*, const char16_t*> later[] = {
-        {ui_->BtnReg, u"注册"},      {ui_->BtnLogin, u"登录"},          {ui_->BtnLogout, u"退出登录"},
-        {ui_->BtnEdit, u"编辑资料"}, {ui_->ButtonSerch, u"联系人搜索"}, {ui_->ButtonCreate, u"新建联系人"},
+        {ui_->BtnReg, u"注册"},
+        {ui_->BtnLogin, u"登录"},
+        {ui_->BtnLogout, u"退出登录"},
+        {ui_->BtnEdit, u"编辑资料"},
     };
     for (const auto& [button, feature] : later) {
         const std::u16string text = NotAvailable(feature);
         on(button, [this, text] { hub_.Notice(text); });
     }
     connect(ui_->EditSerch, &QLineEdit::returnPressed, ui_->ButtonSerch, &QAbstractButton::click);
+    // The contact search works as the user types; an emptied box shows the whole book again.
+    connect(ui_->EditSerch, &QLineEdit::textChanged, this, &TvkDialer::SearchContacts);
+    on(ui_->ButtonSerch, [this] { SearchContacts(ui_->EditSerch->text()); });
+    on(ui_->ButtonCreate, [this] { hub_.Contacts().OpenNewContact(u""); });
+}
+
+void TvkDialer::SearchContacts(const QString& key) {
+    // Searched before the page shows, so showing it loads the result once.
+    contacts_->Search(key);
+    SelectPage(static_cast<int>(Page::kContacts));
 }
 
 void TvkDialer::ShowNormal() {

@@ -17,6 +17,7 @@ namespace tvk {
 
 class CMainWndUI;
 class CMessageBox;
+class CPageContacts;
 class CPageRecords;
 class DesktopActions;
 class LockScreen;
@@ -47,6 +48,7 @@ class TvkDialer : public QWidget {
     void SelectPage(int index);
 
     CPageRecords* Records() const { return records_; }
+    CPageContacts* ContactsPage() const { return contacts_; }
     LockScreen& Lock() const { return *lock_; }
     // Set when the program ends: a close of the window then no longer asks to confirm.
     void SetQuitting() { quitting_ = true; }
@@ -64,12 +66,15 @@ class TvkDialer : public QWidget {
     void ConnectTabs();
     void ConnectButtons();
     void Decorate();
+    // The right panel's contact search: the contacts page shows what matches `key`.
+    void SearchContacts(const QString& key);
 
     CMainWndUI& hub_;
     DesktopActions& actions_;
     std::unique_ptr<Ui::TvkDialerSkin> ui_;
     QButtonGroup* tabs_ = nullptr;
     CPageRecords* records_ = nullptr;
+    CPageContacts* contacts_ = nullptr;
     CMessageBox* notice_ = nullptr;
     std::unique_ptr<LockScreen> lock_;
     bool quitting_ = false;

@@ -36,7 +36,10 @@ class CallLogTest : public QObject {
         const QPoint at = RecordDelegate::ButtonRect(list->visualRect(index), button).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     }
-    void Click(const char* name) { QTest::mouseClick(h_->Child<QAbstractButton>(name), Qt::LeftButton); }
+    // Controls of this page ("ButtonDelete" is also the contacts page's clear button).
+    void Click(const char* name) {
+        QTest::mouseClick(Page()->findChild<QAbstractButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
     void AddCall(const std::u16string& phone, int type, const std::u16string& time,
                  const std::u16string& record = u"") {
         CTvkDataCallLog row;
@@ -419,7 +422,6 @@ class CallLogTest : public QObject {
 
         const std::pair<RecordDelegate::Button, QString> later[] = {
             {RecordDelegate::kSms, QStringLiteral("短信功能暂未开放，敬请期待。")},
-            {RecordDelegate::kAddContact, QStringLiteral("联系人功能暂未开放，敬请期待。")},
             {RecordDelegate::kNote, QStringLiteral("笔记功能暂未开放，敬请期待。")}};
         for (const auto& [button, notice] : later) {
             QVERIFY(Settled());

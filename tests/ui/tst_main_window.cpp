@@ -61,7 +61,7 @@ class MainWindowTest : public QObject {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("page");
         QTest::newRow("sms") << "ButtonSms" << 1 << "SmsList";
-        QTest::newRow("contacts") << "ButtonContact" << 2 << "ContactList";
+        QTest::newRow("contacts") << "ButtonContact" << 2 << "pageContact";
         QTest::newRow("temporary contacts") << "ButtonContactTemp" << 3 << "ContactTempList";
         QTest::newRow("notes") << "ButtonNote" << 4 << "NotepadList";
         QTest::newRow("call log") << "ButtonRecord" << 0 << "pageRecord";
@@ -79,11 +79,11 @@ class MainWindowTest : public QObject {
         QVERIFY(h_->Child<QAbstractButton>(tab.toLatin1().constData())->isChecked());
         Click(tab.toLatin1().constData());  // the selected page stays
         QCOMPARE(pages->currentIndex(), index);
-        // Pages that are not built yet say so; the call-log page is the real one.
+        // Pages that are not built yet say so; the call-log and contacts pages are real ones.
         const bool comingSoon = !pages->currentWidget()->findChildren<QLabel*>().isEmpty() &&
                                 pages->currentWidget()->findChildren<QLabel*>().first()->text().contains(
                                     QStringLiteral("即将推出"));
-        QCOMPARE(comingSoon, index != 0);
+        QCOMPARE(comingSoon, index != 0 && index != 2);
     }
 
     void toolButtonsThatNeedLaterWindowsSaySo_data() {
@@ -93,10 +93,6 @@ class MainWindowTest : public QObject {
                                   << "注册功能暂未开放，敬请期待。";
         QTest::newRow("login") << "BtnLogin"
                                << "登录功能暂未开放，敬请期待。";
-        QTest::newRow("search") << "ButtonSerch"
-                                << "联系人搜索功能暂未开放，敬请期待。";
-        QTest::newRow("create contact") << "ButtonCreate"
-                                        << "新建联系人功能暂未开放，敬请期待。";
         QTest::newRow("backup without login") << "ButtonUpload"
                                               << "请登录后再备份联系人";
         QTest::newRow("download without login") << "ButtonDownload"

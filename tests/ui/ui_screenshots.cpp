@@ -1,16 +1,18 @@
-// The screenshots of the README: the program with a few calls in its log, an incoming call and
-// the lock screen, each window grabbed as it draws itself. Run by scripts/screenshots.sh under
-// Xvfb (any Qt platform works; offscreen too).
+// The screenshots of the README: the program with a few calls in its log, an incoming call, the
+// contacts page, a contact's window and the lock screen, each window grabbed as it draws itself. Run by
+// scripts/screenshots.sh under Xvfb (any Qt platform works; offscreen too).
 //
 //   tvk_ui_screenshots OUTPUT_FOLDER
 #include <QDir>
 #include <QTest>
 #include <ctime>
 
+#include "app/contacts_hub.h"
 #include "common/password_hash.h"
 #include "common/text.h"
 #include "common/time_text.h"
 #include "ui/dialog_slots.h"
+#include "ui/page_contacts.h"
 #include "ui/page_records.h"
 #include "ui_harness.h"
 
@@ -33,6 +35,7 @@ void AddSampleLog(CMainWndUI& hub) {
             CTvkDataContact contact;
             contact.name = c.name;
             contact.phone = c.phone;
+            contact.guisudi = hub.NumberLocation(c.phone);
             hub.AddContact(contact);
         }
         CTvkDataCallLog row;
@@ -42,6 +45,25 @@ void AddSampleLog(CMainWndUI& hub) {
         row.logtime = FormatLogTime(std::time(nullptr) - c.minutesAgo * 60);
         row.guisudi = hub.NumberLocation(c.phone);
         hub.AddCall(row);
+    }
+}
+
+// A small book: a few names under different letters, one without a name.
+void AddSampleContacts(CMainWndUI& hub) {
+    const struct {
+        const char16_t *name, *phone, *company;
+    } book[] = {
+        {u"陈静", u"13501234567", u"华东物流"},   {u"Anna Schmidt", u"13911112222", u"Tovrilka GmbH"},
+        {u"刘洋", u"18688886666", u""},           {u"周晓燕", u"13700001111", u"周记茶庄"},
+        {u"赵磊", u"02161234567", u"上海分公司"}, {u"", u"4008123123", u""},
+    };
+    for (const auto& c : book) {
+        CTvkDataContact contact;
+        contact.name = c.name;
+        contact.phone = c.phone;
+        contact.company = c.company;
+        contact.guisudi = hub.NumberLocation(c.phone);
+        hub.AddContact(contact);
     }
 }
 
@@ -58,6 +80,7 @@ int Screenshots(const QString& folder) {
     QDir().mkpath(folder);
     UiHarness h;
     AddSampleLog(h.Hub());
+    AddSampleContacts(h.Hub());
     h.Start();
     auto box = h.Plug(u"demo");
     h.Window().Records()->Reload();
@@ -80,6 +103,26 @@ int Screenshots(const QString& folder) {
     QWidget* call = UiHarness::TopWindow(QStringLiteral("CCallInUI"));
     ok = call && Save(call, folder + "/incoming-call.png") && ok;
     h.Receive(box, ShortFrame(0x14));
+
+    h.Window().SelectPage(2);
+    UiHarness::WaitFor([&] { return !h.Window().ContactsPage()->Loading(); });
+    ok = Save(&h.Window(), folder + "/contacts.png") && ok;
+    CTvkDataNote note;
+    note.phone = u"13800138000";
+    note.name = u"李晓梅";
+    note.content = u"周五前回电确认报价";
+    h.Hub().AddNote(note);
+    CTvkDataContact li = h.Hub().ContactByNumber(u"13800138000");
+    li.email = u"lixiaomei@example.com";
+    li.company = u"杭州南山贸易有限公司";
+    li.home = u"杭州市西湖区文三路 90 号";
+    li.guisudi = h.Hub().NumberLocation(li.phone);
+    h.Hub().UpdateContact(li);
+    h.Hub().Contacts().OpenContactOfNumber(u"13800138000");
+    QWidget* contact = UiHarness::TopWindow(QStringLiteral("CContactInfo"));
+    ok = contact && Save(contact, folder + "/contact-window.png") && ok;
+    h.Hub().Contacts().CloseWindow();
+    h.Window().SelectPage(0);
 
     CTvkAccount account;
     account.acount = u"office@tovrilka";

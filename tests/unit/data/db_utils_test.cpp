@@ -148,6 +148,19 @@ TEST_F(DbTest, ListAndSearchSeeTheRightOwners) {
     EXPECT_EQ(db_.SearchContacts(u"").size(), 1u);
 }
 
+// Text another program stored: characters outside the Basic Multilingual Plane come back as
+// their surrogate pairs, and bytes that are not UTF-8 as U+FFFD, never as a failed read.
+TEST_F(DbTest, TextsReadBackAsUtf16WhateverAnotherProgramStored) {
+    ASSERT_EQ(Scalar("insert into table_contact(user, name, phone) values('', cast(x'41ff42' as text), '1'),"
+                     " ('', '\xF0\x9F\x98\x80笑', '2')"),
+              "");
+    const auto listed = db_.ListContacts();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].name, u"A\uFFFDB");
+    EXPECT_EQ(listed[1].name, u"\U0001F600笑");
+    EXPECT_EQ(listed[1].name.size(), 3u);
+}
+
 TEST_F(DbTest, UpdateAndDeleteContacts) {
     db_.SetAccount(u"A");
     db_.AddContact(Contact(u"张三", u"100"));

@@ -1,0 +1,44 @@
+#pragma once
+// What the contacts page, the contact picker and the right panel's search may ask of the hub.
+// The rules (which rows, in which order, what is asked before a delete, the one contact window)
+// live behind it, so the headless program and the hub tests reach every one of them. All calls
+// come on the UI thread.
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+
+namespace tvk {
+
+class ContactsHost {
+  public:
+    virtual ~ContactsHost() = default;
+
+    // The whole book of the current account (its own rows and rows of no account), sorted by
+    // name index. A database that cannot be read gives an empty book.
+    virtual std::vector<CTvkDataContact> LoadContacts() = 0;
+    // The search box: an empty key gives the whole book; any other key the account's own
+    // contacts whose name, number or name index contain it (ASCII case ignored), sorted.
+    virtual std::vector<CTvkDataContact> SearchContactBook(const std::u16string& key) = 0;
+
+    // Row buttons: dial the number on the fixed line or through the phone, call window shown.
+    virtual void DialContact(const CTvkDataContact& contact, bool viaPhone) = 0;
+    // Asks "删除联系人" first; the contact goes only when the user agrees.
+    virtual void AskDeleteContact(const CTvkDataContact& contact) = 0;
+    // Asks "删除联系人" ("您确定清空本地联系人吗？") first; then the account's contacts go.
+    virtual void AskClearContacts() = 0;
+
+    // The contact window. Only one exists at a time: while it is open these do nothing.
+    // "联系人详情" for a contact.
+    virtual void OpenContact(const CTvkDataContact& contact) = 0;
+    // "添加联系人", empty or with the number filled in.
+    virtual void OpenNewContact(const std::u16string& number) = 0;
+    // The window for a number of the call log or a call window: its contact when the number is
+    // one of the account's contacts, else "添加联系人" with the number.
+    virtual void OpenContactOfNumber(const std::u16string& number) = 0;
+
+    // A notice in the message box "Tovrilka提醒".
+    virtual void Notice(const std::u16string& text) = 0;
+};
+
+}  // namespace tvk

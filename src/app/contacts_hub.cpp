@@ -1,0 +1,165 @@
+#include "app/contacts_hub.h"
+
+#include "app/contact_book.h"
+#include "app/main_window.h"
+#include "common/log.h"
+#include "common/text.h"
+
+namespace tvk {
+
+ContactsHub::ContactsHub(CMainWndUI& hub) : hub_(hub) {}
+
+ContactsHub::~ContactsHub() = default;
+
+// ---- the list ----------------------------------------------------------------------------------
+
+std::vector<CTvkDataContact> ContactsHub::LoadContacts() {
+    std::vector<CTvkDataContact> book = hub_.ListContacts(true);
+    SortContactBook(book);
+    return book;
+}
+
+std::vector<CTvkDataContact> ContactsHub::SearchContactBook(const std::u16string& key) {
+    if (key.empty())
+        return LoadContacts();
+    std::vector<CTvkDataContact> found = hub_.SearchContacts(key);
+    SortContactBook(found);
+    return found;
+}
+
+void ContactsHub::DialContact(const CTvkDataContact& contact, bool viaPhone) {
+    hub_.Dial(contact.phone, viaPhone, true);
+}
+
+void ContactsHub::Notice(const std::u16string& text) {
+    hub_.Notice(text);
+}
+
+// ---- deleting ----------------------------------------------------------------------------------
+
+void ContactsHub::AskDeleteContact(const CTvkDataContact& contact) {
+    const int id = contact.id;
+    hub_.Shell().AskConfirmation(u"删除联系人", DeleteContactQuestion(contact.name),
+                                 [this, id] { DeleteContact(id); });
+}
+
+void ContactsHub::AskClearContacts() {
+    hub_.Shell().AskConfirmation(u"删除联系人", kClearContactsQuestion, [this] { ClearContacts(); });
+}
+
+bool ContactsHub::DeleteContact(int id) {
+    // A failure says "删除联系人失败" (DBUtils) and leaves the list as it is.
+    if (!hub_.DeleteContact(id))
+        return false;
+    RefreshAllPages();
+    return true;
+}
+
+bool ContactsHub::ClearContacts() {
+    // A failure says "清空联系人出错" (DBUtils) and leaves the list as it is.
+    if (!hub_.DeleteAllContacts())
+        return false;
+    RefreshAllPages();
+    return true;
+}
+
+void ContactsHub::RefreshAllPages() {
+    for (Page page : {Page::kContacts, Page::kCallLog, Page::kSms, Page::kNotes})
+        hub_.Shell().ReloadPage(page);
+}
+
+// ---- saving ------------------------------------------------------------------------------------
+
+std::optional<CTvkDataContact> ContactsHub::SaveContact(CTvkDataContact contact) {
+    if (contact.name.empty() || contact.phone.empty()) {
+        hub_.Notice(u"请填写联系人姓名和手机号再保存");
+        return std::nullopt;
+    }
+    contact.other.clear();
+    contact.guisudi = hub_.NumberLocation(contact.phone);
+    const bool adding = contact.id < 1;
+    const bool ok = adding ? hub_.AddContact(contact) : hub_.UpdateContact(contact);
+    if (!ok) {
+        spdlog::error("Could not save the contact {} ({})", U8(contact.name), U8(contact.phone));
+        return std::nullopt;
+    }
+    CTvkDataContact stored = contact;
+    if (adding) {
+        // The new row, or the contact that already had this number (nothing was added then): the
+        // window shows what the book holds, and a later edit updates that row.
+        const CTvkDataContact found = hub_.ContactByNumber(DBUtils::NormalisePhone(contact.phone));
+        if (found.id > 0)
+            stored = found;
+    }
+    stored.indexLetter = stored.nameindex.empty() ? char16_t{0} : stored.nameindex[0];
+    RefreshAllPages();
+    return stored;
+}
+
+ContactDetails ContactsHub::Details(const CTvkDataContact& contact) {
+    ContactDetails d;
+    d.name = contact.name;
+    // Contacts stored by other paths may carry no location yet.
+    const std::u16string location = contact.guisudi.empty() && !contact.phone.empty()
+                                        ? hub_.NumberLocation(contact.phone)
+                                        : contact.guisudi;
+    d.phone = contact.phone.empty() ? u"" : contact.phone + u" (" + location + u")";
+    d.email = contact.email;
+    d.company = contact.company;
+    d.home = contact.home;
+    if (!contact.phone.empty()) {
+        d.notes = hub_.NotesByNumber(contact.phone);
+        d.calls = hub_.CallLogByNumber(contact.phone);
+    }
+    return d;
+}
+
+// ---- the contact window ------------------------------------------------------------------------
+
+void ContactsHub::OpenContact(const CTvkDataContact& contact) {
+    OpenWindow(contact, CContactInfo::Mode::kView);
+}
+
+void ContactsHub::OpenNewContact(const std::u16string& number) {
+    CTvkDataContact contact;
+    contact.phone = number;
+    OpenWindow(std::move(contact), CContactInfo::Mode::kAdd);
+}
+
+void ContactsHub::OpenContactOfNumber(const std::u16string& number) {
+    const CTvkDataContact contact = hub_.ContactByNumber(number);
+    if (contact.id > 0) {
+        OpenContact(contact);
+    } else {
+        OpenNewContact(number);
+    }
+}
+
+void ContactsHub::OpenWindow(CTvkDataContact contact, CContactInfo::Mode mode) {
+    if (window_) {
+        spdlog::info("A contact window is open already: no second one opens");
+        return;
+    }
+    window_ = std::make_unique<CContactInfo>(*this, std::move(contact), mode);
+}
+
+void ContactsHub::ReleaseWindow(CContactInfo* window) {
+    if (!window_ || window_.get() != window)
+        return;
+    // The window may be inside one of its own methods: it is destroyed on the next turn.
+    std::shared_ptr<CContactInfo> closing(std::move(window_));
+    hub_.Loop().post([closing] {});
+}
+
+void ContactsHub::CloseWindow() {
+    window_.reset();
+}
+
+std::unordered_map<std::u16string, ContactsHub::NameAndHead> ContactsHub::ContactNamesByNumber() {
+    std::unordered_map<std::u16string, NameAndHead> names;
+    for (CTvkDataContact& c : hub_.NamedContactsOfAccount())
+        names.try_emplace(std::move(c.phone), NameAndHead{std::move(c.name), std::move(c.head)});
+    return names;
+}
+
+}  // namespace tvk

@@ -1,0 +1,89 @@
+#pragma once
+// ContactsHub: the hub's side of the contact book — reloading and searching the list, the
+// contact window (one at a time) and its save, deleting one contact or all of the account's,
+// and refreshing every page after a change so names shown elsewhere follow it. The statements
+// are DBUtils'; the screen is reached only through UiShell. UI thread only.
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/contact_info.h"
+#include "app/contacts_host.h"
+
+namespace tvk {
+
+class CMainWndUI;
+
+class ContactsHub : public ContactsHost {
+  public:
+    explicit ContactsHub(CMainWndUI& hub);
+    ~ContactsHub() override;
+    ContactsHub(const ContactsHub&) = delete;
+    ContactsHub& operator=(const ContactsHub&) = delete;
+
+    // ---- ContactsHost ----
+    std::vector<CTvkDataContact> LoadContacts() override;
+    std::vector<CTvkDataContact> SearchContactBook(const std::u16string& key) override;
+    void DialContact(const CTvkDataContact& contact, bool viaPhone) override;
+    void AskDeleteContact(const CTvkDataContact& contact) override;
+    void AskClearContacts() override;
+    void OpenContact(const CTvkDataContact& contact) override;
+    void OpenNewContact(const std::u16string& number) override;
+    void OpenContactOfNumber(const std::u16string& number) override;
+    void Notice(const std::u16string& text) override;
+
+    // Saves a contact built from the edit fields: `id` < 1 adds it (number normalised; a number
+    // the account already has adds nothing and still succeeds), else updates it (id kept). An
+    // empty name or number is refused with "请填写联系人姓名和手机号再保存". On success every
+    // page reloads and the contact as the book now holds it is returned.
+    std::optional<CTvkDataContact> SaveContact(CTvkDataContact contact);
+    // Deleting without asking (the answers of the confirmation); every page reloads on success.
+    bool DeleteContact(int id);
+    bool ClearContacts();
+    // Reloads the contacts, call-log, SMS and notes pages.
+    void RefreshAllPages();
+    // The details of the view panel.
+    ContactDetails Details(const CTvkDataContact& contact);
+
+    // The open contact window, or null.
+    CContactInfo* Window() const { return window_.get(); }
+    // The window closed itself: it goes on the next turn (it may be inside its own method).
+    void ReleaseWindow(CContactInfo* window);
+    // Closes the open window now (the program ends).
+    void CloseWindow();
+
+    // Rows of the call log (or SMS) show the name and picture of the account's contact with
+    // their number, so a saved or renamed contact shows at once; other rows keep their own.
+    template <class Row>
+    std::vector<Row> WithContactNames(std::vector<Row> rows);
+
+    CMainWndUI& Hub() { return hub_; }
+
+  private:
+    struct NameAndHead {
+        std::u16string name, head;
+    };
+    std::unordered_map<std::u16string, NameAndHead> ContactNamesByNumber();
+    void OpenWindow(CTvkDataContact contact, CContactInfo::Mode mode);
+
+    CMainWndUI& hub_;
+    std::unique_ptr<CContactInfo> window_;
+};
+
+template <class Row>
+std::vector<Row> ContactsHub::WithContactNames(std::vector<Row> rows) {
+    if (rows.empty())
+        return rows;
+    const auto names = ContactNamesByNumber();
+    for (Row& row : rows) {
+        if (auto it = names.find(row.phone); it != names.end()) {
+            row.name = it->second.name;
+            row.head = it->second.head;
+        }
+    }
+    return rows;
+}
+
+}  // namespace tvk

@@ -1,0 +1,64 @@
+#include "ui/contact_model.h"
+
+#include <algorithm>
+
+#include "ui/qt_text.h"
+
+namespace tvk {
+
+int ContactListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_);
+}
+
+QVariant ContactListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const ContactListElement& e = Element(index.row());
+    if (role == kHeaderRole)
+        return e.IsHeader();
+    if (e.IsHeader()) {
+        if (role == kLabelRole || role == Qt::DisplayRole)
+            return ToQ(HeaderLabel(e.letter));
+        return {};
+    }
+    const CTvkDataContact& c = book_[static_cast<size_t>(e.contact)];
+    switch (role) {
+        case Qt::DisplayRole:
+        case kNameRole:
+            return ToQ(OneLine(c.name));
+        case kPhoneRole:
+            return ToQ(OneLine(c.phone)) + QStringLiteral(" ") + ToQ(OneLine(c.guisudi));
+        case kHeadRole:
+            return ToQ(c.head);
+        case kContactIdRole:
+            return c.id;
+        default:
+            return {};
+    }
+}
+
+int ContactListModel::BeginLoad(std::vector<CTvkDataContact> sorted) {
+    beginResetModel();
+    book_ = std::move(sorted);
+    elements_ = ContactListElements(book_);
+    shown_ = 0;
+    ++generation_;
+    endResetModel();
+    return generation_;
+}
+
+bool ContactListModel::ShowMore(int generation, size_t count) {
+    if (generation != generation_ || Complete() || count == 0)
+        return false;
+    const size_t to = std::min(elements_.size(), shown_ + count);
+    beginInsertRows(QModelIndex(), static_cast<int>(shown_), static_cast<int>(to) - 1);
+    shown_ = to;
+    endInsertRows();
+    return true;
+}
+
+const CTvkDataContact& ContactListModel::ContactAt(int row) const {
+    return book_[static_cast<size_t>(Element(row).contact)];
+}
+
+}  // namespace tvk

@@ -1,0 +1,57 @@
+#pragma once
+// The elements of the contacts list: letter headers (CIndexElementItem of the skins) and contact
+// rows (CItemContact), in the order of the sorted book (app/contact_book.h).
+//
+// A load keeps its sorted book and the elements made from it, and hands them to the list in
+// batches from the event loop, so a large book never holds the window still. Every load has a
+// generation number; a batch of an earlier generation is dropped, so elements of an earlier load
+// never reach the list after a newer load began, and nothing reads a book a newer load replaced.
+#include <QAbstractListModel>
+#include <vector>
+
+#include "app/contact_book.h"
+#include "data/records.h"
+
+namespace tvk {
+
+class ContactListModel : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    enum Role {
+        kHeaderRole = Qt::UserRole + 1,  // true for a letter header
+        kLabelRole,                      // a header's text ("" for the nameless group)
+        kNameRole,                       // a row's name, on one line
+        kPhoneRole,                      // a row's number, a blank and the location text
+        kHeadRole,                       // a row's picture file ("" for the default head)
+        kContactIdRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Empties the list and starts a new generation with this (sorted) book; returns it.
+    int BeginLoad(std::vector<CTvkDataContact> sorted);
+    int Generation() const { return generation_; }
+    // Appends the next `count` elements of load `generation`; false (nothing added) for an
+    // earlier load.
+    bool ShowMore(int generation, size_t count);
+    // Every element of the current load is in the list.
+    bool Complete() const { return shown_ == elements_.size(); }
+
+    bool IsHeader(int row) const { return Element(row).IsHeader(); }
+    // The contact of a row (not a header).
+    const CTvkDataContact& ContactAt(int row) const;
+    size_t ContactCount() const { return book_.size(); }
+
+  private:
+    const ContactListElement& Element(int row) const { return elements_[static_cast<size_t>(row)]; }
+
+    std::vector<CTvkDataContact> book_;
+    std::vector<ContactListElement> elements_;
+    size_t shown_ = 0;
+    int generation_ = 0;
+};
+
+}  // namespace tvk

@@ -1,0 +1,139 @@
+#include "ui/page_contacts.h"
+
+#include <QFrame>
+#include <QListView>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "app/contacts_host.h"
+#include "ui/contact_model.h"
+#include "ui/not_available.h"
+#include "ui/qt_text.h"
+#include "ui/skin_anchors.h"
+#include "ui_main_area2.h"
+
+namespace tvk {
+
+CPageContacts::CPageContacts(ContactsHost& host, QWidget* parent)
+    : QWidget(parent),
+      host_(host),
+      ui_(std::make_unique<Ui::PageContactsSkin>()),
+      model_(new ContactListModel(this)) {
+    ui_->setupUi(this);
+    setObjectName(QStringLiteral("ContactList"));
+
+    list_ = new QListView(ui_->contactsContainer);
+    list_->setObjectName(QStringLiteral("ContactListView"));
+    list_->setGeometry(0, 0, 656, 502);
+    list_->setModel(model_);
+    auto* delegate = new ContactDelegate(list_);
+    list_->setItemDelegate(delegate);
+    // Headers and rows share one height, so a book of any size is laid out at once.
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setMouseTracking(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->verticalScrollBar()->setSingleStep(ContactDelegate::kRowHeight / 2);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui_->labelEmpty->raise();
+    ui_->labelEmpty->hide();
+    AnchorSkin();
+    connect(delegate, &ContactDelegate::buttonClicked, this, &CPageContacts::OnButton);
+    connect(ui_->ButtonAdd, &QPushButton::clicked, this, [this] { host_.OpenNewContact(u""); });
+    connect(ui_->ButtonDelete, &QPushButton::clicked, this, [this] { host_.AskClearContacts(); });
+}
+
+CPageContacts::~CPageContacts() = default;
+
+void CPageContacts::AnchorSkin() {
+    // The list takes the room when the window grows; the buttons stay at the top right.
+    const Qt::Edges wide = Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge;
+    const Qt::Edges all = wide | Qt::BottomEdge;
+    auto* page = new SkinAnchors(this);
+    page->Anchor(ui_->contactsTools, wide);
+    page->Anchor(ui_->contactsContainer, all);
+    auto* tools = new SkinAnchors(ui_->contactsTools);
+    for (QWidget* button : {ui_->ButtonAdd, ui_->ButtonDelete})
+        tools->Anchor(button, Qt::TopEdge | Qt::RightEdge);
+    auto* list = new SkinAnchors(ui_->contactsContainer);
+    list->Anchor(list_, all);
+    list->Anchor(ui_->labelEmpty, Qt::LeftEdge | Qt::RightEdge);
+}
+
+void CPageContacts::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_)
+        Load();
+}
+
+void CPageContacts::Reload() {
+    stale_ = true;
+    if (isVisible())
+        Load();
+}
+
+void CPageContacts::Search(const QString& key) {
+    key_ = key;
+    Reload();
+}
+
+void CPageContacts::Load() {
+    Fill(host_.SearchContactBook(FromQ(key_)));
+}
+
+void CPageContacts::Fill(std::vector<CTvkDataContact> sorted) {
+    stale_ = false;
+    const int generation = model_->BeginLoad(std::move(sorted));
+    const size_t count = model_->ContactCount();
+    ui_->labelCount->setText(count ? QStringLiteral("共 %1 位").arg(count) : QString());
+    ui_->labelEmpty->setText(key_.isEmpty() ? QStringLiteral("还没有联系人，点击“添加联系人”新建")
+                                            : QStringLiteral("没有找到联系人"));
+    ui_->labelEmpty->setVisible(count == 0);
+    loading_ = true;
+    NextBatch(generation);
+}
+
+void CPageContacts::NextBatch(int generation) {
+    // A newer load began meanwhile: the rest of this one never reaches the list.
+    if (generation != model_->Generation())
+        return;
+    model_->ShowMore(generation, model_->rowCount() == 0 ? kFirstBatch : kBatch);
+    if (model_->Complete()) {
+        Finish(generation);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, generation] { NextBatch(generation); }, Qt::QueuedConnection);
+}
+
+void CPageContacts::Finish(int generation) {
+    loading_ = false;
+    emit loaded(generation);
+}
+
+void CPageContacts::OnButton(int row, ContactDelegate::Button button) {
+    if (row < 0 || row >= model_->rowCount() || model_->IsHeader(row))
+        return;
+    const CTvkDataContact contact = model_->ContactAt(row);
+    switch (button) {
+        case ContactDelegate::kCallTel:
+            host_.DialContact(contact, false);
+            break;
+        case ContactDelegate::kCallMobile:
+            host_.DialContact(contact, true);
+            break;
+        case ContactDelegate::kSms:
+            host_.Notice(NotAvailable(u"短信"));
+            break;
+        case ContactDelegate::kDelete:
+            host_.AskDeleteContact(contact);
+            break;
+        case ContactDelegate::kOpen:
+            host_.OpenContact(contact);
+            break;
+    }
+}
+
+}  // namespace tvk

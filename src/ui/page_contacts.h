@@ -1,0 +1,77 @@
+#pragma once
+// CPageContacts: the contacts page (custom control "ContactList", skin main_area2.ui) — the
+// contact book of the current account under letter headers, "ButtonAdd" (a new contact),
+// "ButtonDelete" (clear the book, after asking), and per row: dial on the fixed line, dial
+// through the phone, SMS, delete (after asking); a click on a row opens the contact.
+//
+// The list shows the whole book, or the result of the right panel's search. It fills in batches
+// from the event loop; a reload asked for while the page is hidden waits until it is shown, so a
+// large book costs nothing until the user looks at it.
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "data/records.h"
+#include "ui/contact_delegate.h"
+
+class QLabel;
+class QListView;
+
+namespace Ui {
+class PageContactsSkin;
+}
+
+namespace tvk {
+
+class ContactListModel;
+class ContactsHost;
+
+class CPageContacts : public QWidget {
+    Q_OBJECT
+  public:
+    // Elements handed to the list per turn of the event loop: a screenful and more at once, then
+    // larger batches (each batch costs the list a layout pass over all its rows, whatever its size).
+    static constexpr size_t kFirstBatch = 500;
+    static constexpr size_t kBatch = 10000;
+
+    CPageContacts(ContactsHost& host, QWidget* parent);
+    ~CPageContacts() override;
+
+    // The book changed: the list reloads now when shown, else when it is next shown. A search
+    // in force stays in force.
+    void Reload();
+    // The search box of the right panel: the contacts matching `key`, or the whole book when it
+    // is empty.
+    void Search(const QString& key);
+    // Shows these contacts (sorted by name index), replacing what the list had.
+    void Fill(std::vector<CTvkDataContact> sorted);
+
+    ContactListModel* Model() const { return model_; }
+    QListView* List() const { return list_; }
+    const QString& Key() const { return key_; }
+    bool Loading() const { return loading_; }
+
+  signals:
+    // Every element of load `generation` is in the list.
+    void loaded(int generation);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void AnchorSkin();
+    void Load();
+    void NextBatch(int generation);
+    void Finish(int generation);
+    void OnButton(int row, ContactDelegate::Button button);
+
+    ContactsHost& host_;
+    std::unique_ptr<Ui::PageContactsSkin> ui_;
+    ContactListModel* model_;
+    QListView* list_;
+    QString key_;
+    bool stale_ = true;  // the list does not show the book as it is
+    bool loading_ = false;
+};
+
+}  // namespace tvk

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,17 @@ class DBUtils {
     int HighestCallId(const std::u16string& number);
     std::vector<CTvkDataSMS> ListSms();
     CTvkDataSMS LatestSmsWithNumber(const std::u16string& number);
+    // The account's messages with one number, newest first (the conversation).
+    std::vector<CTvkDataSMS> ConversationSms(const std::u16string& number);
     std::vector<CTvkDataNote> ListNotes();
     std::vector<CTvkDataNote> NotesByNumber(const std::u16string& number);
     CTvkDataNote NoteOfCall(int logId);
     CTvkDataNote NoteById(int id);
+    // NoteById that tells a failed read (nothing) from a missing note (id 0).
+    std::optional<CTvkDataNote> ReadNote(int id);
+    // Arms the reminders of the account's notes whose time lies ahead, as the note list does,
+    // reading only ids and times. Returns how many were armed.
+    int ArmNoteReminders();
     CTvkDataContact ContactByNumber(const std::u16string& number);
     std::vector<CTvkDataTempSMS> ListTemplates();
     CTvkDataSet ReadSettings();
@@ -86,6 +94,8 @@ class DBUtils {
     bool DeleteSms(int id);
     bool DeleteTemplate(int id);
     bool DeleteNote(int id);
+    // The id the last successful insert gave its row.
+    int LastInsertId() const;
     // "begin transaction", every add contact (results ignored), "commit transaction". False
     // when the transaction could not begin (nothing added).
     bool AddContactsInTransaction(const std::vector<CTvkDataContact>& contacts);

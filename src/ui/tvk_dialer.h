@@ -17,6 +17,8 @@ namespace tvk {
 
 class CMainWndUI;
 class CMessageBox;
+class CPageMessages;
+class CPageNotes;
 class CPageRecords;
 class DesktopActions;
 class LockScreen;
@@ -47,6 +49,8 @@ class TvkDialer : public QWidget {
     void SelectPage(int index);
 
     CPageRecords* Records() const { return records_; }
+    CPageMessages* SmsPage() const { return smsPage_; }
+    CPageNotes* NotesPage() const { return notesPage_; }
     LockScreen& Lock() const { return *lock_; }
     // Set when the program ends: a close of the window then no longer asks to confirm.
     void SetQuitting() { quitting_ = true; }
@@ -70,6 +74,8 @@ class TvkDialer : public QWidget {
     std::unique_ptr<Ui::TvkDialerSkin> ui_;
     QButtonGroup* tabs_ = nullptr;
     CPageRecords* records_ = nullptr;
+    CPageMessages* smsPage_ = nullptr;
+    CPageNotes* notesPage_ = nullptr;
     CMessageBox* notice_ = nullptr;
     std::unique_ptr<LockScreen> lock_;
     bool quitting_ = false;

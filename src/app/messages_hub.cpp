@@ -28,6 +28,10 @@ std::vector<CTvkDataSMS> MessagesHub::LoadSms() {
     return hub_.ListSms();
 }
 
+std::vector<CTvkDataSMS> MessagesHub::LoadSmsBefore(int beforeId, int limit) {
+    return hub_.ListSmsBefore(beforeId, limit);
+}
+
 std::vector<CTvkDataSMS> MessagesHub::Conversation(const std::u16string& number) {
     return hub_.ConversationSms(number);
 }
@@ -90,6 +94,10 @@ bool MessagesHub::SaveTemplate(const CTvkDataTempSMS& temp) {
 
 std::vector<CTvkDataNote> MessagesHub::LoadNotes() {
     return hub_.ListNotes();
+}
+
+std::vector<CTvkDataNote> MessagesHub::LoadNotesBefore(int beforeId, int limit) {
+    return hub_.ListNotesBefore(beforeId, limit);
 }
 
 bool MessagesHub::DeleteNotes(const std::vector<int>& ids) {

@@ -19,6 +19,7 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
 
     // ---- MessagesHost ----
     std::vector<CTvkDataSMS> LoadSms() override;
+    std::vector<CTvkDataSMS> LoadSmsBefore(int beforeId, int limit) override;
     std::vector<CTvkDataSMS> Conversation(const std::u16string& number) override;
     bool DeleteSms(const std::vector<int>& ids) override;
     bool SendNewSms(const std::u16string& typed, const std::vector<SmsRecipient>& tiles,
@@ -31,6 +32,7 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
 
     // ---- NotesHost ----
     std::vector<CTvkDataNote> LoadNotes() override;
+    std::vector<CTvkDataNote> LoadNotesBefore(int beforeId, int limit) override;
     bool DeleteNotes(const std::vector<int>& ids) override;
     NoteDraft NewNote(const std::u16string& phone, const std::u16string& name, int logid) override;
     NoteDraft EditNote(int noteId) override;

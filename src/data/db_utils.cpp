@@ -258,6 +258,18 @@ std::vector<CTvkDataSMS> DBUtils::ListSms() {
     return out;
 }
 
+std::vector<CTvkDataSMS> DBUtils::ListSmsBefore(int beforeId, int limit) {
+    // Read along the row ids: the (user, phone) index would make each part sort every message.
+    Statement s(
+        userDb_,
+        "select * from table_sms not indexed where (user=? or user='') and id<? order by id desc limit ?");
+    s.Bind(1, account_).Bind(2, beforeId).Bind(3, limit);
+    std::vector<CTvkDataSMS> out;
+    while (s.Step())
+        out.push_back(MapSms(s));
+    return out;
+}
+
 CTvkDataSMS DBUtils::LatestSmsWithNumber(const std::u16string& number) {
     Statement s(userDb_, "select * from table_sms where user=? and phone=? order by id desc");
     s.Bind(1, account_).Bind(2, number);
@@ -276,9 +288,7 @@ std::vector<CTvkDataSMS> DBUtils::ConversationSms(const std::u16string& number) 
     return out;
 }
 
-std::vector<CTvkDataNote> DBUtils::QueryNotesWithTimes(const char* sql, const std::u16string& value) {
-    Statement s(userDb_, sql);
-    s.Bind(1, value);
+std::vector<CTvkDataNote> DBUtils::NotesWithTimes(Statement& s) {
     std::vector<CTvkDataNote> out;
     const std::time_t now = Now();
     while (s.Step()) {
@@ -294,8 +304,20 @@ std::vector<CTvkDataNote> DBUtils::QueryNotesWithTimes(const char* sql, const st
     return out;
 }
 
+std::vector<CTvkDataNote> DBUtils::QueryNotesWithTimes(const char* sql, const std::u16string& value) {
+    Statement s(userDb_, sql);
+    s.Bind(1, value);
+    return NotesWithTimes(s);
+}
+
 std::vector<CTvkDataNote> DBUtils::ListNotes() {
     return QueryNotesWithTimes("select * from table_note where user=? order by id desc", account_);
+}
+
+std::vector<CTvkDataNote> DBUtils::ListNotesBefore(int beforeId, int limit) {
+    Statement s(userDb_, "select * from table_note where user=? and id<? order by id desc limit ?");
+    s.Bind(1, account_).Bind(2, beforeId).Bind(3, limit);
+    return NotesWithTimes(s);
 }
 
 std::vector<CTvkDataNote> DBUtils::NotesByNumber(const std::u16string& number) {

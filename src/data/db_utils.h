@@ -22,6 +22,8 @@
 
 namespace tvk {
 
+class Statement;
+
 class DBUtils {
   public:
     DBUtils() = default;
@@ -56,10 +58,14 @@ class DBUtils {
     CTvkDataCallLog CallById(int id);
     int HighestCallId(const std::u16string& number);
     std::vector<CTvkDataSMS> ListSms();
+    // The same list a part at a time, for pages that show it while reading: at most `limit`
+    // rows older than `beforeId` (INT_MAX for the newest).
+    std::vector<CTvkDataSMS> ListSmsBefore(int beforeId, int limit);
     CTvkDataSMS LatestSmsWithNumber(const std::u16string& number);
     // The account's messages with one number, newest first (the conversation).
     std::vector<CTvkDataSMS> ConversationSms(const std::u16string& number);
     std::vector<CTvkDataNote> ListNotes();
+    std::vector<CTvkDataNote> ListNotesBefore(int beforeId, int limit);
     std::vector<CTvkDataNote> NotesByNumber(const std::u16string& number);
     CTvkDataNote NoteOfCall(int logId);
     CTvkDataNote NoteById(int id);
@@ -127,6 +133,7 @@ class DBUtils {
     static bool IsUsableDatabase(sqlite3* db);
     std::vector<CTvkDataCallLog> QueryCallLog(const char* sql, const std::vector<std::u16string>& texts);
     std::vector<CTvkDataNote> QueryNotesWithTimes(const char* sql, const std::u16string& value);
+    std::vector<CTvkDataNote> NotesWithTimes(Statement& s);
     bool Exec(const char* sql);
 
     sqlite3* userDb_ = nullptr;

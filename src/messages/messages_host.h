@@ -19,6 +19,9 @@ class MessagesHost {
 
     // The account's messages and those without an account, newest first.
     virtual std::vector<CTvkDataSMS> LoadSms() = 0;
+    // The same a part at a time, so a page shows the first ones while it reads on: at most
+    // `limit` messages older than `beforeId` (INT_MAX for the newest).
+    virtual std::vector<CTvkDataSMS> LoadSmsBefore(int beforeId, int limit) = 0;
     // The account's messages with one number, newest first.
     virtual std::vector<CTvkDataSMS> Conversation(const std::u16string& number) = 0;
     // Deletes by id, without asking; the page reloads when one was deleted. True when one was.
@@ -47,6 +50,8 @@ class NotesHost {
 
     // The account's notes, newest first, reminder times as shown; arms the reminders ahead.
     virtual std::vector<CTvkDataNote> LoadNotes() = 0;
+    // The same a part at a time (at most `limit` notes older than `beforeId`), arming theirs.
+    virtual std::vector<CTvkDataNote> LoadNotesBefore(int beforeId, int limit) = 0;
     // Deletes by id, without asking; the page reloads when one was deleted.
     virtual bool DeleteNotes(const std::vector<int>& ids) = 0;
 

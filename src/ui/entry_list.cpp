@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,7 +48,7 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-int EntryListModel::Load(size_t count, Describe describe, IdOf idOf) {
+int EntryListModel::Begin(Describe describe, IdOf idOf) {
     beginResetModel();
     checked_.clear();
     describe_ = std::move(describe);
@@ -57,27 +56,23 @@ int EntryListModel::Load(size_t count, Describe describe, IdOf idOf) {
     ++generation_;
     endResetModel();
     loading_ = true;
-    NextBatch(generation_, count);
     return generation_;
 }
 
-void EntryListModel::NextBatch(int generation, size_t count) {
+bool EntryListModel::Grow(int generation, size_t count) {
+    if (generation != generation_ || count <= checked_.size())
+        return false;
+    beginInsertRows(QModelIndex(), static_cast<int>(checked_.size()), static_cast<int>(count) - 1);
+    checked_.resize(count, 0);
+    endInsertRows();
+    return true;
+}
+
+void EntryListModel::Finish(int generation) {
     if (generation != generation_)
-        return;  // a newer load began: the rest of this one never reaches the list
-    const size_t from = checked_.size();
-    const size_t to = std::min(count, from + kBatch);
-    if (to > from) {
-        beginInsertRows(QModelIndex(), static_cast<int>(from), static_cast<int>(to) - 1);
-        checked_.resize(to, 0);
-        endInsertRows();
-    }
-    if (to == count) {
-        loading_ = false;
-        emit loaded(generation);
         return;
-    }
-    QMetaObject::invokeMethod(
-        this, [this, generation, count] { NextBatch(generation, count); }, Qt::QueuedConnection);
+    loading_ = false;
+    emit loaded(generation);
 }
 
 EntryText EntryListModel::Text(int row) const {

@@ -3,14 +3,16 @@
 // a load, each with a check box, an optional head picture, two lines of text, a time and one
 // action button (open the conversation, edit the template or note).
 //
-// The model holds no copies of the records: the page keeps the rows of its last load and the
-// model asks it for an entry's texts when the entry is drawn, so a list of 100,000 messages costs
-// only what is on screen. A load hands its rows to the list in batches from the event loop, so the
-// window never stands still; every load has a generation, and batches of an earlier load are
-// dropped once a newer one began.
+// The model holds no copies of the records: the page keeps the rows it read and the model asks
+// for an entry's texts when the entry is drawn, so a list of 100,000 messages costs only what is
+// on screen. A load reads its rows a part at a time, one part per turn of the event loop, so the
+// first entries show at once and the window never stands still; every load has a generation, and
+// parts of an earlier load are dropped once a newer one began.
 #include <QAbstractListModel>
 #include <QListView>
+#include <QMetaObject>
 #include <QStyledItemDelegate>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,17 +48,19 @@ class EntryListModel : public QAbstractListModel {
     };
     using Describe = std::function<EntryText(size_t row)>;
     using IdOf = std::function<int(size_t row)>;
-    // Rows handed to the list per turn of the event loop.
-    static constexpr size_t kBatch = 500;
 
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // Empties the list and shows `count` rows, described by `describe` (their ids by `idOf`),
-    // batch by batch; emits loaded() when all are in. Returns the load's generation.
-    int Load(size_t count, Describe describe, IdOf idOf);
+    // Empties the list for a new load whose rows `describe` describes (and `idOf` names); returns
+    // the load's generation.
+    int Begin(Describe describe, IdOf idOf);
+    // The load's rows grew to `count`; false (nothing shown) for an earlier load.
+    bool Grow(int generation, size_t count);
+    // Every row of the load is in: loaded() is emitted.
+    void Finish(int generation);
     int Generation() const { return generation_; }
     bool Loading() const { return loading_; }
 
@@ -71,8 +75,6 @@ class EntryListModel : public QAbstractListModel {
     void loaded(int generation);
 
   private:
-    void NextBatch(int generation, size_t count);
-
     Describe describe_;
     IdOf idOf_;
     std::vector<char> checked_;  // one flag per row in the list
@@ -112,13 +114,17 @@ QListView* MakeEntryList(QWidget* parent, const char* name, EntryListModel* mode
 // load; named after the model (its list's name + "Empty").
 QLabel* MakeEmptyHint(QWidget* container, EntryListModel* model, const QString& text);
 
-// A list of one kind of record filling `container`: the rows of the last load (shared with the
-// model's describe function, so batches still being handed over read the same rows) and how an
-// entry shows one.
+// A list of one kind of record filling `container`: the rows read so far (shared with the model's
+// describe function) and how an entry shows one.
 template <class Record>
 class EntryRows {
   public:
     using Describe = std::function<EntryText(const Record&)>;
+    // At most `limit` records older than `beforeId`, newest first.
+    using Fetch = std::function<std::vector<Record>(int beforeId, int limit)>;
+    // The first part is small, so the first screen comes at once; later parts are larger.
+    static constexpr int kFirstPart = 100;
+    static constexpr int kPart = 500;
 
     EntryRows(QWidget* container, const char* name, const QString& emptyText, Describe describe)
         : model_(new EntryListModel(container)), describe_(std::move(describe)) {
@@ -128,12 +134,20 @@ class EntryRows {
         MakeEmptyHint(container, model_, emptyText);
     }
 
+    // Reads the rows part by part, one part per turn of the event loop.
+    void Load(Fetch fetch) {
+        rows_ = std::make_shared<std::vector<Record>>();
+        auto rows = rows_;
+        const int generation =
+            model_->Begin([rows, describe = describe_](size_t i) { return describe((*rows)[i]); },
+                          [rows](size_t i) { return (*rows)[i].id; });
+        ReadPart(generation, std::move(fetch), INT_MAX, kFirstPart);
+    }
+    // Shows these rows (a list read in one go).
     void Show(std::vector<Record> rows) {
-        rows_ = std::make_shared<const std::vector<Record>>(std::move(rows));
-        auto rows_copy = rows_;
-        model_->Load(
-            rows_->size(), [rows_copy, describe = describe_](size_t i) { return describe((*rows_copy)[i]); },
-            [rows_copy](size_t i) { return (*rows_copy)[i].id; });
+        Load([rows = std::make_shared<std::vector<Record>>(std::move(rows))](int beforeId, int) {
+            return beforeId == INT_MAX ? std::move(*rows) : std::vector<Record>{};
+        });
     }
     const Record& At(int row) const { return (*rows_)[static_cast<size_t>(row)]; }
     EntryListModel* Model() const { return model_; }
@@ -141,11 +155,34 @@ class EntryRows {
     QListView* View() const { return view_; }
 
   private:
+    void ReadPart(int generation, Fetch fetch, int beforeId, int limit) {
+        if (generation != model_->Generation())
+            return;  // a newer load began
+        std::vector<Record> part = fetch(beforeId, limit);
+        const bool last = static_cast<int>(part.size()) < limit;
+        if (!part.empty()) {
+            beforeId = part.back().id;
+            rows_->insert(rows_->end(), std::make_move_iterator(part.begin()),
+                          std::make_move_iterator(part.end()));
+            model_->Grow(generation, rows_->size());
+        }
+        if (last) {
+            model_->Finish(generation);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            model_,
+            [this, generation, fetch = std::move(fetch), beforeId] {
+                ReadPart(generation, fetch, beforeId, kPart);
+            },
+            Qt::QueuedConnection);
+    }
+
     EntryListModel* model_;
     EntryDelegate* delegate_ = nullptr;
     QListView* view_ = nullptr;
     Describe describe_;
-    std::shared_ptr<const std::vector<Record>> rows_ = std::make_shared<const std::vector<Record>>();
+    std::shared_ptr<std::vector<Record>> rows_ = std::make_shared<std::vector<Record>>();
 };
 
 }  // namespace tvk

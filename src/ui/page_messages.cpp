@@ -107,7 +107,8 @@ void CPageMessages::LoadShownView() {
         }
     } else if (std::exchange(smsStale_, false)) {
         ui_->CheckAllSms->setChecked(false);
-        sms_.Show(hub_.Messages().LoadSms());
+        sms_.Load(
+            [&hub = hub_](int beforeId, int limit) { return hub.Messages().LoadSmsBefore(beforeId, limit); });
     }
 }
 

@@ -66,7 +66,8 @@ void CPageNotes::LoadIfStale() {
     if (!std::exchange(stale_, false))
         return;
     ui_->CheckAllNote->setChecked(false);
-    notes_.Show(hub_.NoteBook().LoadNotes());
+    notes_.Load(
+        [&hub = hub_](int beforeId, int limit) { return hub.NoteBook().LoadNotesBefore(beforeId, limit); });
 }
 
 void CPageNotes::NewNote() {

@@ -351,7 +351,9 @@ TEST_F(MessagesHubTest, AStartArmsTheAccountsFutureRemindersOnly) {
         std::to_string(now + 3600LL * 24 * 40) + "', 'mine, forty days ahead', 0)");
     Restart();
     EXPECT_EQ(hub_->ReminderList(), (std::set<int>{1, 5}));
-    EXPECT_TRUE(loop_.isTimerArmed(2048 + 5));
+    // One loop timer, for the earliest: the forty-day reminder waits its turn.
+    EXPECT_TRUE(loop_.isTimerArmed(2048 + 1));
+    EXPECT_FALSE(loop_.isTimerArmed(2048 + 5));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Note reminders on the message loop: one timer per note (2048 + id), fired once at the note's
-// time, also weeks ahead, where a native timer cannot wait that long in one go.
+// Note reminders on the message loop: the earliest note's timer (2048 + id) is set, fires once at
+// the note's time, also weeks ahead where a native timer cannot wait that long in one go, and
+// hands on to the next.
 #include "messages/note_reminders.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ class Reminders : public testing::Test, public ReminderHost {
     std::chrono::steady_clock::time_point steady_{};
     // The loop with the real native limit (2^31 ms): longer delays are re-armed in steps.
     LoopMessageLoop loop_{[this] { return steady_; }, MessageLoop::kMaxNativeDelayMs};
-    NoteReminders reminders_{loop_, *this, [this] { return Wall(); }};
+    NoteReminders reminders_{loop_, *this, [this] { return WallMs(); }};
     std::map<int, CTvkDataNote> notes_;
     bool readFails_ = false;
     std::vector<CTvkDataNote> shown_;
@@ -33,9 +34,11 @@ class Reminders : public testing::Test, public ReminderHost {
                 reminders_.OnTimer(id);
         });
     }
-    std::time_t Wall() const {
-        return kStart + std::chrono::duration_cast<std::chrono::seconds>(steady_.time_since_epoch()).count();
+    int64_t WallMs() const {
+        return kStart * 1000 +
+               std::chrono::duration_cast<std::chrono::milliseconds>(steady_.time_since_epoch()).count();
     }
+    std::time_t Wall() const { return WallMs() / 1000; }
     void Advance(std::chrono::milliseconds d) {
         steady_ += d;
         loop_.runPending();
@@ -137,17 +140,42 @@ TEST_F(Reminders, FollowArmsAheadAndDisarmsThePastOrNone) {
     EXPECT_TRUE(reminders_.Armed().empty());
 }
 
-TEST_F(Reminders, ReArmingKeepsOneTimerAndDisarmAllStopsEveryOne) {
+TEST_F(Reminders, OnlyTheEarliestHasALoopTimerAndTheyFireInTimeOrder) {
+    // Armed out of order; two due at the same second.
+    for (auto [id, at] : {std::pair{5, 50}, {2, 20}, {9, 90}, {3, 20}, {7, 70}}) {
+        Store(id, kStart + at);
+        ArmStored(id);
+    }
+    EXPECT_EQ(reminders_.Armed(), (std::set<int>{2, 3, 5, 7, 9}));
+    EXPECT_EQ(reminders_.TimerNote(), 2);
+    for (int id : {3, 5, 7, 9})
+        EXPECT_FALSE(loop_.isTimerArmed(2048 + id)) << id;
+    reminders_.Disarm(2);  // the earliest goes: the next takes the timer
+    EXPECT_FALSE(loop_.isTimerArmed(2048 + 2));
+    EXPECT_EQ(reminders_.TimerNote(), 3);
+    std::vector<int> order;
+    for (int s = 0; s < 100; ++s)
+        Advance(1s);
+    for (const auto& n : shown_)
+        order.push_back(n.id);
+    EXPECT_EQ(order, (std::vector<int>{3, 5, 7, 9}));
+    EXPECT_EQ(reminders_.TimerNote(), 0);
+}
+
+TEST_F(Reminders, ReArmingReplacesTheTimeAndDisarmAllStopsEveryOne) {
     Store(1, kStart + 5);
     ArmStored(1);
-    ArmStored(1);
+    reminders_.Arm(1, 60000);  // now due in a minute
     EXPECT_EQ(reminders_.Armed(), std::set<int>{1});
-    Store(2, kStart + 6);
+    Advance(5s);
+    EXPECT_TRUE(shown_.empty());
+    Store(2, kStart + 8);
     ArmStored(2);
     reminders_.DisarmAll();
     EXPECT_FALSE(loop_.isTimerArmed(2049));
     EXPECT_FALSE(loop_.isTimerArmed(2050));
-    Advance(10s);
+    EXPECT_TRUE(reminders_.Armed().empty());
+    Advance(120s);
     EXPECT_TRUE(shown_.empty());
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the README under Xvfb: the program with a prepared documents folder (a
-# few calls in its log), an incoming call and the lock screen, each window grabbed as it draws
-# itself (tests/ui/ui_screenshots.cpp). Chinese text needs a CJK font: install-deps.sh installs
-# fonts-wqy-microhei.
+# few calls in its log), an incoming call, the lock screen, the SMS and notes pages and a new
+# message, each window grabbed as it draws itself (tests/ui/ui_screenshots.cpp). Chinese text needs
+# a CJK font: install-deps.sh installs fonts-wqy-microhei.
 #   scripts/screenshots.sh [BUILD_DIR]   (default: the release preset's build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -183,7 +183,7 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         textLeft += kHeadSide + 12;
     }
     const int actionLeft = PartRect(r, kAction).left();
-    const int timeWidth = 150;
+    const int timeWidth = 190;
     QFont bold = option.font;
     bold.setPixelSize(15);
     bold.setBold(true);

@@ -4,16 +4,18 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
+#include "ui/dialog_rules.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
 
 namespace tvk {
 
-void DressDialog(QWidget* dialog, const QString& title) {
-    dialog->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+void DressDialog(QWidget* dialog, const QString& title, QPushButton* defaultButton) {
+    dialog->setWindowFlags((dialog->parentWidget() ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
     dialog->setWindowIcon(QIcon(QStringLiteral(":/icons/tovrilka-dialer.svg")));
@@ -29,6 +31,14 @@ void DressDialog(QWidget* dialog, const QString& title) {
         SetButtonImage(min, QStringLiteral("btnMin.png"));
         QObject::connect(min, &QAbstractButton::clicked, dialog, &QWidget::showMinimized);
     }
+    if (defaultButton)
+        defaultButton->setDefault(true);
+    ApplyDialogRules(dialog);
+}
+
+void GiveOwner(QWidget* dialog, QWidget* owner) {
+    if (owner && dialog->parentWidget() != owner)
+        dialog->setParent(owner, Qt::Dialog | Qt::FramelessWindowHint);
 }
 
 void CentreOver(QWidget* window, const QWidget* over) {

@@ -11,7 +11,7 @@ namespace tvk {
 CDialogTemplate::CDialogTemplate(CMainWndUI& hub, const CTvkDataTempSMS& temp)
     : hub_(hub), ui_(std::make_unique<Ui::TemplateSkin>()), temp_(temp) {
     ui_->setupUi(this);
-    DressDialog(this, QStringLiteral("短信模版"));
+    DressDialog(this, QStringLiteral("短信模版"), ui_->ButtonSave);
     ui_->EditTitle->setText(ToQ(temp.title));
     ui_->EditContent->setPlainText(ToQ(temp.content));
     connect(ui_->ButtonSave, &QPushButton::clicked, this, &CDialogTemplate::Save);

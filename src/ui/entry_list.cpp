@@ -1,6 +1,7 @@
 #include "ui/entry_list.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -272,12 +273,19 @@ QLabel* MakeEmptyHint(QWidget* container, EntryListModel* model, const QString& 
     auto* hint = new QLabel(text, container);
     hint->setObjectName(model->objectName() + QStringLiteral("Empty"));
     hint->setAlignment(Qt::AlignCenter);
-    hint->setGeometry(0, container->height() / 2 - 40, container->width(), 40);
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     hint->hide();
     QObject::connect(model, &EntryListModel::loaded, hint,
                      [hint, model] { hint->setVisible(model->rowCount() == 0); });
     return hint;
+}
+
+void FillContainer(QWidget* container, QListView* view, QLabel* hint) {
+    auto* layout = new QGridLayout(container);
+    layout->setContentsMargins(0, 1, 0, 0);  // the container's top line stays visible
+    layout->addWidget(view, 0, 0);
+    layout->addWidget(hint, 0, 0, Qt::AlignCenter);
+    hint->raise();
 }
 
 }  // namespace tvk

@@ -114,6 +114,9 @@ QListView* MakeEntryList(QWidget* parent, const char* name, EntryListModel* mode
 // load; named after the model (its list's name + "Empty").
 QLabel* MakeEmptyHint(QWidget* container, EntryListModel* model, const QString& text);
 
+// The list fills its container as the window grows and shrinks, the hint in its middle.
+void FillContainer(QWidget* container, QListView* view, QLabel* hint);
+
 // A list of one kind of record filling `container`: the rows read so far (shared with the model's
 // describe function) and how an entry shows one.
 template <class Record>
@@ -130,8 +133,7 @@ class EntryRows {
         : model_(new EntryListModel(container)), describe_(std::move(describe)) {
         model_->setObjectName(QString::fromLatin1(name));
         view_ = MakeEntryList(container, name, model_, &delegate_);
-        view_->setGeometry(container->rect());
-        MakeEmptyHint(container, model_, emptyText);
+        FillContainer(container, view_, MakeEmptyHint(container, model_, emptyText));
     }
 
     // Reads the rows part by part, one part per turn of the event loop.

@@ -77,6 +77,8 @@ CNotepadEdit* MessageWindows::Note() const {
 }
 
 QWidget* MessageWindows::Place(QWidget* window, std::optional<QPoint> at) {
+    // Owned by the main window, as every dialog is (also while the main window is in the tray).
+    GiveOwner(window, mainWindow_);
     if (at) {
         window->move(*at);
     } else {

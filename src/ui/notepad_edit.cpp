@@ -30,7 +30,7 @@ void ShowHead(QAbstractButton* button, const QString& head) {
 CNotepadEdit::CNotepadEdit(CMainWndUI& hub, MessageWindows& windows, const NoteDraft& draft)
     : hub_(hub), windows_(windows), ui_(std::make_unique<Ui::NotepadEditSkin>()), draft_(draft) {
     ui_->setupUi(this);
-    DressDialog(this, ToQ(draft.Title()));
+    DressDialog(this, ToQ(draft.Title()), ui_->ButtonSave);
     ui_->EditPhone->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+\\- ]*")), ui_->EditPhone));
     ui_->EditName->setText(ToQ(draft.name));

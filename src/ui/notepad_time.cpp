@@ -14,8 +14,8 @@ namespace tvk {
 CNotepadTime::CNotepadTime(CMainWndUI& hub, QWidget* editor, std::time_t initial, Chosen chosen)
     : QWidget(editor), hub_(hub), ui_(std::make_unique<Ui::NotepadTimeSkin>()), chosen_(std::move(chosen)) {
     ui_->setupUi(this);
-    DressDialog(this, QStringLiteral("设置笔记提醒时间"));
-    setWindowModality(Qt::WindowModal);
+    DressDialog(this, QStringLiteral("设置笔记提醒时间"), ui_->ButtonSave);
+    setWindowModality(Qt::WindowModal);  // the editor waits for the time
 
     std::tm tm{};
     localtime_r(&initial, &tm);

@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <tuple>
 
 #include "app/main_window.h"
 #include "messages/messages_host.h"
 #include "ui/message_windows.h"
 #include "ui/qt_text.h"
+#include "ui/skin_anchors.h"
 #include "ui/skin_images.h"
 #include "ui_main_area1.h"
 
@@ -53,7 +55,24 @@ CPageMessages::CPageMessages(CMainWndUI& hub, QWidget* parent)
                  DescribeTemplate) {
     SetButtonImage(ui_->ButtonDeleteSms, QStringLiteral("tabBtnDelete.png"));
     SetButtonImage(ui_->ButtonDeleteTemplate, QStringLiteral("tabBtnDelete.png"));
+    AnchorSkin();
     ConnectCommands();
+}
+
+void CPageMessages::AnchorSkin() {
+    const Qt::Edges all = Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge;
+    (new SkinAnchors(this))->Anchor(ui_->viewSwitch, all);
+    for (auto [view, list, right] :
+         {std::tuple{ui_->smsView, ui_->smsListContainer, ui_->ButtonManageTemplate},
+          std::tuple{ui_->templateView, ui_->templateListContainer, ui_->ButtonCloseTemplate}}) {
+        auto* anchors = new SkinAnchors(view);
+        anchors->Anchor(list, all);
+        anchors->Anchor(right, Qt::TopEdge | Qt::RightEdge);
+        for (QWidget* w : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (w != list && w != right)
+                anchors->Anchor(w, Qt::TopEdge | Qt::LeftEdge);
+        }
+    }
 }
 
 CPageMessages::~CPageMessages() = default;

@@ -59,6 +59,7 @@ class CPageMessages : public QWidget {
 
   private:
     void LoadShownView();
+    void AnchorSkin();
     void ConnectCommands();
 
     CMainWndUI& hub_;

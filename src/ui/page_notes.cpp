@@ -7,6 +7,7 @@
 #include "messages/messages_host.h"
 #include "ui/message_windows.h"
 #include "ui/qt_text.h"
+#include "ui/skin_anchors.h"
 #include "ui/skin_images.h"
 #include "ui_main_area4.h"
 
@@ -38,6 +39,13 @@ CPageNotes::CPageNotes(CMainWndUI& hub, QWidget* parent)
       }()),
       notes_(ui_->noteListContainer, "NoteListView", QStringLiteral("还没有笔记"), DescribeNote) {
     SetButtonImage(ui_->ButtonDeleteNote, QStringLiteral("tabBtnDelete.png"));
+    // The list takes the room the window gives the page; the buttons keep the top left.
+    auto* anchors = new SkinAnchors(this);
+    anchors->Anchor(ui_->noteListContainer, Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge | Qt::BottomEdge);
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui_->ButtonNewNote), static_cast<QWidget*>(ui_->ButtonDeleteNote),
+          static_cast<QWidget*>(ui_->CheckAllNote)})
+        anchors->Anchor(w, Qt::TopEdge | Qt::LeftEdge);
     connect(ui_->ButtonNewNote, &QPushButton::clicked, this, &CPageNotes::NewNote);
     connect(ui_->ButtonDeleteNote, &QPushButton::clicked, this, &CPageNotes::DeleteChecked);
     // Every entry takes the box's new state, the opposite of the one it had when clicked.

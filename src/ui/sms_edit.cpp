@@ -16,7 +16,7 @@ namespace tvk {
 CSmsEdit::CSmsEdit(CMainWndUI& hub, MessageWindows& windows, const QString& name, const QString& number)
     : hub_(hub), ui_(std::make_unique<Ui::SmsEditSkin>()), name_(name), number_(number) {
     ui_->setupUi(this);
-    DressDialog(this, name.isEmpty() ? number : name);
+    DressDialog(this, name.isEmpty() ? number : name, ui_->btnSendSms);
     ui_->userName->setText(name.isEmpty() ? QStringLiteral("未知联系人") : name);
     ui_->userPhone->setText(number);
     ui_->ContainerSms->setSelectionMode(QAbstractItemView::NoSelection);

@@ -24,7 +24,7 @@ constexpr int kNumberRole = Qt::UserRole + 1;
 CSmsNew::CSmsNew(CMainWndUI& hub, MessageWindows& windows)
     : hub_(hub), windows_(windows), ui_(std::make_unique<Ui::SmsNewSkin>()) {
     ui_->setupUi(this);
-    DressDialog(this, QStringLiteral("新建短信"));
+    DressDialog(this, QStringLiteral("新建短信"), ui_->ButtonSend);
     ui_->EditInput->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui_->EditInput));
     ui_->TileLayoutList->setViewMode(QListView::IconMode);

@@ -287,6 +287,35 @@ class MessagesTest : public QObject {
         QVERIFY(!Page()->ShowsTemplates());
     }
 
+    void thePageFollowsTheWindowsSize() {
+        StartWith(ThreeMessages());
+        QListView* list = Page()->SmsView();
+        auto* manage = Page()->findChild<QWidget*>("ButtonManageTemplate");
+        const int listWidth = list->width(), listHeight = list->height();
+        const int fromRight = Page()->width() - manage->geometry().right();
+        h_->Window().resize(h_->Window().width() + 200, h_->Window().height() + 100);
+        QVERIFY(h_->WaitFor([&] { return list->width() == listWidth + 200; }));
+        QCOMPARE(list->height(), listHeight + 100);
+        QCOMPARE(Page()->width() - manage->geometry().right(), fromRight);
+        QCOMPARE(Page()->findChild<QWidget*>("ButtonNewSms")->pos(), QPoint(15, 8));
+    }
+
+    void theWindowsFollowTheDialogRules() {
+        StartWith({});
+        CSmsNew* sms = Windows().OpenNewSms();
+        QCOMPARE(sms->parentWidget(), static_cast<QWidget*>(&h_->Window()));  // owned by the main window
+        QPointer<CSmsNew> alive(sms);
+        QTest::keyClick(sms, Qt::Key_Escape);
+        QVERIFY(h_->WaitFor([&] { return alive.isNull() || !alive->isVisible(); }));
+
+        // Enter in a field presses the default button: "ButtonSave" of the template dialog.
+        CDialogTemplate* temp = Windows().OpenTemplate(CTvkDataTempSMS{});
+        auto* title = temp->findChild<QLineEdit*>("EditTitle");
+        TypeInto(title, QStringLiteral("x"));
+        QTest::keyClick(title, Qt::Key_Return);
+        QCOMPARE(h_->NoticeText(), QStringLiteral("模版标题和内容不能为空"));
+    }
+
     void thePickersChoiceBecomesTheMessageText() {
         StartWith({});
         CSmsNew* sms = Windows().OpenNewSms();

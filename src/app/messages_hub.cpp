@@ -8,6 +8,20 @@
 #include "messages/template_rules.h"
 
 namespace tvk {
+namespace {
+
+// Deletes every id with `remove`, without asking; the page reloads when one was deleted.
+template <class Remove>
+bool DeleteEach(const std::vector<int>& ids, Remove remove, UiShell& shell, Page page) {
+    bool deleted = false;
+    for (int id : ids)
+        deleted = remove(id) || deleted;
+    if (deleted)
+        shell.ReloadPage(page);
+    return deleted;
+}
+
+}  // namespace
 
 MessagesHub::MessagesHub(CMainWndUI& hub) : hub_(hub), reminders_(hub.Loop(), *this) {}
 
@@ -37,12 +51,8 @@ std::vector<CTvkDataSMS> MessagesHub::Conversation(const std::u16string& number)
 }
 
 bool MessagesHub::DeleteSms(const std::vector<int>& ids) {
-    bool deleted = false;
-    for (int id : ids)
-        deleted = hub_.DeleteSms(id) || deleted;
-    if (deleted)
-        hub_.Shell().ReloadPage(Page::kSms);
-    return deleted;
+    return DeleteEach(
+        ids, [this](int id) { return hub_.DeleteSms(id); }, hub_.Shell(), Page::kSms);
 }
 
 bool MessagesHub::SendNewSms(const std::u16string& typed, const std::vector<SmsRecipient>& tiles,
@@ -72,12 +82,8 @@ std::vector<CTvkDataTempSMS> MessagesHub::LoadTemplates() {
 }
 
 bool MessagesHub::DeleteTemplates(const std::vector<int>& ids) {
-    bool deleted = false;
-    for (int id : ids)
-        deleted = hub_.DeleteTemplate(id) || deleted;
-    if (deleted)
-        hub_.Shell().ReloadPage(Page::kSms);
-    return deleted;
+    return DeleteEach(
+        ids, [this](int id) { return hub_.DeleteTemplate(id); }, hub_.Shell(), Page::kSms);
 }
 
 bool MessagesHub::SaveTemplate(const CTvkDataTempSMS& temp) {
@@ -101,23 +107,12 @@ std::vector<CTvkDataNote> MessagesHub::LoadNotesBefore(int beforeId, int limit) 
 }
 
 bool MessagesHub::DeleteNotes(const std::vector<int>& ids) {
-    bool deleted = false;
-    for (int id : ids)
-        deleted = hub_.DeleteNote(id) || deleted;
-    if (deleted)
-        hub_.Shell().ReloadPage(Page::kNotes);
-    return deleted;
+    return DeleteEach(
+        ids, [this](int id) { return hub_.DeleteNote(id); }, hub_.Shell(), Page::kNotes);
 }
 
 NoteDraft MessagesHub::DraftOf(const CTvkDataNote& stored, NoteMode mode) {
-    NoteDraft d;
-    d.mode = mode;
-    d.id = stored.id;
-    d.logid = stored.logid;
-    d.name = stored.name;
-    d.phone = stored.phone;
-    d.head = stored.head;
-    d.content = stored.content;
+    NoteDraft d = DraftOfNote(stored, mode);
     if (const auto t = StoredReminderSeconds(stored.notetime)) {
         d.reminder = static_cast<std::time_t>(*t);
         d.timeText = FormatNoteTime(*d.reminder);

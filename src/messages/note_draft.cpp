@@ -16,6 +16,18 @@ std::u16string NoteDraft::Title() const {
     return {};
 }
 
+NoteDraft DraftOfNote(const CTvkDataNote& note, NoteMode mode) {
+    NoteDraft d;
+    d.mode = mode;
+    d.id = note.id;
+    d.logid = note.logid;
+    d.name = note.name;
+    d.phone = note.phone;
+    d.head = note.head;
+    d.content = note.content;
+    return d;
+}
+
 std::u16string NoteRefusal(std::u16string_view content) {
     return IsBlankText(content) ? u"请填写笔记内容后再保存" : u"";
 }

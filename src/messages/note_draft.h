@@ -30,6 +30,10 @@ struct NoteDraft {
     std::u16string Title() const;
 };
 
+// A stored note in the editor: its fields and the call it belongs to ("ButtonTime" still shows
+// "提醒时间"; the caller says what it shows).
+NoteDraft DraftOfNote(const CTvkDataNote& note, NoteMode mode);
+
 // An entry of a call window's remarks panel: a note of the caller's number and the recording of
 // the note's call ("" when the call has none), which the entry's play button plays.
 struct Remark {

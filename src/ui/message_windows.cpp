@@ -144,14 +144,7 @@ CNotepadEdit* MessageWindows::OpenNote(const NoteDraft& draft, std::optional<QPo
 }
 
 CNotepadEdit* MessageWindows::OpenReminder(const CTvkDataNote& note) {
-    NoteDraft draft;
-    draft.mode = NoteMode::kReminder;
-    draft.id = note.id;
-    draft.logid = note.logid;
-    draft.name = note.name;
-    draft.phone = note.phone;
-    draft.head = note.head;
-    draft.content = note.content;
+    NoteDraft draft = DraftOfNote(note, NoteMode::kReminder);
     draft.timeText = note.notetime.empty() ? std::u16string(kNoReminder) : note.notetime;
     std::erase_if(reminders_, [](const QPointer<CNotepadEdit>& w) { return w.isNull(); });
     auto* window = new CNotepadEdit(hub_, *this, draft);

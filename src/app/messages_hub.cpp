@@ -46,6 +46,14 @@ std::vector<CTvkDataSMS> MessagesHub::LoadSmsBefore(int beforeId, int limit) {
     return hub_.ListSmsBefore(beforeId, limit);
 }
 
+std::vector<CTvkDataContact> MessagesHub::RecentCorrespondents() {
+    return Correspondents(hub_.ListSms());
+}
+
+std::vector<CTvkDataContact> MessagesHub::AllContacts() {
+    return hub_.ListContacts();
+}
+
 std::vector<CTvkDataSMS> MessagesHub::Conversation(const std::u16string& number) {
     return hub_.ConversationSms(number);
 }

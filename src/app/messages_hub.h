@@ -20,6 +20,8 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
     // ---- MessagesHost ----
     std::vector<CTvkDataSMS> LoadSms() override;
     std::vector<CTvkDataSMS> LoadSmsBefore(int beforeId, int limit) override;
+    std::vector<CTvkDataContact> RecentCorrespondents() override;
+    std::vector<CTvkDataContact> AllContacts() override;
     std::vector<CTvkDataSMS> Conversation(const std::u16string& number) override;
     bool DeleteSms(const std::vector<int>& ids) override;
     bool SendNewSms(const std::u16string& typed, const std::vector<SmsRecipient>& tiles,

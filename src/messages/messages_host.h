@@ -22,6 +22,10 @@ class MessagesHost {
     // The same a part at a time, so a page shows the first ones while it reads on: at most
     // `limit` messages older than `beforeId` (INT_MAX for the newest).
     virtual std::vector<CTvkDataSMS> LoadSmsBefore(int beforeId, int limit) = 0;
+    // The people to offer for "最近联系人": those of the page's messages, one per number.
+    virtual std::vector<CTvkDataContact> RecentCorrespondents() = 0;
+    // Every contact of the book, for "选择联系人".
+    virtual std::vector<CTvkDataContact> AllContacts() = 0;
     // The account's messages with one number, newest first.
     virtual std::vector<CTvkDataSMS> Conversation(const std::u16string& number) = 0;
     // Deletes by id, without asking; the page reloads when one was deleted. True when one was.

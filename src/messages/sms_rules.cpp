@@ -1,5 +1,7 @@
 #include "messages/sms_rules.h"
 
+#include <set>
+
 namespace tvk {
 
 std::vector<SmsRecipient> ComposeRecipients(const std::u16string& typed,
@@ -10,6 +12,22 @@ std::vector<SmsRecipient> ComposeRecipients(const std::u16string& typed,
         out.push_back({u"", typed});
     out.insert(out.end(), tiles.begin(), tiles.end());
     return out;
+}
+
+std::vector<CTvkDataContact> Correspondents(const std::vector<CTvkDataSMS>& messages) {
+    std::vector<CTvkDataContact> people;
+    std::set<std::u16string> seen;
+    for (const CTvkDataSMS& m : messages) {
+        if (m.phone.empty() || !seen.insert(m.phone).second)
+            continue;
+        CTvkDataContact c;
+        c.name = m.name;
+        c.phone = m.phone;
+        c.head = m.head;
+        c.guisudi = m.guisudi;
+        people.push_back(std::move(c));
+    }
+    return people;
 }
 
 bool IsBlankText(std::u16string_view text) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/records.h"
+
 namespace tvk {
 
 struct SmsRecipient {
@@ -18,6 +20,10 @@ struct SmsRecipient {
 // order: "10086" + [张三 13800138000] -> ("", 10086), (张三, 13800138000).
 std::vector<SmsRecipient> ComposeRecipients(const std::u16string& typed,
                                             const std::vector<SmsRecipient>& tiles);
+
+// The people of an SMS list, for the picker "最近联系人": one per number, in the list's order
+// (newest first), with the name and head picture of their newest message.
+std::vector<CTvkDataContact> Correspondents(const std::vector<CTvkDataSMS>& messages);
 
 // True for a text of nothing but blanks, tabs and line breaks (and for "").
 bool IsBlankText(std::u16string_view text);

@@ -167,8 +167,10 @@ std::vector<CNotepadEdit*> MessageWindows::Reminders() const {
 
 void MessageWindows::PickContacts(PickFrom from, QWidget* over,
                                   std::function<void(const std::vector<CTvkDataContact>&)> done) {
-    // The contact picker comes with the contact book; until it is there the buttons say so.
-    (void)from, (void)over, (void)done;
+    const std::vector<CTvkDataContact> people =
+        from == PickFrom::kRecent ? hub_.Messages().RecentCorrespondents() : hub_.Messages().AllContacts();
+    // The picker window comes with the contact book; until it is there the buttons say so.
+    (void)people, (void)over, (void)done;
     hub_.Notice(NotAvailable(u"选择联系人"));
 }
 

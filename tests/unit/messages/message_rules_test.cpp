@@ -20,6 +20,21 @@ TEST(SmsRecipients, TheTypedNumberComesFirstThenEveryTile) {
     EXPECT_TRUE(ComposeRecipients(u"", {}).empty());
 }
 
+TEST(SmsRecipients, RecentCorrespondentsAreOnePerNumberNewestFirst) {
+    std::vector<CTvkDataSMS> list(4);
+    list[0].phone = u"10086";
+    list[1].phone = u"13800138000";
+    list[1].name = u"张三";
+    list[2].phone = u"10086";  // an older message to the same number
+    list[2].name = u"旧名字";
+    list[3].phone = u"";  // a row without a number offers nobody
+    const auto people = Correspondents(list);
+    ASSERT_EQ(people.size(), 2u);
+    EXPECT_EQ(people[0].phone, u"10086");
+    EXPECT_EQ(people[0].name, u"");
+    EXPECT_EQ(people[1].name, u"张三");
+}
+
 struct RefusalCase {
     const char* name;
     size_t recipients;

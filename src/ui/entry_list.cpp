@@ -254,6 +254,8 @@ QListView* MakeEntryList(QWidget* parent, const char* name, EntryListModel* mode
     auto* d = new EntryDelegate(list);
     list->setItemDelegate(d);
     list->setUniformItemSizes(true);
+    list->setLayoutMode(QListView::Batched);  // a long list is laid out a part per turn too
+    list->setBatchSize(2000);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setMouseTracking(true);
     list->setFrameShape(QFrame::NoFrame);

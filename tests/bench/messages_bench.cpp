@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -95,8 +96,9 @@ void BM_ArmRemindersAtStart(benchmark::State& state) {
 }
 BENCHMARK(BM_ArmRemindersAtStart)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The notes page's load: every note with its time as shown, arming the reminders again.
-void BM_LoadNotesPage(benchmark::State& state) {
+// All notes in one read (the hub's LoadNotes): every note with its time as shown, arming the
+// reminders again. The notes page reads the same list a part at a time (below).
+void BM_LoadAllNotes(benchmark::State& state) {
     NotesFolder folder(static_cast<int>(state.range(0)));
     LoopMessageLoop loop;
     HeadlessShell shell;
@@ -107,7 +109,21 @@ void BM_LoadNotesPage(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["armed"] = static_cast<double>(hub->ReminderList().size());
 }
-BENCHMARK(BM_LoadNotesPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAllNotes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One part of the notes page's read, as one turn of the UI loop reads it: the newest 500 notes
+// of a book of `n` (the parts further down cost the same: they are read along the row ids).
+void BM_NotesPagePart(benchmark::State& state) {
+    NotesFolder folder(static_cast<int>(state.range(0)));
+    LoopMessageLoop loop;
+    HeadlessShell shell;
+    auto hub = MakeHub(loop, shell, folder);
+    size_t rows = 0;
+    for (auto _ : state)
+        rows = hub->NoteBook().LoadNotesBefore(INT_MAX, 500).size();
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_NotesPagePart)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // One posted task through the headless loop while `n` reminders wait: what every box frame and
 // HTTP command pays for them. The reminders keep one loop timer, whatever their number.

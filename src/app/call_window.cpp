@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "common/time_text.h"
 #include "device/box_protocol.h"
+#include "messages/messages_host.h"
 
 namespace tvk {
 namespace {
@@ -114,7 +115,15 @@ void ICallBase::RequestRecording() {
 
 void ICallBase::ToggleRemarks(bool& expandedFlag) {
     expandedFlag = !expandedFlag;
-    view_->SetRemarks(expandedFlag, expandedFlag ? hub_.NotesByNumber(number_) : std::vector<CTvkDataNote>{});
+    view_->SetRemarks(expandedFlag, expandedFlag ? hub_.NoteBook().Remarks(number_) : std::vector<Remark>{});
+}
+
+int ICallBase::PlayRemark(const std::u16string& recordid) {
+    return hub_.Play(hub_.RecordingPath(recordid));
+}
+
+void ICallBase::StopRemark() {
+    hub_.StopPlayback();
 }
 
 void ICallBase::OpenNewNote(const std::u16string& name) {
@@ -133,7 +142,7 @@ CCallInUI::CCallInUI(CMainWndUI& hub, std::u16string number, std::u16string name
     view_->SetText("labelAddr", location);
     view_->SetHead(head);
     view_->SetRemarks(g_incomingRemarksExpanded,
-                      g_incomingRemarksExpanded ? hub_.NotesByNumber(Number()) : std::vector<CTvkDataNote>{});
+                      g_incomingRemarksExpanded ? hub_.NoteBook().Remarks(Number()) : std::vector<Remark>{});
 }
 
 CCallInUI::~CCallInUI() {
@@ -180,7 +189,7 @@ CCallOutUI::CCallOutUI(CMainWndUI& hub, std::u16string number, std::u16string na
     view_->SetText("labelAddr", location);
     view_->SetHead(head);
     view_->SetRemarks(g_outgoingRemarksExpanded,
-                      g_outgoingRemarksExpanded ? hub_.NotesByNumber(Number()) : std::vector<CTvkDataNote>{});
+                      g_outgoingRemarksExpanded ? hub_.NoteBook().Remarks(Number()) : std::vector<Remark>{});
 }
 
 CCallOutUI::~CCallOutUI() {

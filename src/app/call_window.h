@@ -46,6 +46,10 @@ class ICallBase {
 
     // A click on one of the window's controls, by name.
     virtual void OnClick(std::string_view control) = 0;
+    // The play button of a remarks-panel entry: plays the recording of the note's call (0, or 1
+    // with the error shown), without taking the call log's play button along.
+    int PlayRemark(const std::u16string& recordid);
+    void StopRemark();
 
     const std::u16string& Number() const { return number_; }
     bool IsRecording() const { return recorder_.IsOpen(); }

@@ -26,9 +26,9 @@ void HeadlessCallView::Show(bool visible) {
                  U8(Text("labelName")), U8(Text("labelPhone") + Text("labelMobile")), U8(Text("labelAddr")));
 }
 
-void HeadlessCallView::SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) {
+void HeadlessCallView::SetRemarks(bool expanded, const std::vector<Remark>& remarks) {
     remarksExpanded_ = expanded;
-    remarkCount_ = notes.size();
+    remarks_ = remarks;
 }
 
 void HeadlessCallView::Close() {
@@ -109,12 +109,16 @@ std::unique_ptr<CallWindowView> HeadlessShell::CreateCallWindow(ICallBase& logic
 }
 
 void HeadlessShell::OpenNewNote(const std::u16string& number, const std::u16string&, int logId) {
+    Remember(newNotes_, std::make_pair(number, logId));
     spdlog::info("New note for {} (call {})", U8(number), logId);
 }
 
 void HeadlessShell::OpenNoteReminder(const CTvkDataNote& note) {
     Remember(reminders_, note.id);
-    spdlog::info("Reminder: {} {}", U8(note.phone), U8(note.content));
+    Remember(reminderNotes_, note);
+    // Headless, the log is the reminder: who the note is about and what it says.
+    spdlog::info("笔记提醒 ({}): {} {} {}", U8(note.notetime), U8(note.name), U8(note.phone),
+                 U8(note.content));
 }
 
 void HeadlessShell::OnPlaybackFinished(int logId) {

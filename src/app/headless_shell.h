@@ -19,7 +19,7 @@ class HeadlessCallView : public CallWindowView {
     void SetVisible(const std::string& control, bool visible) override { visible_[control] = visible; }
     void SetHead(const std::u16string& head) override { head_ = head; }
     void Show(bool visible) override;
-    void SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) override;
+    void SetRemarks(bool expanded, const std::vector<Remark>& remarks) override;
     void Close() override;
 
     std::u16string Text(const std::string& control) const;
@@ -28,7 +28,8 @@ class HeadlessCallView : public CallWindowView {
     bool Shown() const { return shown_; }
     bool Closed() const { return closed_; }
     bool RemarksExpanded() const { return remarksExpanded_; }
-    size_t RemarkCount() const { return remarkCount_; }
+    size_t RemarkCount() const { return remarks_.size(); }
+    const std::vector<Remark>& Remarks() const { return remarks_; }
 
   private:
     std::u16string title_;
@@ -36,7 +37,7 @@ class HeadlessCallView : public CallWindowView {
     std::map<std::string, bool> enabled_, visible_;
     std::u16string head_;
     bool shown_ = false, everShown_ = false, closed_ = false, remarksExpanded_ = false;
-    size_t remarkCount_ = 0;
+    std::vector<Remark> remarks_;
 };
 
 // The contact window without a screen: the panel it shows and its texts.
@@ -98,6 +99,10 @@ class HeadlessShell : public UiShell {
     int reloads(Page page) const;
     const std::vector<int>& playbackEnds() const { return playbackEnds_; }
     const std::vector<int>& reminders() const { return reminders_; }
+    // The notes whose reminder was shown, as shown (notetime is the time text).
+    const std::vector<CTvkDataNote>& reminderNotes() const { return reminderNotes_; }
+    // New-note windows asked for by call windows: number and call-log id.
+    const std::vector<std::pair<std::u16string, int>>& newNotes() const { return newNotes_; }
     const std::vector<int>& upgradeProgress() const { return upgradeProgress_; }
     bool lockShown() const { return lockShown_; }
     bool loggedIn() const { return loggedIn_; }
@@ -111,6 +116,8 @@ class HeadlessShell : public UiShell {
     bool deviceConnected_ = false;
     std::map<Page, int> reloads_;
     std::vector<int> playbackEnds_, reminders_, upgradeProgress_;
+    std::vector<CTvkDataNote> reminderNotes_;
+    std::vector<std::pair<std::u16string, int>> newNotes_;
     bool lockShown_ = false, loggedIn_ = false;
     std::u16string recoveryAccount_;
     std::vector<std::u16string> questions_;  // "title: question" of each confirmation asked

@@ -11,6 +11,7 @@
 
 #include "app/contacts_hub.h"
 #include "app/desktop_rules.h"
+#include "app/messages_hub.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "device/box_protocol.h"
@@ -95,6 +96,7 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
       loop_(loop),
       shell_(shell),
       folders_(std::move(folders)),
+      messages_(std::make_unique<MessagesHub>(*this)),
       // The end of a playback comes on the player's thread.
       player_(std::make_unique<Mp3Player>(
           [this](uint64_t playId) { loop_.post([this, playId] { OnPlaybackFinished(playId); }); },
@@ -120,9 +122,7 @@ CMainWndUI::~CMainWndUI() {
     contacts_->CloseWindow();
     shell_.Teardown();
     ::unlink(folders_.cookieFile.c_str());
-    for (int noteId : reminders_)
-        loop_.killTimer(kTimerNoteBase + noteId);
-    reminders_.clear();
+    messages_->Reminders().DisarmAll();
     loop_.killTimer(kTimerContactTransfer);
     loop_.setTimerHandler(nullptr);
     loop_.quit(0);
@@ -167,6 +167,8 @@ void CMainWndUI::InitWindow() {
     } else {
         shell_.HideLockScreen();
     }
+    // The reminders of the account's notes are armed at start, with or without a notes page.
+    messages_->ArmReminders();
     StartDiscovery();
     StartServers();
 }
@@ -251,9 +253,22 @@ bool CMainWndUI::ToggleShortcut() {
     return ChangeSettings([](CTvkDataSet& s) { s.shortcut = s.shortcut ? 0 : 1; });
 }
 
+static_assert(kTimerNoteBase == NoteReminders::kTimerBase);
+
 void CMainWndUI::OnArmNoteReminder(int noteId, int64_t delayMs) {
-    loop_.setTimer(kTimerNoteBase + noteId, delayMs);
-    reminders_.insert(noteId);
+    messages_->Reminders().Arm(noteId, delayMs);
+}
+
+const std::set<int>& CMainWndUI::ReminderList() const {
+    return messages_->Reminders().Armed();
+}
+
+MessagesHost& CMainWndUI::Messages() {
+    return *messages_;
+}
+
+NotesHost& CMainWndUI::NoteBook() {
+    return *messages_;
 }
 
 std::optional<std::u16string> CMainWndUI::OnClipboardText(const std::u16string& text) {
@@ -287,13 +302,8 @@ void CMainWndUI::OnTimer(int id) {
     if (id == kTimerContactTransfer) {
         loop_.killTimer(kTimerContactTransfer);
         Notice(u"网络超时，请稍后再试......");
-    } else if (id >= kTimerNoteBase) {
-        const int noteId = id - kTimerNoteBase;
-        loop_.killTimer(id);
-        reminders_.erase(noteId);
-        const CTvkDataNote note = NoteById(noteId);
-        if (note.id > 0)
-            shell_.OpenNoteReminder(note);
+    } else if (NoteReminders::IsReminderTimer(id)) {
+        messages_->Reminders().OnTimer(id);
     }
 }
 

@@ -29,6 +29,9 @@ class Mp3Player;
 class ContactsHub;
 class LocalServer;
 class CTvkServer;
+class MessagesHub;
+class MessagesHost;
+class NotesHost;
 
 // Where the local HTTP API and the management link listen (0: a free port the system picks).
 struct ServerPorts {
@@ -105,7 +108,8 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
 
     const std::vector<CTvkAccount>& Accounts() const { return accounts_; }
     const CTvkAccount& CurrentAccountRecord() const { return currentAccount_; }
-    const std::set<int>& ReminderList() const { return reminders_; }
+    // The note ids whose reminder timer is armed.
+    const std::set<int>& ReminderList() const;
     const AppFolders& Folders() const { return folders_; }
     MessageLoop& Loop() { return loop_; }
     UiShell& Shell() { return shell_; }
@@ -118,6 +122,10 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     bool SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers,
                  const std::u16string& text);
     const std::u16string& LastRefusal() const { return lastRefusal_; }
+
+    // ---- SMS, templates and notes: what their pages and dialogs ask (messages_hub.h) ----
+    MessagesHost& Messages();
+    NotesHost& NoteBook();
 
     // ---- contact book ----
     // Adds the contacts in one transaction (each number normalised, numbers already in the book
@@ -219,7 +227,7 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     CTvkDataSet settings_;
     std::vector<CTvkAccount> accounts_;
     CTvkAccount currentAccount_;
-    std::set<int> reminders_;  // note ids with an armed reminder timer
+    std::unique_ptr<MessagesHub> messages_;  // SMS, templates, notes and the note reminders
     int pendingAutoRecord_ = 0;
     bool locked_ = false;
     std::u16string lastRefusal_;

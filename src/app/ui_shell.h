@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "messages/note_draft.h"
 
 namespace tvk {
 
@@ -32,8 +33,9 @@ class CallWindowView {
     // Shows or hides the window; a shown window is placed as its kind places it.
     virtual void Show(bool visible) = 0;
     // The remarks panel: collapsed 362 x 365 with ">" on "ButtonView", expanded 662 x 365 with
-    // "<" and the notes of the number in "ListRemark", newest first.
-    virtual void SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) = 0;
+    // "<" and the notes of the number in "ListRemark", newest first, each with a play button
+    // when its call was recorded.
+    virtual void SetRemarks(bool expanded, const std::vector<Remark>& remarks) = 0;
     // The window goes away (the logic is released right after).
     virtual void Close() = 0;
 };
@@ -56,9 +58,11 @@ class UiShell {
 
     // A new call window for the logic object; "固话来电" (incoming) or "拨打电话" (outgoing).
     virtual std::unique_ptr<CallWindowView> CreateCallWindow(ICallBase& logic) = 0;
-    // A new-note window for a number, tied to a call-log row.
+    // A new-note window "新建笔记" for a number, tied to a call-log row (a call window's
+    // "ButtonRemark" / "BtnWriteNote").
     virtual void OpenNewNote(const std::u16string& number, const std::u16string& name, int logId) = 0;
-    // A note's reminder time has come.
+    // A note's reminder time has come: the window "笔记提醒" with its name, phone, content and
+    // time (notetime holds the time as shown).
     virtual void OpenNoteReminder(const CTvkDataNote& note) = 0;
 
     // Recording playback reached its end: the entry of that call-log row shows "play" again.

@@ -213,4 +213,20 @@ std::u16string ToU16(int64_t value) {
     return std::u16string(s.begin(), s.end());
 }
 
+long long LeadingInteger(std::u16string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    long long v = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (v > (INT64_MAX - 9) / 10)
+            break;
+        v = v * 10 + (text[i] - u'0');
+    }
+    return negative ? -v : v;
+}
+
 }  // namespace tvk

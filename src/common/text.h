@@ -47,4 +47,9 @@ int HexDigitValue(char c);
 // Decimal text of an integer in UTF-16 ("%d").
 std::u16string ToU16(int64_t value);
 
+// The integer at the start of a text, as C's atoll reads it: leading blanks, an optional sign,
+// then digits up to the first non-digit ("1700000000abc" -> 1700000000, "" -> 0). Digits beyond
+// what 64 bits hold are ignored.
+long long LeadingInteger(std::u16string_view text);
+
 }  // namespace tvk

@@ -94,23 +94,6 @@ CTvkAccount MapAccount(const Statement& s) {
     return a;
 }
 
-// Leading blanks, an optional sign, then digits up to the first non-digit.
-long long ParseLeadingInteger(const std::u16string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    long long v = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        if (v > (INT64_MAX - 9) / 10)
-            break;
-        v = v * 10 + (text[i] - u'0');
-    }
-    return negative ? -v : v;
-}
-
 constexpr const char16_t* kUnknownNumber = u"未知号码";
 constexpr int kBusyWaitMs = 2000;
 
@@ -341,6 +324,18 @@ std::vector<CTvkDataSMS> DBUtils::ListSms() {
     return out;
 }
 
+std::vector<CTvkDataSMS> DBUtils::ListSmsBefore(int beforeId, int limit) {
+    // Read along the row ids: the (user, phone) index would make each part sort every message.
+    Statement s(
+        userDb_,
+        "select * from table_sms not indexed where (user=? or user='') and id<? order by id desc limit ?");
+    s.Bind(1, account_).Bind(2, beforeId).Bind(3, limit);
+    std::vector<CTvkDataSMS> out;
+    while (s.Step())
+        out.push_back(MapSms(s));
+    return out;
+}
+
 CTvkDataSMS DBUtils::LatestSmsWithNumber(const std::u16string& number) {
     Statement s(userDb_, "select * from table_sms where user=? and phone=? order by id desc");
     s.Bind(1, account_).Bind(2, number);
@@ -350,15 +345,22 @@ CTvkDataSMS DBUtils::LatestSmsWithNumber(const std::u16string& number) {
     return m;
 }
 
-std::vector<CTvkDataNote> DBUtils::QueryNotesWithTimes(const char* sql, const std::u16string& value) {
-    Statement s(userDb_, sql);
-    s.Bind(1, value);
+std::vector<CTvkDataSMS> DBUtils::ConversationSms(const std::u16string& number) {
+    Statement s(userDb_, "select * from table_sms where user=? and phone=? order by id desc");
+    s.Bind(1, account_).Bind(2, number);
+    std::vector<CTvkDataSMS> out;
+    while (s.Step())
+        out.push_back(MapSms(s));
+    return out;
+}
+
+std::vector<CTvkDataNote> DBUtils::NotesWithTimes(Statement& s) {
     std::vector<CTvkDataNote> out;
     const std::time_t now = Now();
     while (s.Step()) {
         CTvkDataNote n = MapNote(s);
         if (!n.notetime.empty()) {
-            const long long t = ParseLeadingInteger(n.notetime);
+            const long long t = LeadingInteger(n.notetime);
             if (t - now > 0)
                 OnArmNoteReminder(n.id, (t - now) * 1000);
             n.notetime = FormatNoteTime(static_cast<std::time_t>(t));
@@ -368,8 +370,20 @@ std::vector<CTvkDataNote> DBUtils::QueryNotesWithTimes(const char* sql, const st
     return out;
 }
 
+std::vector<CTvkDataNote> DBUtils::QueryNotesWithTimes(const char* sql, const std::u16string& value) {
+    Statement s(userDb_, sql);
+    s.Bind(1, value);
+    return NotesWithTimes(s);
+}
+
 std::vector<CTvkDataNote> DBUtils::ListNotes() {
     return QueryNotesWithTimes("select * from table_note where user=? order by id desc", account_);
+}
+
+std::vector<CTvkDataNote> DBUtils::ListNotesBefore(int beforeId, int limit) {
+    Statement s(userDb_, "select * from table_note where user=? and id<? order by id desc limit ?");
+    s.Bind(1, account_).Bind(2, beforeId).Bind(3, limit);
+    return NotesWithTimes(s);
 }
 
 std::vector<CTvkDataNote> DBUtils::NotesByNumber(const std::u16string& number) {
@@ -390,6 +404,32 @@ CTvkDataNote DBUtils::NoteById(int id) {
     s.Bind(1, id).Bind(2, account_);
     s.Step();
     return MapNote(s);
+}
+
+std::optional<CTvkDataNote> DBUtils::ReadNote(int id) {
+    Statement s(userDb_, "select * from table_note where id=? and user=?");
+    s.Bind(1, id).Bind(2, account_);
+    if (!s.ok())
+        return std::nullopt;
+    const bool row = s.Step();
+    if (!row && !s.error().empty())
+        return std::nullopt;
+    return row ? MapNote(s) : CTvkDataNote{};
+}
+
+int DBUtils::ArmNoteReminders() {
+    Statement s(userDb_, "select id, notetime from table_note where user=? and notetime<>''");
+    s.Bind(1, account_);
+    const std::time_t now = Now();
+    int armed = 0;
+    while (s.Step()) {
+        const long long t = LeadingInteger(s.Text(1));
+        if (t - now > 0) {
+            OnArmNoteReminder(s.Int(0), (t - now) * 1000);
+            ++armed;
+        }
+    }
+    return armed;
 }
 
 CTvkDataContact DBUtils::ContactByNumber(const std::u16string& number) {

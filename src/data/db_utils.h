@@ -14,12 +14,15 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/records.h"
 
 namespace tvk {
+
+class Statement;
 
 class DBUtils {
   public:
@@ -57,11 +60,22 @@ class DBUtils {
     CTvkDataCallLog CallById(int id);
     int HighestCallId(const std::u16string& number);
     std::vector<CTvkDataSMS> ListSms();
+    // The same list a part at a time, for pages that show it while reading: at most `limit`
+    // rows older than `beforeId` (INT_MAX for the newest).
+    std::vector<CTvkDataSMS> ListSmsBefore(int beforeId, int limit);
     CTvkDataSMS LatestSmsWithNumber(const std::u16string& number);
+    // The account's messages with one number, newest first (the conversation).
+    std::vector<CTvkDataSMS> ConversationSms(const std::u16string& number);
     std::vector<CTvkDataNote> ListNotes();
+    std::vector<CTvkDataNote> ListNotesBefore(int beforeId, int limit);
     std::vector<CTvkDataNote> NotesByNumber(const std::u16string& number);
     CTvkDataNote NoteOfCall(int logId);
     CTvkDataNote NoteById(int id);
+    // NoteById that tells a failed read (nothing) from a missing note (id 0).
+    std::optional<CTvkDataNote> ReadNote(int id);
+    // Arms the reminders of the account's notes whose time lies ahead, as the note list does,
+    // reading only ids and times. Returns how many were armed.
+    int ArmNoteReminders();
     CTvkDataContact ContactByNumber(const std::u16string& number);
     std::vector<CTvkDataTempSMS> ListTemplates();
     CTvkDataSet ReadSettings();
@@ -147,6 +161,7 @@ class DBUtils {
     static bool IsUsableDatabase(sqlite3* db);
     std::vector<CTvkDataCallLog> QueryCallLog(const char* sql, const std::vector<std::u16string>& texts);
     std::vector<CTvkDataNote> QueryNotesWithTimes(const char* sql, const std::u16string& value);
+    std::vector<CTvkDataNote> NotesWithTimes(Statement& s);
     bool Exec(const char* sql);
 
     sqlite3* userDb_ = nullptr;

@@ -5,9 +5,11 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QToolButton>
 #include <algorithm>
 
 #include "app/call_window.h"
@@ -135,20 +137,61 @@ void CallWindow::Place() {
     move(FreePlace(wanted, frameGeometry().size(), area, taken));
 }
 
-void CallWindow::SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) {
+void CallWindow::SetRemarks(bool expanded, const std::vector<Remark>& remarks) {
     setFixedSize(expanded ? kExpanded : kCollapsed);
     findChild<QAbstractButton*>(QStringLiteral("ButtonView"))
         ->setText(expanded ? QStringLiteral("<") : QStringLiteral(">"));
     auto* list = findChild<QListWidget*>(QStringLiteral("ListRemark"));
     list->clear();
-    for (const CTvkDataNote& note : notes) {
-        QString line = ToQ(note.content);
-        if (!note.notetime.empty())
-            line += QStringLiteral("\n") + ToQ(note.notetime);
-        list->addItem(line);
-    }
+    for (const Remark& remark : remarks)
+        AddRemark(list, remark);
     list->setVisible(expanded);
     findChild<QLabel*>(QStringLiteral("labelRemarks"))->setVisible(expanded);
+}
+
+// One remark: the note's text and time, and a play button when its call was recorded.
+void CallWindow::AddRemark(QListWidget* list, const Remark& remark) {
+    const CTvkDataNote& note = remark.note;
+    QString line = ToQ(note.content);
+    if (!note.notetime.empty())
+        line += QStringLiteral("\n") + ToQ(note.notetime);
+    auto* item = new QListWidgetItem(line, list);
+    if (remark.recordid.empty())
+        return;
+    auto* row = new QWidget(list);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 6, 0);
+    layout->addStretch();
+    auto* play = new QToolButton(row);
+    play->setObjectName(QStringLiteral("ButtonRemarkPlay"));
+    play->setAutoRaise(true);
+    play->setIconSize(QSize(24, 24));
+    SetButtonImage(play, QStringLiteral("button_rec_start.png"));
+    layout->addWidget(play);
+    connect(play, &QToolButton::clicked, this,
+            [this, play, recordid = remark.recordid] { ToggleRemarkPlay(play, recordid); });
+    item->setSizeHint(QSize(item->sizeHint().width(), std::max(item->sizeHint().height(), 36)));
+    list->setItemWidget(item, row);
+}
+
+// As the call log's play button, but the call log's entries keep their images.
+void CallWindow::ToggleRemarkPlay(QAbstractButton* button, const std::u16string& recordid) {
+    if (!logic_)
+        return;
+    const bool playing = button->property(kImageProperty).toString() == QStringLiteral("button_rec_stop.png");
+    ResetRemarkPlayButtons();
+    if (playing) {
+        logic_->StopRemark();
+        return;
+    }
+    // A failed start still shows "stop" (its error was shown); a click resets it.
+    logic_->PlayRemark(recordid);
+    SetButtonImage(button, QStringLiteral("button_rec_stop.png"));
+}
+
+void CallWindow::ResetRemarkPlayButtons() {
+    for (QAbstractButton* b : findChildren<QAbstractButton*>(QStringLiteral("ButtonRemarkPlay")))
+        SetButtonImage(b, QStringLiteral("button_rec_start.png"));
 }
 
 void CallWindow::SetHead(const QString& head) {
@@ -217,9 +260,9 @@ void QtCallView::Show(bool visible) {
     spdlog::info("Call window \"{}\" shown", window_->windowTitle().toStdString());
 }
 
-void QtCallView::SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) {
+void QtCallView::SetRemarks(bool expanded, const std::vector<Remark>& remarks) {
     if (window_)
-        window_->SetRemarks(expanded, notes);
+        window_->SetRemarks(expanded, remarks);
 }
 
 void QtCallView::Close() {

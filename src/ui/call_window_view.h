@@ -9,6 +9,7 @@
 
 #include "app/ui_shell.h"
 
+class QAbstractButton;
 class QListWidget;
 
 namespace tvk {
@@ -24,14 +25,18 @@ class CallWindow : public QWidget {
     // The logic is gone: clicks no longer reach it, and a close is no longer a "btnClosed".
     void Detach();
     void Place();
-    void SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes);
+    void SetRemarks(bool expanded, const std::vector<Remark>& remarks);
     void SetHead(const QString& head);
+    // Playback of a recording ended: every remark's play button shows "play" again.
+    void ResetRemarkPlayButtons();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void Click(const QString& control);
+    void AddRemark(QListWidget* list, const Remark& remark);
+    void ToggleRemarkPlay(QAbstractButton* button, const std::u16string& recordid);
 
     ICallBase* logic_;
     bool outgoing_;
@@ -48,7 +53,7 @@ class QtCallView : public CallWindowView {
     void SetVisible(const std::string& control, bool visible) override;
     void SetHead(const std::u16string& head) override;
     void Show(bool visible) override;
-    void SetRemarks(bool expanded, const std::vector<CTvkDataNote>& notes) override;
+    void SetRemarks(bool expanded, const std::vector<Remark>& remarks) override;
     void Close() override;
 
     CallWindow* Window() const { return window_; }

@@ -8,7 +8,7 @@
 
 #include "app/contacts_host.h"
 #include "ui/contact_model.h"
-#include "ui/not_available.h"
+#include "ui/message_windows.h"
 #include "ui/qt_text.h"
 #include "ui/skin_anchors.h"
 #include "ui_main_area2.h"
@@ -125,7 +125,8 @@ void CPageContacts::OnButton(int row, ContactDelegate::Button button) {
             host_.DialContact(contact, true);
             break;
         case ContactDelegate::kSms:
-            host_.Notice(NotAvailable(u"短信"));
+            if (MessageWindows* windows = MessageWindows::Instance())
+                windows->OpenConversation(ToQ(contact.name), ToQ(contact.phone));
             break;
         case ContactDelegate::kDelete:
             host_.AskDeleteContact(contact);

@@ -12,6 +12,8 @@
 #include "app/contacts_hub.h"
 #include "app/desktop_rules.h"
 #include "app/main_window.h"
+#include "messages/messages_host.h"
+#include "ui/message_windows.h"
 #include "ui/not_available.h"
 #include "ui/qt_text.h"
 #include "ui/record_model.h"
@@ -215,10 +217,13 @@ void CPageRecords::OnEntryButton(int row, RecordDelegate::Button button) {
             TogglePlay(record);
             break;
         case RecordDelegate::kNote:
-            hub_.Notice(NotAvailable(u"笔记"));
+            // The call's note to edit, or a new one tied to the call.
+            if (MessageWindows* windows = MessageWindows::Instance())
+                windows->OpenNote(hub_.NoteBook().NoteOfCall(record));
             break;
         case RecordDelegate::kSms:
-            hub_.Notice(NotAvailable(u"短信"));
+            if (MessageWindows* windows = MessageWindows::Instance())
+                windows->OpenConversation(ToQ(record.name), ToQ(record.phone));
             break;
         case RecordDelegate::kAddContact:
             hub_.Contacts().OpenContactOfNumber(record.phone);

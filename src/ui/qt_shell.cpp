@@ -3,13 +3,17 @@
 #include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
+#include "messages/messages_host.h"
 #include "ui/call_window_view.h"
 #include "ui/contact_info_view.h"
 #include "ui/dialog_slots.h"
 #include "ui/lock_screen.h"
 #include "ui/main_menu.h"
+#include "ui/message_windows.h"
 #include "ui/not_available.h"
 #include "ui/page_contacts.h"
+#include "ui/page_messages.h"
+#include "ui/page_notes.h"
 #include "ui/page_records.h"
 #include "ui/qt_text.h"
 #include "ui/quick_call.h"
@@ -28,7 +32,9 @@ QtShell::~QtShell() {
 
 void QtShell::Attach(CMainWndUI& hub) {
     hub_ = &hub;
+    messageWindows_ = std::make_unique<MessageWindows>(hub);
     window_ = std::make_unique<TvkDialer>(hub, *this);
+    messageWindows_->SetMainWindow(window_.get());
     dialogs_ = std::make_unique<DialogSlots>(hub, window_.get());
     tray_ = std::make_unique<TrayIcon>(hub, *window_, *this);
     quick_ = std::make_unique<QuickCall>(hub, *window_);
@@ -37,6 +43,7 @@ void QtShell::Attach(CMainWndUI& hub) {
 }
 
 void QtShell::Teardown() {
+    messageWindows_.reset();
     quick_.reset();
     tray_.reset();
     dialogs_.reset();
@@ -76,11 +83,24 @@ void QtShell::SetDeviceIndicator(bool connected) {
 }
 
 void QtShell::ReloadPage(Page page) {
-    // The other pages come with their own windows later; until then they have nothing to reload.
-    if (page == Page::kCallLog && window_)
-        window_->Records()->Reload();
-    if (page == Page::kContacts && window_)
-        window_->ContactsPage()->Reload();
+    if (!window_)
+        return;
+    switch (page) {
+        case Page::kCallLog:
+            window_->Records()->Reload();
+            break;
+        case Page::kSms:
+            window_->SmsPage()->Reload();
+            break;
+        case Page::kContacts:
+            window_->ContactsPage()->Reload();
+            break;
+        case Page::kNotes:
+            window_->NotesPage()->Reload();
+            break;
+        default:
+            break;  // the other pages come with their own windows
+    }
 }
 
 std::unique_ptr<CallWindowView> QtShell::CreateCallWindow(ICallBase& logic) {
@@ -90,19 +110,26 @@ std::unique_ptr<CallWindowView> QtShell::CreateCallWindow(ICallBase& logic) {
     return view;
 }
 
-void QtShell::OpenNewNote(const std::u16string&, const std::u16string&, int) {
-    ShowNotice(NotAvailable(u"笔记"));
+void QtShell::OpenNewNote(const std::u16string& number, const std::u16string& name, int logId) {
+    if (messageWindows_ && hub_)
+        messageWindows_->OpenNote(hub_->NoteBook().NewNote(number, name, logId), QPoint(200, 120));
 }
 
 void QtShell::OpenNoteReminder(const CTvkDataNote& note) {
-    // The reminder window comes with the notes page; meanwhile the reminder is a notice.
-    ShowNotice(u"笔记提醒：" + note.phone + (note.name.empty() ? u"" : u" " + note.name) + u"\n" +
-               note.content);
+    spdlog::info("笔记提醒 ({}): {} {} {}", U8(note.notetime), U8(note.name), U8(note.phone),
+                 U8(note.content));
+    if (messageWindows_)
+        messageWindows_->OpenReminder(note);
 }
 
 void QtShell::OnPlaybackFinished(int logId) {
     if (window_)
         window_->Records()->OnPlaybackFinished(logId);
+    // A recording played from a call window's remarks panel has ended too.
+    for (const auto& w : callWindows_) {
+        if (w)
+            w->ResetRemarkPlayButtons();
+    }
 }
 
 void QtShell::ShowLockScreen(const std::vector<CTvkAccount>& accounts, const CTvkAccount& current) {

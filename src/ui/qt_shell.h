@@ -16,6 +16,7 @@ namespace tvk {
 class CMainWndUI;
 class CallWindow;
 class DialogSlots;
+class MessageWindows;
 class QuickCall;
 class TrayIcon;
 class TvkDialer;
@@ -33,6 +34,7 @@ class QtShell : public UiShell, public DesktopActions {
     TrayIcon* Tray() const { return tray_.get(); }
     DialogSlots* Dialogs() const { return dialogs_.get(); }
     QuickCall* Quick() const { return quick_.get(); }
+    MessageWindows* Messages() const { return messageWindows_.get(); }
     // A tel: or callto: link given on the command line or handed over by a later start.
     void OpenLink(const QString& uri);
 
@@ -70,6 +72,7 @@ class QtShell : public UiShell, public DesktopActions {
     std::unique_ptr<DialogSlots> dialogs_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<QuickCall> quick_;
+    std::unique_ptr<MessageWindows> messageWindows_;  // SMS, template and note windows
     std::vector<QPointer<CallWindow>> callWindows_;
     // Notices that came before the windows existed (a database that cannot be opened).
     std::vector<std::u16string> early_;

@@ -3,7 +3,7 @@
 #include <QEvent>
 
 #include "app/main_window.h"
-#include "ui/not_available.h"
+#include "ui/message_windows.h"
 #include "ui/qt_text.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
@@ -31,8 +31,10 @@ CTopCall::CTopCall(CMainWndUI& hub, TvkDialer& mainWindow)
     connect(ui_->ButtonTel, &QPushButton::clicked, this, [this] { Dial(false); });
     connect(ui_->ButtonMobile, &QPushButton::clicked, this, [this] { Dial(true); });
     connect(ui_->ButtonSMS, &QPushButton::clicked, this, [this] {
+        const QString number = ui_->EditPhone->text();
         close();
-        hub_.Notice(NotAvailable(u"短信"));
+        if (MessageWindows* windows = MessageWindows::Instance())
+            windows->OpenNewSms(number, QPoint(50, 50));
     });
     connect(ui_->EditPhone, &QLineEdit::returnPressed, this, [this] { Dial(false); });
 }

@@ -15,6 +15,8 @@
 #include "ui/not_available.h"
 #include "ui/notice_box.h"
 #include "ui/page_contacts.h"
+#include "ui/page_messages.h"
+#include "ui/page_notes.h"
 #include "ui/page_records.h"
 #include "ui/qt_text.h"
 #include "ui/skin_anchors.h"
@@ -48,6 +50,15 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
     auto* pageLayout = new QVBoxLayout(ui_->pageRecord);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(records_);
+    // "SmsList" -> CPageMessages, "NotepadList" -> CPageNotes.
+    smsPage_ = new CPageMessages(hub_, ui_->SmsList);
+    notesPage_ = new CPageNotes(hub_, ui_->NotepadList);
+    for (auto [page, widget] :
+         {std::pair<QWidget*, QWidget*>{ui_->SmsList, smsPage_}, {ui_->NotepadList, notesPage_}}) {
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(widget);
+    }
 
     // The custom control "ContactList" of the third page.
     contacts_ = new CPageContacts(hub_.Contacts(), ui_->pageContact);

@@ -18,6 +18,8 @@ namespace tvk {
 class CMainWndUI;
 class CMessageBox;
 class CPageContacts;
+class CPageMessages;
+class CPageNotes;
 class CPageRecords;
 class DesktopActions;
 class LockScreen;
@@ -49,6 +51,8 @@ class TvkDialer : public QWidget {
 
     CPageRecords* Records() const { return records_; }
     CPageContacts* ContactsPage() const { return contacts_; }
+    CPageMessages* SmsPage() const { return smsPage_; }
+    CPageNotes* NotesPage() const { return notesPage_; }
     LockScreen& Lock() const { return *lock_; }
     // Set when the program ends: a close of the window then no longer asks to confirm.
     void SetQuitting() { quitting_ = true; }
@@ -75,6 +79,8 @@ class TvkDialer : public QWidget {
     QButtonGroup* tabs_ = nullptr;
     CPageRecords* records_ = nullptr;
     CPageContacts* contacts_ = nullptr;
+    CPageMessages* smsPage_ = nullptr;
+    CPageNotes* notesPage_ = nullptr;
     CMessageBox* notice_ = nullptr;
     std::unique_ptr<LockScreen> lock_;
     bool quitting_ = false;

@@ -7,6 +7,12 @@
 //   bench_ui fill [CALLS]     the call-log page reloading CALLS rows (default 10000): the whole
 //                             reload, the database read within it, and the longest time the UI
 //                             thread did not answer a 1 ms heartbeat timer meanwhile.
+//   bench_ui sms [ROWS]       the SMS page and the notes page with ROWS messages and ROWS notes
+//   bench_ui notes [ROWS]     (default 100000): from the tab click (or a reload) to the first
+//                             screen of entries drawn, to every row in the list, and the longest
+//                             UI-thread stall meanwhile.
+//   bench_ui arm [NOTES]      arming the reminders of NOTES future notes (default 10000) on the
+//                             desktop program's loop, as the program does at start.
 #include <QApplication>
 #include <QEventLoop>
 #include <QTest>
@@ -20,6 +26,9 @@
 #include "app/main_window.h"
 #include "common/log.h"
 #include "ui/desktop_app.h"
+#include "ui/entry_list.h"
+#include "ui/page_messages.h"
+#include "ui/page_notes.h"
 #include "ui/page_records.h"
 #include "ui/qt_message_loop.h"
 #include "ui/qt_shell.h"
@@ -143,19 +152,147 @@ int Fill(int argc, char** argv, int calls) {
     return 0;
 }
 
+// `rows` messages and `rows` notes of the account (a tenth of the notes with a reminder ahead).
+std::vector<std::string> FillMessagesSql(int rows) {
+    const std::string n = "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                          std::to_string(rows) + ") ";
+    const std::string ahead = std::to_string(std::time(nullptr) + 86400);
+    return {
+        n + "insert into table_sms(user, name, phone, head, smstime, content, guisudi, status) select '', "
+            "case when i % 3 = 0 then '客户' || i else '' end, '138' || printf('%08d', i), '', "
+            "printf('2024/%02d/%02d %02d:%02d:00', 1 + i / 40000 % 12, 1 + i / 1440 % 28, i / 60 % 24, "
+            "i % 60), '您好，您的订单' || i || '已发货，请注意查收。', '移动|北京', 2 from n",
+        n +
+            "insert into table_note(user, name, phone, head, notetime, content, logid) select '', '客户' || "
+            "i, "
+            "'138' || printf('%08d', i), '', case when i % 10 = 0 then " +
+            ahead + " + i else '' end, '回电确认报价单' || i, 0 from n"};
+}
+
+// Notes the first time a view paints while its model has rows: the first screen of entries.
+class PaintWithRows : public QObject {
+  public:
+    explicit PaintWithRows(const QAbstractItemModel* model) : model_(model) {}
+    Clock::time_point at{};
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && model_->rowCount() > 0 && at == Clock::time_point{})
+            at = Clock::now();
+        return QObject::eventFilter(o, e);
+    }
+
+  private:
+    const QAbstractItemModel* model_;
+};
+
+// The SMS page (index 1) or the notes page (index 4): the first screen and the whole fill after a
+// tab click (first run) or a reload (later runs).
+int FillPage(int argc, char** argv, int rows, bool sms) {
+    QApplication app(argc, argv);
+    test::PrepareTestApplication(app);
+    test::UiHarness h(FillMessagesSql(rows));
+    h.Start();
+    Await([&] { return !h.Window().Records()->Loading(); }, "the call log");
+    EntryListModel* model = sms ? h.Window().SmsPage()->SmsModel() : h.Window().NotesPage()->Model();
+    QWidget* viewport = (sms ? h.Window().SmsPage()->SmsView() : h.Window().NotesPage()->View())->viewport();
+    PaintWithRows paint(model);
+    viewport->installEventFilter(&paint);
+
+    Heartbeat heartbeat;
+    std::vector<double> firsts, totals, stalls;
+    for (int run = 0; run < 5; ++run) {
+        heartbeat.Start();
+        Pause(100);
+        bool done = false;
+        auto connection = QObject::connect(model, &EntryListModel::loaded, [&] { done = true; });
+        Clock::time_point begin;
+        QTimer::singleShot(0, [&] {
+            begin = Clock::now();
+            paint.at = {};
+            if (run == 0) {
+                h.Window().SelectPage(sms ? 1 : 4);
+            } else if (sms) {
+                h.Window().SmsPage()->Reload();
+            } else {
+                h.Window().NotesPage()->Reload();
+            }
+        });
+        Await([&] { return done && paint.at != Clock::time_point{}; }, "the page");
+        totals.push_back(Ms(Clock::now() - begin));
+        firsts.push_back(Ms(paint.at - begin));
+        Pause(20);
+        heartbeat.Stop();
+        QObject::disconnect(connection);
+        stalls.push_back(heartbeat.LongestMs());
+        if (model->rowCount() != rows) {
+            std::fprintf(stderr, "expected %d rows, the list has %d\n", rows, model->rowCount());
+            return 1;
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf(
+        "%s rows=%d runs=%zu first_screen_ms median=%.1f max=%.1f | all_rows_ms median=%.1f | "
+        "longest_ui_stall_ms median=%.1f max=%.1f (first run: tab click, later: reloads)\n",
+        sms ? "sms" : "notes", rows, totals.size(), median(firsts),
+        *std::max_element(firsts.begin(), firsts.end()), median(totals), median(stalls),
+        *std::max_element(stalls.begin(), stalls.end()));
+    return 0;
+}
+
+// Arming the reminders of `notes` future notes on the Qt loop (the program's start-up path).
+int Arm(int argc, char** argv, int notes) {
+    QApplication app(argc, argv);
+    test::PrepareTestApplication(app);
+    const std::string ahead = std::to_string(std::time(nullptr) + 3600);
+    test::UiHarness h(
+        {"with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(notes) +
+         ") insert into table_note(user, phone, notetime, content, logid) select '', '10086', " + ahead +
+         " + i, 'x', 0 from n"});
+    auto threads = [] {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+            ++n;
+        return n;
+    };
+    std::vector<double> times;
+    int armed = 0;
+    for (int run = 0; run < 7; ++run) {
+        const auto begin = Clock::now();
+        armed = h.Hub().ArmNoteReminders();
+        times.push_back(Ms(Clock::now() - begin));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("arm notes=%d armed=%d runs=%zu arm_ms median=%.1f max=%.1f threads=%d\n", notes, armed,
+                times.size(), times[times.size() / 2], times.back(), threads());
+    return 0;
+}
+
 }  // namespace
 }  // namespace tvk::bench
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    const int calls = argc > 2 ? std::atoi(argv[2]) : (mode == "fill" ? 10000 : 0);
-    if (mode != "startup" && mode != "fill") {
-        std::fprintf(stderr, "usage: bench_ui startup [CALLS] | fill [CALLS]\n");
+    const int calls = argc > 2 ? std::atoi(argv[2])
+                               : (mode == "fill" || mode == "arm"      ? 10000
+                                  : (mode == "sms" || mode == "notes") ? 100000
+                                                                       : 0);
+    if (mode != "startup" && mode != "fill" && mode != "sms" && mode != "notes" && mode != "arm") {
+        std::fprintf(
+            stderr,
+            "usage: bench_ui startup [CALLS] | fill [CALLS] | sms [ROWS] | notes [ROWS] | arm [NOTES]\n");
         return 2;
     }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     tvk::test::UiTestEnvironment environment;
     spdlog::set_level(spdlog::level::warn);
+    if (mode == "sms" || mode == "notes")
+        return tvk::bench::FillPage(argc, argv, calls, mode == "sms");
+    if (mode == "arm")
+        return tvk::bench::Arm(argc, argv, calls);
     return mode == "startup" ? tvk::bench::Startup(argc, argv, calls) : tvk::bench::Fill(argc, argv, calls);
 }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -420,14 +421,20 @@ class CallLogTest : public QObject {
         QCOMPARE(h_->WaitFrames(box, 2).back(),
                  (Bytes{0xA5, 0xF1, 0x0C, '6', '2', '3', '4', '5', '6', '7', '8', 0x55}));
 
-        const std::pair<RecordDelegate::Button, QString> later[] = {
-            {RecordDelegate::kSms, QStringLiteral("短信功能暂未开放，敬请期待。")},
-            {RecordDelegate::kNote, QStringLiteral("笔记功能暂未开放，敬请期待。")}};
-        for (const auto& [button, notice] : later) {
-            QVERIFY(Settled());
-            ClickEntry(0, button);
-            QCOMPARE(h_->NoticeText(), notice);
-        }
+        QVERIFY(Settled());
+        // SMS: the conversation with the entry's number.
+        ClickEntry(0, RecordDelegate::kSms);
+        QWidget* conversation = UiHarness::TopWindow(QStringLiteral("CNewSmsDlg"));
+        QVERIFY(conversation);
+        QCOMPARE(conversation->findChild<QLabel*>("userPhone")->text(), QStringLiteral("62345678"));
+        conversation->close();
+
+        // Note: a call without one offers a new note tied to the call.
+        ClickEntry(0, RecordDelegate::kNote);
+        QWidget* note = UiHarness::TopWindow(QStringLiteral("CNotepadEdit"));
+        QVERIFY(note);
+        QCOMPARE(note->windowTitle(), QStringLiteral("新建笔记"));
+        QCOMPARE(note->findChild<QLineEdit*>("EditPhone")->text(), QStringLiteral("62345678"));
     }
 
     // Entries of an earlier load never reach the list once a newer load began.

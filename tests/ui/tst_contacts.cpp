@@ -266,7 +266,7 @@ class ContactsTest : public QObject {
                  QStringLiteral("还没有联系人，点击“添加联系人”新建"));
     }
 
-    void rowButtonsDialAndSmsSaysItIsNotOpenYet() {
+    void rowButtonsDialAndOpenTheConversation() {
         auto box = h_->PlugReady(4, 1, "010");
         Add(u"张三", u"62345678");
         ShowContactsTab();
@@ -279,7 +279,10 @@ class ContactsTest : public QObject {
                  (Bytes{0xA5, 0xF1, 0x0C, '6', '2', '3', '4', '5', '6', '7', '8', 0x55}));
         QVERIFY(Settled());
         ClickRow(RowOf("张三"), ContactDelegate::kSms);
-        QCOMPARE(h_->NoticeText(), QStringLiteral("短信功能暂未开放，敬请期待。"));
+        QWidget* conversation = UiHarness::TopWindow(QStringLiteral("CNewSmsDlg"));
+        QVERIFY(conversation);
+        QCOMPARE(conversation->findChild<QLabel*>("userName")->text(), QStringLiteral("张三"));
+        QCOMPARE(conversation->findChild<QLabel*>("userPhone")->text(), QStringLiteral("62345678"));
     }
 
     void theCallWindowsHeadOpensTheContactWindow() {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "ui/quick_call.h"
+#include "ui/sms_new.h"
 #include "ui/tel_uri.h"
 #include "ui/top_call.h"
 #include "ui_harness.h"
@@ -157,12 +158,17 @@ class QuickCallTest : public QObject {
         QCOMPARE(h_->NoticeText(), QStringLiteral("请先连接设备后再拨打电话。"));
     }
 
-    void smsButtonSaysItIsNotThereYet() {
+    void smsButtonOpensANewMessageToTheNumber() {
         WarmUp();
         Copy(QStringLiteral("13800138000"));
+        QTest::keyClick(Window()->findChild<QLineEdit*>("EditPhone"), Qt::Key_9);  // edited first
         Press("ButtonSMS");
         QVERIFY(!Shown());
-        QCOMPARE(h_->NoticeText(), QStringLiteral("短信功能暂未开放，敬请期待。"));
+        auto* sms = qobject_cast<CSmsNew*>(UiHarness::TopWindow(QStringLiteral("CSmsNew")));
+        QVERIFY(sms);
+        QCOMPARE(sms->windowTitle(), QStringLiteral("新建短信"));
+        QCOMPARE(sms->pos(), QPoint(50, 50));
+        QCOMPARE(sms->Tiles(), (std::vector<SmsRecipient>{{u"", u"138001380009"}}));
     }
 
     void linkNumbers_data() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QDesktopServices>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <atomic>
 #include <filesystem>
@@ -166,6 +167,20 @@ QList<QWidget*> UiHarness::Windows(const QString& objectName, bool visibleOnly) 
 QString UiHarness::NoticeText() {
     CMessageBox* box = Window().NoticeBox();
     return box && box->isVisible() ? box->Text() : QString();
+}
+
+void TypeInto(QWidget* field, const QString& text) {
+    bool latin1 = true;
+    for (QChar c : text)
+        latin1 = latin1 && c.unicode() < 0x80;
+    if (latin1) {
+        QTest::keyClicks(field, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    field->setFocus();
+    QCoreApplication::sendEvent(field, &commit);
 }
 
 Bytes FixedCallerFrame(const std::string& digits) {

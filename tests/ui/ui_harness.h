@@ -98,6 +98,10 @@ class UrlCatcher : public QObject {
     void open(const QUrl& url) { urls << url; }
 };
 
+// Types a text into a line or text field: Latin-1 as key clicks, other text (Chinese) as an input
+// method commits it, since Qt Test's key clicks know only Latin-1.
+void TypeInto(QWidget* field, const QString& text);
+
 // A frame of the box: caller ID on the fixed line (0x30) with the number's digits.
 Bytes FixedCallerFrame(const std::string& digits);
 // A short frame A5 <code> 04 55.

@@ -1,5 +1,6 @@
 // The screenshots of the README: the program with a few calls in its log, an incoming call, the
-// contacts page, a contact's window and the lock screen, each window grabbed as it draws itself. Run by
+// contacts page, a contact's window, the lock screen, the SMS and notes pages and a new message, each
+// window grabbed as it draws itself. Run by
 // scripts/screenshots.sh under Xvfb (any Qt platform works; offscreen too).
 //
 //   tvk_ui_screenshots OUTPUT_FOLDER
@@ -12,8 +13,12 @@
 #include "common/text.h"
 #include "common/time_text.h"
 #include "ui/dialog_slots.h"
+#include "ui/message_windows.h"
 #include "ui/page_contacts.h"
+#include "ui/page_messages.h"
+#include "ui/page_notes.h"
 #include "ui/page_records.h"
+#include "ui/sms_new.h"
 #include "ui_harness.h"
 
 namespace tvk::test {
@@ -64,6 +69,48 @@ void AddSampleContacts(CMainWndUI& hub) {
         contact.company = c.company;
         contact.guisudi = hub.NumberLocation(c.phone);
         hub.AddContact(contact);
+    }
+}
+
+void AddSampleMessages(CMainWndUI& hub) {
+    const struct {
+        const char16_t* name;
+        const char16_t* phone;
+        const char16_t* text;
+        int minutesAgo;
+    } messages[] = {
+        {u"王建国", u"13912345678", u"王总您好，报价单已发到您邮箱，请查收。", 3000},
+        {u"", u"10086", u"查询话费", 1400},
+        {u"李晓梅", u"13800138000", u"明天上午十点的会议改到下午两点，地点不变。", 620},
+        {u"张伟", u"18612345678", u"货已发出，顺丰单号稍后发您。", 90},
+    };
+    for (const auto& m : messages) {
+        CTvkDataSMS sms;
+        sms.name = m.name;
+        sms.phone = m.phone;
+        sms.content = m.text;
+        sms.smstime = FormatLogTime(std::time(nullptr) - m.minutesAgo * 60);
+        sms.guisudi = hub.NumberLocation(m.phone);
+        sms.status = kSmsDone;
+        hub.SaveSms(sms);
+    }
+    const struct {
+        const char16_t* name;
+        const char16_t* phone;
+        const char16_t* text;
+        long long remindIn;  // seconds, 0: no reminder
+    } notes[] = {
+        {u"王建国", u"13912345678", u"对报价有疑问，周五前回电说明运费。", 0},
+        {u"李晓梅", u"13800138000", u"会议改到下午两点，记得带合同原件。", 26 * 3600},
+        {u"张伟", u"18612345678", u"确认收货后开发票。", 3 * 86400},
+    };
+    for (const auto& n : notes) {
+        CTvkDataNote note;
+        note.name = n.name;
+        note.phone = n.phone;
+        note.content = n.text;
+        note.notetime = n.remindIn ? ToU16(std::time(nullptr) + n.remindIn) : u"";
+        hub.AddNote(note);
     }
 }
 
@@ -133,6 +180,25 @@ int Screenshots(const QString& folder) {
     return ok ? 0 : 1;
 }
 
+int MessageScreenshots(const QString& folder) {
+    UiHarness h;
+    AddSampleLog(h.Hub());
+    AddSampleMessages(h.Hub());
+    h.Start();
+    h.Window().SelectPage(1);
+    UiHarness::WaitFor([&] { return !h.Window().SmsPage()->Loading(); });
+    bool ok = Save(&h.Window(), folder + "/sms.png");
+    h.Window().SelectPage(4);
+    UiHarness::WaitFor([&] { return !h.Window().NotesPage()->Loading(); });
+    ok = Save(&h.Window(), folder + "/notes.png") && ok;
+
+    CSmsNew* sms = h.Shell().Messages()->OpenNewSms(QStringLiteral("13800138000"));
+    sms->AddRecipient(QStringLiteral("王建国"), QStringLiteral("13912345678"));
+    sms->SetText(QStringLiteral("各位好，本周六仓库盘点，下午三点前请把出库单交到前台。"));
+    ok = sms && Save(sms, folder + "/sms-new.png") && ok;
+    return ok ? 0 : 1;
+}
+
 }  // namespace tvk::test
 
 int main(int argc, char** argv) {
@@ -146,5 +212,7 @@ int main(int argc, char** argv) {
     tvk::test::UiTestEnvironment environment;
     QApplication app(argc, argv);
     tvk::test::PrepareTestApplication(app);
-    return tvk::test::Screenshots(QString::fromLocal8Bit(argv[1]));
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const int calls = tvk::test::Screenshots(folder);
+    return tvk::test::MessageScreenshots(folder) == 0 ? calls : 1;
 }

@@ -380,14 +380,13 @@ TEST_F(Calls, SettingsEchoesAreStored) {
 
 TEST_F(Calls, ReminderOfADeletedNoteOpensNothing) {
     CTvkDataNote note;
-    note.notetime = ToU16(std::time(nullptr) + 3600);
+    note.notetime = ToU16(std::time(nullptr) + 2);
     ASSERT_TRUE(hub_->AddNote(note));
     ASSERT_TRUE(hub_->AddNote(note));
     hub_->ListNotes();
     ASSERT_EQ(hub_->ReminderList(), (std::set<int>{1, 2}));
     hub_->DeleteNote(1);
-    loop_.setTimer(kTimerNoteBase + 1, 0);
-    loop_.setTimer(kTimerNoteBase + 2, 0);
+    // Both timers come due within about two seconds.
     ASSERT_TRUE(Until([&] { return hub_->ReminderList().empty(); }));
     EXPECT_EQ(shell_.reminders(), std::vector<int>{2});
 }

@@ -1,0 +1,59 @@
+#pragma once
+// The hub's side of SMS, templates and notes: what the SMS and notes pages and their dialogs ask
+// (MessagesHost, NotesHost) answered with the hub's database, boxes and shell, and the note
+// reminders with their timers. Owned by CMainWndUI; UI thread only.
+#include "messages/messages_host.h"
+#include "messages/note_reminders.h"
+
+namespace tvk {
+
+class CMainWndUI;
+
+class MessagesHub final : public MessagesHost, public NotesHost, private ReminderHost {
+  public:
+    explicit MessagesHub(CMainWndUI& hub);
+
+    NoteReminders& Reminders() { return reminders_; }
+    // The reminders of the account's notes, without loading the notes (start-up, headless).
+    void ArmReminders();
+
+    // ---- MessagesHost ----
+    std::vector<CTvkDataSMS> LoadSms() override;
+    std::vector<CTvkDataSMS> LoadSmsBefore(int beforeId, int limit) override;
+    std::vector<CTvkDataContact> RecentCorrespondents() override;
+    std::vector<CTvkDataContact> AllContacts() override;
+    std::vector<CTvkDataSMS> Conversation(const std::u16string& number) override;
+    bool DeleteSms(const std::vector<int>& ids) override;
+    bool SendNewSms(const std::u16string& typed, const std::vector<SmsRecipient>& tiles,
+                    const std::u16string& text) override;
+    bool SendConversationSms(const std::u16string& name, const std::u16string& number,
+                             const std::u16string& text) override;
+    std::vector<CTvkDataTempSMS> LoadTemplates() override;
+    bool DeleteTemplates(const std::vector<int>& ids) override;
+    bool SaveTemplate(const CTvkDataTempSMS& temp) override;
+
+    // ---- NotesHost ----
+    std::vector<CTvkDataNote> LoadNotes() override;
+    std::vector<CTvkDataNote> LoadNotesBefore(int beforeId, int limit) override;
+    bool DeleteNotes(const std::vector<int>& ids) override;
+    NoteDraft NewNote(const std::u16string& phone, const std::u16string& name, int logid) override;
+    NoteDraft EditNote(int noteId) override;
+    NoteDraft NoteOfCall(const CTvkDataCallLog& call) override;
+    bool SaveNote(const NoteDraft& draft) override;
+    std::vector<Remark> Remarks(const std::u16string& number) override;
+
+  private:
+    // ---- ReminderHost ----
+    std::optional<CTvkDataNote> ReminderNote(int noteId) override;
+    void ShowReminder(const CTvkDataNote& note) override;
+    void ReminderNotice(const std::u16string& text) override;
+
+    // A stored note as the editor shows it: its reminder chosen, "ButtonTime" showing the time.
+    static NoteDraft DraftOf(const CTvkDataNote& stored, NoteMode mode);
+    bool Refuse(const std::u16string& text);
+
+    CMainWndUI& hub_;
+    NoteReminders reminders_;
+};
+
+}  // namespace tvk

@@ -1,0 +1,117 @@
+#include "messages/note_reminders.h"
+
+#include <chrono>
+
+#include "common/time_text.h"
+#include "messages/note_time.h"
+
+namespace tvk {
+
+int64_t NoteReminders::SystemClockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+NoteReminders::NoteReminders(MessageLoop& loop, ReminderHost& host, WallClock nowMs)
+    : loop_(loop), host_(host), nowMs_(std::move(nowMs)) {}
+
+NoteReminders::~NoteReminders() {
+    DisarmAll();
+}
+
+void NoteReminders::Forget(int noteId) {
+    auto it = due_.find(noteId);
+    if (it == due_.end())
+        return;
+    queue_.erase({it->second, noteId});
+    due_.erase(it);
+    armed_.erase(noteId);
+}
+
+void NoteReminders::Arm(int noteId, int64_t delayMs) {
+    Forget(noteId);
+    const int64_t due = nowMs_() + std::max<int64_t>(delayMs, 0);
+    due_[noteId] = due;
+    queue_.insert({due, noteId});
+    armed_.insert(noteId);
+    ArmEarliest();
+}
+
+void NoteReminders::Follow(int noteId, const std::u16string& storedTime) {
+    const auto t = StoredReminderSeconds(storedTime);
+    const int64_t now = nowMs_() / 1000;
+    if (t && *t > now) {
+        Arm(noteId, (*t - now) * 1000);
+    } else {
+        Disarm(noteId);
+    }
+}
+
+void NoteReminders::Disarm(int noteId) {
+    Forget(noteId);
+    ArmEarliest();
+}
+
+void NoteReminders::DisarmAll() {
+    if (timerNote_)
+        loop_.killTimer(kTimerBase + timerNote_);
+    timerNote_ = 0;
+    armed_.clear();
+    due_.clear();
+    queue_.clear();
+}
+
+void NoteReminders::ArmEarliest() {
+    if (queue_.empty()) {
+        if (timerNote_)
+            loop_.killTimer(kTimerBase + timerNote_);
+        timerNote_ = 0;
+        return;
+    }
+    const auto [due, noteId] = *queue_.begin();
+    if (noteId == timerNote_ && due == timerDue_)
+        return;  // already set for it
+    if (timerNote_ && timerNote_ != noteId)
+        loop_.killTimer(kTimerBase + timerNote_);
+    timerNote_ = noteId;
+    timerDue_ = due;
+    loop_.setTimer(kTimerBase + noteId, std::max<int64_t>(due - nowMs_(), 0));
+}
+
+void NoteReminders::OnTimer(int timerId) {
+    const int noteId = timerId - kTimerBase;
+    loop_.killTimer(timerId);
+    if (noteId == timerNote_)
+        timerNote_ = 0;
+    // Only the earliest reminder has a timer; one disarmed meanwhile is not shown, and one whose
+    // time moved on waits again.
+    auto it = due_.find(noteId);
+    if (it == due_.end() || it->second > nowMs_()) {
+        ArmEarliest();
+        return;
+    }
+    Forget(noteId);
+    ArmEarliest();
+
+    const std::optional<CTvkDataNote> note = host_.ReminderNote(noteId);
+    if (!note) {
+        host_.ReminderNotice(u"笔记定时器出错");
+        return;
+    }
+    if (note->id <= 0)
+        return;  // deleted meanwhile
+    const auto t = StoredReminderSeconds(note->notetime);
+    if (!t)
+        return;  // its reminder was taken away
+    const int64_t now = nowMs_() / 1000;
+    if (*t > now) {
+        Arm(noteId, (*t - now) * 1000);
+        return;
+    }
+    CTvkDataNote shown = *note;
+    shown.notetime = FormatNoteTime(static_cast<std::time_t>(*t));
+    host_.ShowReminder(shown);
+}
+
+}  // namespace tvk

@@ -1,0 +1,88 @@
+#pragma once
+// The reminders of notes. Each note's reminder is due at a wall-clock time; the reminders keep
+// them in time order and arm one MessageLoop timer, id 2048 + note id, for the earliest. When it
+// fires, the next one is armed. Nothing polls, no note has a thread, and tens of thousands of
+// reminders cost the loop one timer.
+//
+// A reminder further ahead than a native timer can wait (2^31 ms, about 24.8 days) is armed all
+// the same: the loop keeps the absolute deadline and re-arms the native timer in steps until it is
+// reached (common/message_loop.h). Each time a timer is armed, its delay is measured from the wall
+// clock again, and when a reminder fires its note is read again: a note whose time now lies ahead
+// (the clock was set back, the note was edited or its id taken by a newer note) waits for the rest,
+// and one without a time shows nothing.
+//
+// All of it runs on the UI thread.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "common/message_loop.h"
+#include "data/records.h"
+
+namespace tvk {
+
+// What the reminders ask of the hub.
+class ReminderHost {
+  public:
+    virtual ~ReminderHost() = default;
+    // The note with this id of the current account as stored (the time in seconds): a record with
+    // id 0 when there is none, nothing when it could not be read.
+    virtual std::optional<CTvkDataNote> ReminderNote(int noteId) = 0;
+    // The note's time has come; its notetime holds the time as shown ("2024-03-07 09:05:00").
+    virtual void ShowReminder(const CTvkDataNote& note) = 0;
+    // A message for the user ("笔记定时器出错").
+    virtual void ReminderNotice(const std::u16string& text) = 0;
+};
+
+class NoteReminders {
+  public:
+    static constexpr int kTimerBase = 2048;
+    // Milliseconds since 1970 (tests pass a clock of their own).
+    using WallClock = std::function<int64_t()>;
+    static int64_t SystemClockMs();
+
+    NoteReminders(MessageLoop& loop, ReminderHost& host, WallClock nowMs = SystemClockMs);
+    ~NoteReminders();
+    NoteReminders(const NoteReminders&) = delete;
+    NoteReminders& operator=(const NoteReminders&) = delete;
+
+    // The note's reminder comes due after delayMs (arming a note again replaces its time).
+    void Arm(int noteId, int64_t delayMs);
+    // The note's reminder as stored now: armed for its time when that lies ahead, else not armed.
+    void Follow(int noteId, const std::u16string& storedTime);
+    void Disarm(int noteId);
+    // Every timer goes (the hub is going away).
+    void DisarmAll();
+
+    static bool IsReminderTimer(int timerId) { return timerId >= kTimerBase; }
+    // Timer 2048 + id fired: the timer stops, the id leaves the armed list, the next reminder's
+    // timer is armed, and the note's reminder shows unless the note is gone, has no time or is
+    // not due yet.
+    void OnTimer(int timerId);
+
+    // The note ids whose reminder is armed (waiting for its time).
+    const std::set<int>& Armed() const { return armed_; }
+    // The note whose timer is set on the loop now (the earliest), or 0.
+    int TimerNote() const { return timerNote_; }
+
+  private:
+    // Sets the loop's timer for the earliest reminder (and only that one).
+    void ArmEarliest();
+    void Forget(int noteId);
+
+    MessageLoop& loop_;
+    ReminderHost& host_;
+    WallClock nowMs_;
+    std::set<int> armed_;
+    std::map<int, int64_t> due_;               // note id -> due time, ms since 1970
+    std::set<std::pair<int64_t, int>> queue_;  // (due time, note id), earliest first
+    int timerNote_ = 0;
+    int64_t timerDue_ = 0;
+};
+
+}  // namespace tvk

@@ -1,0 +1,183 @@
+// Note reminders on the message loop: the earliest note's timer (2048 + id) is set, fires once at
+// the note's time, also weeks ahead where a native timer cannot wait that long in one go, and
+// hands on to the next.
+#include "messages/note_reminders.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/text.h"
+
+namespace tvk {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The notes "in the database" and what the reminders showed. One manual clock drives both the
+// loop's timers and the wall clock, as time passing on a real machine would.
+class Reminders : public testing::Test, public ReminderHost {
+  protected:
+    static constexpr std::time_t kStart = 1700000000;
+    std::chrono::steady_clock::time_point steady_{};
+    // The loop with the real native limit (2^31 ms): longer delays are re-armed in steps.
+    LoopMessageLoop loop_{[this] { return steady_; }, MessageLoop::kMaxNativeDelayMs};
+    NoteReminders reminders_{loop_, *this, [this] { return WallMs(); }};
+    std::map<int, CTvkDataNote> notes_;
+    bool readFails_ = false;
+    std::vector<CTvkDataNote> shown_;
+    std::vector<std::u16string> notices_;
+
+    void SetUp() override {
+        loop_.setTimerHandler([this](int id) {
+            if (NoteReminders::IsReminderTimer(id))
+                reminders_.OnTimer(id);
+        });
+    }
+    int64_t WallMs() const {
+        return kStart * 1000 +
+               std::chrono::duration_cast<std::chrono::milliseconds>(steady_.time_since_epoch()).count();
+    }
+    std::time_t Wall() const { return WallMs() / 1000; }
+    void Advance(std::chrono::milliseconds d) {
+        steady_ += d;
+        loop_.runPending();
+    }
+    void Store(int id, std::time_t at, std::u16string content = u"回电") {
+        CTvkDataNote n;
+        n.id = id;
+        n.notetime = ToU16(at);
+        n.content = std::move(content);
+        notes_[id] = n;
+    }
+    // The hub arms a note's reminder for its time, as the note lists do.
+    void ArmStored(int id) { reminders_.Arm(id, (LeadingInteger(notes_[id].notetime) - Wall()) * 1000); }
+
+    std::optional<CTvkDataNote> ReminderNote(int id) override {
+        if (readFails_)
+            return std::nullopt;
+        auto it = notes_.find(id);
+        return it == notes_.end() ? CTvkDataNote{} : it->second;
+    }
+    void ShowReminder(const CTvkDataNote& note) override { shown_.push_back(note); }
+    void ReminderNotice(const std::u16string& text) override { notices_.push_back(text); }
+};
+
+TEST_F(Reminders, FiresOnceAtItsTimeWithTheTimeAsShown) {
+    Store(7, kStart + 90);
+    ArmStored(7);
+    EXPECT_TRUE(loop_.isTimerArmed(2048 + 7));
+    EXPECT_EQ(reminders_.Armed(), std::set<int>{7});
+    Advance(89999ms);
+    EXPECT_TRUE(shown_.empty());
+    Advance(1ms);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].id, 7);
+    EXPECT_EQ(shown_[0].content, u"回电");
+    EXPECT_EQ(shown_[0].notetime.size(), 19u);  // "2023-11-15 06:14:50" in the machine's zone
+    EXPECT_FALSE(loop_.isTimerArmed(2048 + 7));
+    EXPECT_TRUE(reminders_.Armed().empty());
+    Advance(24h);
+    EXPECT_EQ(shown_.size(), 1u);
+}
+
+TEST_F(Reminders, FiresOnTimeFortyDaysAheadBeyondOneNativeTimer) {
+    const auto forty = std::chrono::hours(24 * 40);
+    Store(3, kStart + std::chrono::duration_cast<std::chrono::seconds>(forty).count());
+    ArmStored(3);
+    // A native timer holds at most 2^31 ms (24.8 days): the first one ends before the note's time.
+    Advance(std::chrono::milliseconds(MessageLoop::kMaxNativeDelayMs));
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(loop_.isTimerArmed(2048 + 3));
+    Advance(forty - std::chrono::milliseconds(MessageLoop::kMaxNativeDelayMs) - 1ms);
+    EXPECT_TRUE(shown_.empty());
+    Advance(1ms);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].id, 3);
+}
+
+TEST_F(Reminders, ADeletedNoteShowsNothingAndLeavesTheList) {
+    Store(1, kStart + 5);
+    ArmStored(1);
+    notes_.erase(1);
+    Advance(5s);
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(notices_.empty());
+    EXPECT_TRUE(reminders_.Armed().empty());
+}
+
+TEST_F(Reminders, AReadThatFailsSaysSo) {
+    Store(1, kStart + 5);
+    ArmStored(1);
+    readFails_ = true;
+    Advance(5s);
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(notices_, std::vector<std::u16string>{u"笔记定时器出错"});
+}
+
+TEST_F(Reminders, ANoteThatChangedMeanwhileFollowsItsStoredTime) {
+    Store(1, kStart + 5);
+    Store(2, kStart + 5);
+    ArmStored(1);
+    ArmStored(2);
+    notes_[1].notetime.clear();      // its reminder was taken away
+    Store(2, kStart + 65, u"新的");  // or the id now belongs to a note due later
+    Advance(5s);
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(reminders_.Armed(), std::set<int>{2});
+    Advance(60s);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].content, u"新的");
+}
+
+TEST_F(Reminders, FollowArmsAheadAndDisarmsThePastOrNone) {
+    reminders_.Follow(4, ToU16(kStart + 10));
+    EXPECT_TRUE(loop_.isTimerArmed(2048 + 4));
+    reminders_.Follow(4, u"");
+    EXPECT_FALSE(loop_.isTimerArmed(2048 + 4));
+    reminders_.Follow(5, ToU16(kStart - 10));
+    EXPECT_FALSE(loop_.isTimerArmed(2048 + 5));
+    EXPECT_TRUE(reminders_.Armed().empty());
+}
+
+TEST_F(Reminders, OnlyTheEarliestHasALoopTimerAndTheyFireInTimeOrder) {
+    // Armed out of order; two due at the same second.
+    for (auto [id, at] : {std::pair{5, 50}, {2, 20}, {9, 90}, {3, 20}, {7, 70}}) {
+        Store(id, kStart + at);
+        ArmStored(id);
+    }
+    EXPECT_EQ(reminders_.Armed(), (std::set<int>{2, 3, 5, 7, 9}));
+    EXPECT_EQ(reminders_.TimerNote(), 2);
+    for (int id : {3, 5, 7, 9})
+        EXPECT_FALSE(loop_.isTimerArmed(2048 + id)) << id;
+    reminders_.Disarm(2);  // the earliest goes: the next takes the timer
+    EXPECT_FALSE(loop_.isTimerArmed(2048 + 2));
+    EXPECT_EQ(reminders_.TimerNote(), 3);
+    std::vector<int> order;
+    for (int s = 0; s < 100; ++s)
+        Advance(1s);
+    for (const auto& n : shown_)
+        order.push_back(n.id);
+    EXPECT_EQ(order, (std::vector<int>{3, 5, 7, 9}));
+    EXPECT_EQ(reminders_.TimerNote(), 0);
+}
+
+TEST_F(Reminders, ReArmingReplacesTheTimeAndDisarmAllStopsEveryOne) {
+    Store(1, kStart + 5);
+    ArmStored(1);
+    reminders_.Arm(1, 60000);  // now due in a minute
+    EXPECT_EQ(reminders_.Armed(), std::set<int>{1});
+    Advance(5s);
+    EXPECT_TRUE(shown_.empty());
+    Store(2, kStart + 8);
+    ArmStored(2);
+    reminders_.DisarmAll();
+    EXPECT_FALSE(loop_.isTimerArmed(2049));
+    EXPECT_FALSE(loop_.isTimerArmed(2050));
+    EXPECT_TRUE(reminders_.Armed().empty());
+    Advance(120s);
+    EXPECT_TRUE(shown_.empty());
+}
+
+}  // namespace
+}  // namespace tvk

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include <mutex>
+#include <vector>
 
 #include "workbook/limits.h"
 
@@ -136,7 +137,16 @@ WorkbookStatus CopyStorage(GsfInfile* in, GsfOutfile* out, const std::string* re
     if (depth > 64)
         return MakeError(Code::kDamaged, "the compound file's storages nest too deep");
     const int n = gsf_infile_num_children(in);
+    // The replaced stream goes first, so that a small workbook gets the first sectors of the
+    // mini stream, as Excel and LibreOffice write it: FreeXL reads a small Workbook stream
+    // correctly only from there.
+    std::vector<int> order;
     for (int i = 0; i < n; ++i) {
+        const char* nameC = gsf_infile_name_by_index(in, i);
+        const bool replaced = replaceName && nameC && strcasecmp(nameC, replaceName->c_str()) == 0;
+        order.insert(replaced ? order.begin() : order.end(), i);
+    }
+    for (int i : order) {
         const char* nameC = gsf_infile_name_by_index(in, i);
         const std::string name = nameC ? nameC : "";
         GPtr<GsfInput> child(gsf_infile_child_by_index(in, i));
@@ -195,6 +205,24 @@ WorkbookResult<std::string> CompoundFile::WithStream(const std::string& name, st
     const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
     if (size < 0 || (!bytes && size > 0))
         return MakeError(Code::kSaveFailed, "cannot finish the compound file");
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+}
+
+WorkbookResult<std::string> CompoundFile::Single(const std::string& name, std::string_view data) {
+    InitGsf();
+    GPtr<GsfOutput> memory(gsf_output_memory_new());
+    GPtr<GsfOutfile> out(gsf_outfile_msole_new(memory.get()));
+    if (!out)
+        return MakeError(Code::kSaveFailed, "cannot start a compound file");
+    GPtr<GsfOutput> stream(gsf_outfile_new_child(out.get(), name.c_str(), FALSE));
+    const bool written =
+        stream && gsf_output_write(stream.get(), data.size(), reinterpret_cast<const guint8*>(data.data())) &&
+        gsf_output_close(stream.get());
+    const bool closed = gsf_output_close(GSF_OUTPUT(out.get()));
+    if (!written || !closed)
+        return MakeError(Code::kSaveFailed, "cannot write a compound file");
+    const gsf_off_t size = gsf_output_size(memory.get());
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
     return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
 }
 

@@ -32,6 +32,9 @@ class CompoundFile {
     // The file again with the top-level stream `name` holding `data`.
     WorkbookResult<std::string> WithStream(const std::string& name, std::string_view data) const;
 
+    // A new compound file holding one stream at the top level.
+    static WorkbookResult<std::string> Single(const std::string& name, std::string_view data);
+
   private:
     struct Impl;
     explicit CompoundFile(std::unique_ptr<Impl> impl);

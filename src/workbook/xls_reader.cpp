@@ -188,7 +188,8 @@ WorkbookStatus ReadXls(std::string_view bytes, CellGrid& grid, XlsLayout& layout
         if (name == "EncryptedPackage")
             return MakeError(Code::kEncrypted, "the workbook is protected with a password");
     }
-    auto stream = (*file)->ReadStream("Workbook", lim::kMaxFileBytes);
+    std::string streamName = "Workbook";
+    auto stream = (*file)->ReadStream(streamName, lim::kMaxFileBytes);
     if (!stream)
         return stream.error();
     if (!*stream) {
@@ -199,6 +200,7 @@ WorkbookStatus ReadXls(std::string_view bytes, CellGrid& grid, XlsLayout& layout
             return MakeError(Code::kNotWorkbook,
                              "the compound file holds no workbook (a document of another program?)");
         layout.biff8 = false;
+        streamName = "Book";
         stream = std::move(old);
     }
     auto globals = biff::ReadGlobals(**stream);
@@ -223,7 +225,13 @@ WorkbookStatus ReadXls(std::string_view bytes, CellGrid& grid, XlsLayout& layout
         extras = std::move(*read);
     }
 
-    MemoryFile memory(bytes);
+    // FreeXL reads the records of the workbook stream from a compound file that holds only that
+    // stream: the container was checked by libgsf already, and FreeXL misreads some valid layouts
+    // of it (a small workbook stream that does not start the mini stream).
+    auto plain = CompoundFile::Single(streamName, **stream);
+    if (!plain)
+        return plain.error();
+    MemoryFile memory(*plain);
     if (!memory.ok())
         return MakeError(Code::kUnreadable, "cannot hand the workbook to the reader");
     FreeXlHandle xl;

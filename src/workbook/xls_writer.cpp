@@ -64,6 +64,9 @@ struct SheetModel {
     std::map<uint32_t, RowData> rows;
     bool hasRowRecords = false;
     bool hasDbCells = false;
+    // Each Row record is followed by its row's cells (as xlwt writes), rather than a block of
+    // Row records followed by their cells (as Excel and LibreOffice write).
+    bool rowByRow = false;
     uint16_t defaultRowHeight = 0x00FF;
     std::optional<std::string> dimensions;  // the Dimensions record's data
 };
@@ -150,6 +153,9 @@ WorkbookResult<SheetModel> TakeApart(const std::vector<Record>& records) {
                 return MakeError(Code::kDamaged, "a Row record is too short");
             m.rows[U16(dat, 0)].rowRecord = std::string(dat);
             m.hasRowRecords = true;
+            // A Row record right after a cell of its own row block: the file goes row by row.
+            if (open && U16(open->raw, 4) / 32 == U16(dat, 0) / 32)
+                m.rowByRow = true;
             open = nullptr;
             continue;
         }
@@ -389,9 +395,10 @@ WorkbookResult<std::string> Assemble(const SheetModel& m, uint32_t start) {
     std::optional<uint32_t> defColWidthPos;
     const bool writeDbCells = m.hasDbCells || std::any_of(m.prefix.begin(), m.prefix.end(),
                                                           [](const Record& r) { return r.type == kIndex; });
-    std::vector<std::vector<uint32_t>> blocks;  // row numbers, up to 32 per block
+    // Row blocks as Excel makes them: rows 0-31, 32-63, ... (those that have rows).
+    std::vector<std::vector<uint32_t>> blocks;
     for (const auto& [row, data] : m.rows) {
-        if (blocks.empty() || blocks.back().size() == 32)
+        if (blocks.empty() || blocks.back().front() / 32 != row / 32)
             blocks.emplace_back();
         blocks.back().push_back(row);
     }
@@ -413,6 +420,15 @@ WorkbookResult<std::string> Assemble(const SheetModel& m, uint32_t start) {
     }
 
     std::vector<uint32_t> dbCellPos;
+    if (m.rowByRow && !writeDbCells) {
+        for (const auto& [row, data] : m.rows) {
+            if (data.rowRecord)
+                out += MakeRecord(kRow, *data.rowRecord);
+            for (const Unit& u : data.units)
+                out += u.raw;
+        }
+        blocks.clear();
+    }
     for (const auto& block : blocks) {
         const uint32_t firstRowPos = start + static_cast<uint32_t>(out.size());
         bool anyRowRecord = false;

@@ -2,6 +2,10 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 namespace tvk {
 namespace {
 
@@ -89,8 +93,15 @@ WorkbookResult<std::string> RewriteZip(std::string_view original,
                                        const std::map<std::string, std::optional<std::string>>& changes) {
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* source = zip_source_buffer_create(original.data(), original.size(), 0, &err);
+    // libzip gets a copy of its own to free: when only the last entries change it writes the new
+    // archive by cloning the old buffer and then frees what it cloned, whoever owned it.
+    void* copy = std::malloc(std::max<size_t>(original.size(), 1));
+    if (!copy)
+        return MakeError(Code::kSaveFailed, "out of memory");
+    std::memcpy(copy, original.data(), original.size());
+    zip_source_t* source = zip_source_buffer_create(copy, original.size(), 1, &err);
     if (!source) {
+        std::free(copy);
         auto e = ZipError(Code::kSaveFailed, "cannot prepare the archive", &err);
         zip_error_fini(&err);
         return e;

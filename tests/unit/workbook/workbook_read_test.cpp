@@ -177,6 +177,8 @@ TEST(WorkbookRead, EachKindOfBadFileGetsItsError) {
         {FixturePath("zip_bomb.xlsx"), Code::kTooLarge},
         {FixturePath("bad_shared_string.xlsx"), Code::kDamaged},
         {FixturePath("dtd.xlsx"), Code::kDamaged},
+        {FixturePath("cyclic_chain.xls"), Code::kDamaged},
+        {FixturePath("long_record.xls"), Code::kDamaged},
     };
     for (const Case& c : cases) {
         auto book = Workbook::Open(c.path);

@@ -1,14 +1,11 @@
 #include "workbook/xls_reader.h"
 
-#include <freexl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <unordered_map>
 
 #include "workbook/biff.h"
 #include "workbook/compound_file.h"
+#include "workbook/freexl_child.h"
 #include "workbook/limits.h"
 
 namespace tvk {
@@ -125,54 +122,6 @@ WorkbookResult<SheetExtras> ReadExtras(const std::vector<biff::Record>& records)
     return x;
 }
 
-WorkbookError FreeXlError(int rc) {
-    switch (rc) {
-        case FREEXL_INSUFFICIENT_MEMORY:
-            return MakeError(Code::kTooLarge, "the sheet is too large to read");
-        case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-            return MakeError(Code::kNotWorkbook, "the file holds no workbook");
-        default:
-            return MakeError(Code::kDamaged,
-                             "the workbook is damaged (FreeXL error " + std::to_string(rc) + ")");
-    }
-}
-
-// FreeXL reads by path; a memory file gives it exactly the bytes we checked.
-class MemoryFile {
-  public:
-    explicit MemoryFile(std::string_view bytes) : fd_(::memfd_create("workbook", MFD_CLOEXEC)) {
-        size_t done = 0;
-        while (fd_ >= 0 && done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) {
-                ::close(fd_);
-                fd_ = -1;
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-    }
-    ~MemoryFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    bool ok() const { return fd_ >= 0; }
-    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
-  private:
-    int fd_;
-};
-
-struct FreeXlHandle {
-    const void* handle = nullptr;
-    ~FreeXlHandle() {
-        if (handle)
-            freexl_close(handle);
-    }
-};
-
 }  // namespace
 
 WorkbookStatus ReadXls(std::string_view bytes, CellGrid& grid, XlsLayout& layout) {
@@ -231,73 +180,32 @@ WorkbookStatus ReadXls(std::string_view bytes, CellGrid& grid, XlsLayout& layout
     auto plain = CompoundFile::Single(streamName, **stream);
     if (!plain)
         return plain.error();
-    MemoryFile memory(*plain);
-    if (!memory.ok())
-        return MakeError(Code::kUnreadable, "cannot hand the workbook to the reader");
-    FreeXlHandle xl;
-    if (const int rc = freexl_open(memory.Path().c_str(), &xl.handle); rc != FREEXL_OK)
-        return FreeXlError(rc);
-    unsigned int info = 0;
-    if (freexl_get_info(xl.handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
-        info == FREEXL_BIFF_OBFUSCATED)
-        return MakeError(Code::kEncrypted, "the workbook is protected with a password");
-    unsigned int sheetCount = 0;
-    freexl_get_info(xl.handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
-    if (sheetCount == 0)
-        return MakeError(Code::kNoSheet, "the workbook has no worksheet");
-    unsigned short index = 0;
-    for (unsigned short i = 0; i < sheetCount && layout.biff8; ++i) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(xl.handle, i, &name) == FREEXL_OK && name && layout.sheetName == name) {
-            index = i;
-            break;
+    auto sheet = ReadCellsWithFreeXl(*plain, layout.biff8 ? layout.sheetName : std::string());
+    if (!sheet)
+        return sheet.error();
+    if (!layout.biff8)
+        layout.sheetName = sheet->name;
+    for (FreeXlCell& cell : sheet->cells) {
+        if (cell.row >= lim::kXlsRows || cell.col >= lim::kXlsColumns)
+            return MakeError(Code::kDamaged, "a cell lies outside an .xls sheet");
+        switch (cell.kind) {
+            case FreeXlCell::kNumber:
+                grid.AddNumber(cell.row, cell.col, cell.number);
+                break;
+            case FreeXlCell::kText:
+                grid.AddText(cell.row, cell.col, grid.AddText(std::move(cell.text)));
+                break;
+            case FreeXlCell::kDate:
+                if (const auto it = extras.numbers.find(Key(cell.row, cell.col));
+                    it != extras.numbers.end()) {
+                    grid.AddNumber(cell.row, cell.col, it->second);
+                } else {
+                    grid.AddOther(cell.row, cell.col);
+                }
+                break;
         }
-    }
-    if (const int rc = freexl_select_active_worksheet(xl.handle, index); rc != FREEXL_OK)
-        return FreeXlError(rc);
-    if (!layout.biff8) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(xl.handle, index, &name) == FREEXL_OK && name)
-            layout.sheetName = name;
-    }
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (const int rc = freexl_worksheet_dimensions(xl.handle, &rows, &cols); rc != FREEXL_OK)
-        return FreeXlError(rc);
-    if (rows > lim::kXlsRows || cols > lim::kXlsColumns)
-        return MakeError(Code::kTooLarge, "the sheet is larger than an .xls sheet can be");
-
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(xl.handle, r, c, &v) != FREEXL_OK)
-                continue;
-            switch (v.type) {
-                case FREEXL_CELL_INT:
-                    grid.AddNumber(r, c, v.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    grid.AddNumber(r, c, v.value.double_value);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    grid.AddText(r, c, grid.AddText(v.value.text_value ? v.value.text_value : ""));
-                    break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    if (const auto it = extras.numbers.find(Key(r, c)); it != extras.numbers.end()) {
-                        grid.AddNumber(r, c, it->second);
-                    } else {
-                        grid.AddOther(r, c);
-                    }
-                    break;
-                default:
-                    continue;
-            }
-            if (grid.CellCount() > lim::kMaxCells)
-                return MakeError(Code::kTooLarge, "the sheet holds too many cells");
-        }
+        if (grid.CellCount() > lim::kMaxCells)
+            return MakeError(Code::kTooLarge, "the sheet holds too many cells");
     }
     for (auto& f : extras.formulas) {
         if (f.type == CellType::kNumber) {

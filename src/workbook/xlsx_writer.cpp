@@ -302,41 +302,50 @@ WorkbookResult<SheetPatch> PatchSheetXml(std::string_view xml, const CellWrite& 
         return CannotLocate("the cell table");
     const std::string ref = FormatCellRef(w.row, w.col);
 
-    // Find the row, and the cell in it, as the reader numbers them.
+    // Find the cell as the reader numbers rows and cells (the last one wins when a file names a
+    // cell twice), and the row element it would go in: the last one with the row's number.
     pugi::xml_node row, rowAfter, cell, cellAfter;
     bool sheetHadCells = false;
     uint32_t nextRow = 0;
+    auto columnOf = [](const pugi::xml_node& c,
+                       uint32_t next) -> std::pair<uint32_t, std::optional<uint32_t>> {
+        if (c.attribute("r")) {
+            const auto parsed = ParseCellRef(c.attribute("r").value(), lim::kXlsxRows, lim::kXlsxColumns);
+            if (parsed && parsed->col)
+                return {*parsed->col, parsed->row};
+        }
+        return {next, std::nullopt};
+    };
     for (pugi::xml_node r = sheetData.first_child(); r; r = r.next_sibling()) {
         if (!xml::Is(r, "row"))
             continue;
         const uint32_t number = r.attribute("r").as_uint(0);
         const uint32_t index = number > 0 ? number - 1 : nextRow;
         nextRow = index + 1;
-        if (xml::Child(r, "c"))
-            sheetHadCells = true;
-        if (index == w.row && !row) {
+        if (index == w.row) {
             row = r;
-        } else if (index > w.row && !rowAfter && !row) {
+        } else if (index > w.row && !rowAfter) {
             rowAfter = r;
         }
-    }
-    if (row) {
         uint32_t nextCol = 0;
-        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
             if (!xml::Is(c, "c"))
                 continue;
-            uint32_t col = nextCol;
-            if (c.attribute("r")) {
-                const auto parsed = ParseCellRef(c.attribute("r").value(), lim::kXlsxRows, lim::kXlsxColumns);
-                if (parsed && parsed->col)
-                    col = *parsed->col;
-            }
+            sheetHadCells = true;
+            const auto [col, refRow] = columnOf(c, nextCol);
             nextCol = col + 1;
-            if (col == w.col) {
+            if (col == w.col && refRow.value_or(index) == w.row)
                 cell = c;
-                break;
-            }
-            if (col > w.col && !cellAfter)
+        }
+    }
+    if (!cell && row) {
+        uint32_t nextCol = 0;
+        for (pugi::xml_node c = row.first_child(); c && !cellAfter; c = c.next_sibling()) {
+            if (!xml::Is(c, "c"))
+                continue;
+            const uint32_t col = columnOf(c, nextCol).first;
+            nextCol = col + 1;
+            if (col > w.col)
                 cellAfter = c;
         }
     }

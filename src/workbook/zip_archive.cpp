@@ -35,7 +35,7 @@ WorkbookResult<std::unique_ptr<ZipArchive>> ZipArchive::Open(std::string_view by
         return e;
     }
     zip_error_fini(&err);
-    return std::unique_ptr<ZipArchive>(new ZipArchive(archive, source));
+    return std::unique_ptr<ZipArchive>(new ZipArchive(archive));
 }
 
 ZipArchive::~ZipArchive() {

@@ -11,7 +11,6 @@
 #include "workbook/workbook_error.h"
 
 struct zip;
-struct zip_source;
 
 namespace tvk {
 
@@ -29,9 +28,8 @@ class ZipArchive {
     WorkbookResult<std::string> Read(const std::string& name, size_t limit) const;
 
   private:
-    ZipArchive(zip* archive, zip_source* source) : archive_(archive), source_(source) {}
-    zip* archive_;
-    zip_source* source_;
+    explicit ZipArchive(zip* archive) : archive_(archive) {}
+    zip* archive_;  // owns the source it reads from
 };
 
 // A copy of the archive with some parts changed: a part mapped to text gets that text, a part

@@ -179,6 +179,8 @@ TEST(WorkbookRead, EachKindOfBadFileGetsItsError) {
         {FixturePath("dtd.xlsx"), Code::kDamaged},
         {FixturePath("cyclic_chain.xls"), Code::kDamaged},
         {FixturePath("long_record.xls"), Code::kDamaged},
+        // FreeXL crashes on this one; its child process takes the crash.
+        {FixturePath("freexl_crash.xls"), Code::kDamaged},
     };
     for (const Case& c : cases) {
         auto book = Workbook::Open(c.path);

@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"special.xlsx", 2}, MarkCase{"special.xlsx", 5}, MarkCase{"special.xlsx", 1},
         MarkCase{"special.xlsx", 4}, MarkCase{"special.xlsx", 6}, MarkCase{"prefixed.xlsx", 1},
         MarkCase{"prefixed.xlsx", 2}, MarkCase{"empty.xlsx", 0}, MarkCase{"empty.xls", 0},
-        MarkCase{"empty.xls", 3}, MarkCase{"shared_formula.xlsx", 2}),
+        MarkCase{"empty.xls", 3}, MarkCase{"shared_formula.xlsx", 2},
+        // A row given twice: the status that counts is the one in the second row element.
+        MarkCase{"duplicate_rows.xlsx", 1}),
     [](const testing::TestParamInfo<MarkCase>& p) {
         std::string n = std::string(p.param.file) + "_row" + std::to_string(p.param.row);
         for (char& c : n) {

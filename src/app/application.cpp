@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/call_list_command.h"
 #include "app/demo_box.h"
 #include "app/headless_shell.h"
 #include "app/main_window.h"
@@ -218,6 +219,8 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         spdlog::warn("Unknown log level {}; using info", options.logLevel);
     if (options.lookup)
         return PrintLookup(*options.lookup);
+    if (options.callList || options.markCalled)
+        return RunCallListCommand(options);
 
     // The demo works in a folder of its own, so it never touches the user's call log.
     const std::string documents = options.demo ? DemoDocumentsFolder() : DocumentsFolder();

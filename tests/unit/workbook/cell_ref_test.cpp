@@ -1,7 +1,8 @@
 // A1 references and the text escapes of the .xlsx format.
+#include "workbook/cell_ref.h"
+
 #include <gtest/gtest.h>
 
-#include "workbook/cell_ref.h"
 #include "workbook/xml_util.h"
 
 namespace tvk {
@@ -13,10 +14,17 @@ TEST(CellRef, ParsesAndFormatsReferences) {
         bool ok;
         uint32_t row, col;
     } cases[] = {
-        {"A1", true, 0, 0},          {"CV5", true, 4, 99},         {"cw12", true, 11, 100},
-        {"$B$7", true, 6, 1},        {"XFD1048576", true, 1048575, 16383},
-        {"XFE1", false, 0, 0},       {"A0", false, 0, 0},          {"1A", false, 0, 0},
-        {"", false, 0, 0},           {"A1:B2", false, 0, 0},       {"Ä1", false, 0, 0},
+        {"A1", true, 0, 0},
+        {"CV5", true, 4, 99},
+        {"cw12", true, 11, 100},
+        {"$B$7", true, 6, 1},
+        {"XFD1048576", true, 1048575, 16383},
+        {"XFE1", false, 0, 0},
+        {"A0", false, 0, 0},
+        {"1A", false, 0, 0},
+        {"", false, 0, 0},
+        {"A1:B2", false, 0, 0},
+        {"Ä1", false, 0, 0},
     };
     for (const Case& c : cases) {
         const auto ref = ParseCellRef(c.text, 1048576, 16384);

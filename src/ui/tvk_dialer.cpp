@@ -13,6 +13,7 @@
 #include "ui/lock_screen.h"
 #include "ui/not_available.h"
 #include "ui/notice_box.h"
+#include "ui/page_contacts_temporary.h"
 #include "ui/page_records.h"
 #include "ui/qt_text.h"
 #include "ui/skin_anchors.h"
@@ -46,6 +47,12 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
     auto* pageLayout = new QVBoxLayout(ui_->pageRecord);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(records_);
+
+    // The temporary contacts page "ContactTempList" (skin main_area3.ui).
+    tempContacts_ = new CCPageContactsTemporary(hub_, this, ui_->ContactTempList);
+    auto* tempLayout = new QVBoxLayout(ui_->ContactTempList);
+    tempLayout->setContentsMargins(0, 0, 0, 0);
+    tempLayout->addWidget(tempContacts_);
 
     lock_ = std::make_unique<LockScreen>(hub_, ui_->VLayoutLock);
     AnchorSkin();

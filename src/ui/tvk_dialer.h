@@ -16,6 +16,7 @@ class TvkDialerSkin;
 namespace tvk {
 
 class CMainWndUI;
+class CCPageContactsTemporary;
 class CMessageBox;
 class CPageRecords;
 class DesktopActions;
@@ -47,6 +48,7 @@ class TvkDialer : public QWidget {
     void SelectPage(int index);
 
     CPageRecords* Records() const { return records_; }
+    CCPageContactsTemporary* TempContactsPage() const { return tempContacts_; }
     LockScreen& Lock() const { return *lock_; }
     // Set when the program ends: a close of the window then no longer asks to confirm.
     void SetQuitting() { quitting_ = true; }
@@ -70,6 +72,7 @@ class TvkDialer : public QWidget {
     std::unique_ptr<Ui::TvkDialerSkin> ui_;
     QButtonGroup* tabs_ = nullptr;
     CPageRecords* records_ = nullptr;
+    CCPageContactsTemporary* tempContacts_ = nullptr;
     CMessageBox* notice_ = nullptr;
     std::unique_ptr<LockScreen> lock_;
     bool quitting_ = false;

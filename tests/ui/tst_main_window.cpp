@@ -79,11 +79,12 @@ class MainWindowTest : public QObject {
         QVERIFY(h_->Child<QAbstractButton>(tab.toLatin1().constData())->isChecked());
         Click(tab.toLatin1().constData());  // the selected page stays
         QCOMPARE(pages->currentIndex(), index);
-        // Pages that are not built yet say so; the call-log page is the real one.
+        // Pages that are not built yet say so; the call-log and temporary contacts pages are real.
         const bool comingSoon = !pages->currentWidget()->findChildren<QLabel*>().isEmpty() &&
                                 pages->currentWidget()->findChildren<QLabel*>().first()->text().contains(
                                     QStringLiteral("即将推出"));
-        QCOMPARE(comingSoon, index != 0);
+        const bool built = index == 0 || page == QStringLiteral("ContactTempList");
+        QCOMPARE(comingSoon, !built);
     }
 
     void toolButtonsThatNeedLaterWindowsSaySo_data() {

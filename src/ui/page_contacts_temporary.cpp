@@ -1,0 +1,177 @@
+#include "ui/page_contacts_temporary.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListView>
+#include <QMetaObject>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "app/main_window.h"
+#include "common/text.h"
+#include "ui/import_excel.h"
+#include "ui/not_available.h"
+#include "ui/qt_text.h"
+#include "ui/skin_images.h"
+#include "ui/temp_contact_model.h"
+#include "ui/temp_menu.h"
+#include "ui_main_area3.h"
+
+namespace tvk {
+namespace {
+
+// The system's open-file dialog: filters "All", "Xls", "Xlsx" in that order, the first chosen,
+// only files that exist.
+QString ChooseWorkbook(QWidget* parent, const QString& folder) {
+    QString filter = QStringLiteral("All (*.*)");
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("打开"), folder,
+                                        QStringLiteral("All (*.*);;Xls (*.xls);;Xlsx (*.xlsx)"), &filter);
+}
+
+}  // namespace
+
+CCPageContactsTemporary::CCPageContactsTemporary(CMainWndUI& hub, QWidget* mainWindow, QWidget* parent)
+    : QWidget(parent),
+      hub_(hub),
+      mainWindow_(mainWindow),
+      ui_(std::make_unique<Ui::PageContactsTempSkin>()),
+      logic_(std::make_unique<TempContacts>(hub)),
+      chooser_(ChooseWorkbook) {
+    ui_->setupUi(this);
+    setObjectName(QStringLiteral("CCPageContactsTemporary"));
+    SetButtonImage(ui_->ButtonInport, QStringLiteral("button_excel.png"));
+    SetButtonImage(ui_->ButtonSend, QStringLiteral("recordBtnSms.png"));
+    SetButtonImage(ui_->ButtonAdd, QStringLiteral("recordBtnAdd.png"));
+    BuildList();
+    connect(ui_->ButtonInport, &QPushButton::clicked, this, &CCPageContactsTemporary::OpenImport);
+    connect(ui_->ButtonAdd, &QPushButton::clicked, this, [this] { logic_->AddTickedToContacts(); });
+    connect(ui_->ButtonSend, &QPushButton::clicked, this, &CCPageContactsTemporary::SendToTicked);
+    // The box turns over and every entry follows it (with no entries, only the box).
+    connect(ui_->CheckBoxAll, &QCheckBox::clicked, this,
+            [this] { ui_->CheckBoxAll->setChecked(logic_->TickAll()); });
+    logic_->SetView(this);
+    logic_->LoadSaved();
+}
+
+CCPageContactsTemporary::~CCPageContactsTemporary() {
+    logic_->SetView(nullptr);
+}
+
+CImportExcel* CCPageContactsTemporary::ImportDialog() const {
+    return import_;
+}
+
+void CCPageContactsTemporary::BuildList() {
+    model_ = new TempContactModel(*logic_, this);
+    list_ = new QListView(ui_->tempListContainer);
+    list_->setObjectName(QStringLiteral("TempContactList"));
+    auto* layout = new QVBoxLayout(ui_->tempListContainer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list_);
+    list_->setModel(model_);
+    auto* delegate = new TempContactDelegate(list_);
+    list_->setItemDelegate(delegate);
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setMouseTracking(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->verticalScrollBar()->setSingleStep(TempContactDelegate::kRowHeight / 2);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setContextMenuPolicy(Qt::NoContextMenu);
+    connect(delegate, &TempContactDelegate::partClicked, this, &CCPageContactsTemporary::OnPart);
+}
+
+void CCPageContactsTemporary::OpenImport() {
+    if (import_)
+        return;  // one at a time
+    auto ini = [this](const char16_t* key) { return ToQ(hub_.GetValue(u"selection_tempcontacts", key)); };
+    import_ = new CImportExcel(mainWindow_, ini(u"key_name"), ini(u"key_phone"), ini(u"key_remark"));
+    connect(import_, &CImportExcel::accepted, this, &CCPageContactsTemporary::Import);
+    import_->show();
+}
+
+void CCPageContactsTemporary::Import(const QString& name, const QString& number, const QString& remark) {
+    if (!logic_->CheckImport(FromQ(name), FromQ(number), FromQ(remark)))
+        return;
+    // The file chooser opens where the last list was, else in the documents folder.
+    const QString last = ToQ(hub_.GetValue(u"selection_tempcontacts", u"key_file"));
+    QString folder = last.isEmpty() ? QString() : QFileInfo(last).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = chooser_(mainWindow_, folder);
+    logic_->ImportChosen(U8(FromQ(path)), FromQ(name), FromQ(number), FromQ(remark));
+}
+
+void CCPageContactsTemporary::OnListLoaded() {
+    const int generation = model_->BeginLoad();
+    ui_->CheckBoxAll->setChecked(false);  // the new entries are all unticked
+    filling_ = true;
+    NextBatch(generation);
+}
+
+void CCPageContactsTemporary::NextBatch(int generation) {
+    // A newer list began meanwhile: the rest of this one never reaches the view.
+    if (generation != model_->Generation())
+        return;
+    if (model_->ShowMore(generation, kBatch)) {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { NextBatch(generation); }, Qt::QueuedConnection);
+        return;
+    }
+    filling_ = false;
+    emit loaded(generation);
+}
+
+void CCPageContactsTemporary::OnEntryChanged(size_t index) {
+    model_->EntryChanged(static_cast<int>(index));
+}
+
+void CCPageContactsTemporary::OnTicksChanged() {
+    model_->AllChanged();
+}
+
+CTempMenu* CCPageContactsTemporary::OpenStatusMenu(int index, const QPoint& globalPos) {
+    auto* menu = new CTempMenu(mainWindow_);
+    connect(menu, &CTempMenu::chosen, this,
+            [this, index](int item) { logic_->ChooseStatus(static_cast<size_t>(index), item); });
+    menu->popup(globalPos);
+    return menu;
+}
+
+void CCPageContactsTemporary::OnPart(int row, TempContactDelegate::Part part, const QPoint& globalPos) {
+    if (row < 0 || static_cast<size_t>(row) >= logic_->Entries().size())
+        return;
+    const auto index = static_cast<size_t>(row);
+    switch (part) {
+        case TempContactDelegate::kCheck:
+            logic_->SetTicked(index, !logic_->Entries()[index].ticked);
+            break;
+        case TempContactDelegate::kStatus:
+            OpenStatusMenu(row, globalPos);
+            break;
+        case TempContactDelegate::kCallTel:
+            logic_->Dial(index, false);
+            break;
+        case TempContactDelegate::kCallMobile:
+            logic_->Dial(index, true);
+            break;
+        case TempContactDelegate::kSms:
+            // The SMS conversation window comes with the SMS page.
+            hub_.Notice(NotAvailable(u"短信"));
+            break;
+        case TempContactDelegate::kPartCount:
+            break;
+    }
+}
+
+void CCPageContactsTemporary::SendToTicked() {
+    if (!logic_->TickedRecipients())
+        return;
+    // The new-SMS window comes with the SMS page; until then nothing is sent and the ticks stay.
+    hub_.Notice(NotAvailable(u"短信"));
+}
+
+}  // namespace tvk

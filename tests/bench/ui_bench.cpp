@@ -7,6 +7,9 @@
 //   bench_ui fill [CALLS]     the call-log page reloading CALLS rows (default 10000): the whole
 //                             reload, the database read within it, and the longest time the UI
 //                             thread did not answer a 1 ms heartbeat timer meanwhile.
+//   bench_ui calllist FILE    the temporary contacts page loading the workbook FILE (name A,
+//                             number B, remark C): load to the last entry shown, and the longest
+//                             UI-thread stall meanwhile (the workbook is read on a worker thread).
 #include <QApplication>
 #include <QEventLoop>
 #include <QTest>
@@ -20,10 +23,12 @@
 #include "app/main_window.h"
 #include "common/log.h"
 #include "ui/desktop_app.h"
+#include "ui/page_contacts_temporary.h"
 #include "ui/page_records.h"
 #include "ui/qt_message_loop.h"
 #include "ui/qt_shell.h"
 #include "ui/record_model.h"
+#include "ui/temp_contact_model.h"
 #include "ui_harness.h"
 
 namespace tvk::bench {
@@ -202,14 +207,61 @@ int Fill(int argc, char** argv, int calls) {
     return 0;
 }
 
+int CallList(int argc, char** argv, const std::string& file) {
+    QApplication app(argc, argv);
+    test::PrepareTestApplication(app);
+    test::UiHarness h;
+    h.Start();
+    CCPageContactsTemporary* page = h.Window().TempContactsPage();
+    h.Window().SelectPage(3);
+    Heartbeat heartbeat;
+    std::vector<double> totals, stalls;
+    int rows = 0;
+    for (int run = 0; run < 5; ++run) {
+        heartbeat.Start();
+        Pause(100);
+        bool done = false;
+        auto connection = QObject::connect(page, &CCPageContactsTemporary::loaded, [&] { done = true; });
+        Clock::time_point begin;
+        QTimer::singleShot(0, [&] {
+            begin = Clock::now();
+            page->Logic().Load(file, {0, 1, 2}, true);
+        });
+        Await([&] { return done; }, "the call list");
+        totals.push_back(Ms(Clock::now() - begin));
+        Pause(20);
+        heartbeat.Stop();
+        QObject::disconnect(connection);
+        stalls.push_back(heartbeat.LongestMs());
+        rows = page->Model()->rowCount();
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf(
+        "calllist file=%s entries=%d runs=%zu load_to_all_entries_ms median=%.1f | longest_ui_stall_ms "
+        "median=%.1f max=%.1f | batch=%d entries\n",
+        std::filesystem::path(file).filename().c_str(), rows, totals.size(), median(totals), median(stalls),
+        *std::max_element(stalls.begin(), stalls.end()), CCPageContactsTemporary::kBatch);
+    return rows > 0 ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace tvk::bench
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "calllist" && argc > 2) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        tvk::test::UiTestEnvironment environment;
+        spdlog::set_level(spdlog::level::warn);
+        return tvk::bench::CallList(argc, argv, argv[2]);
+    }
     const int calls = argc > 2 ? std::atoi(argv[2]) : (mode == "fill" ? 10000 : 0);
     if (mode != "startup" && mode != "fill") {
-        std::fprintf(stderr, "usage: bench_ui startup [CALLS] | fill [CALLS]\n");
+        std::fprintf(stderr, "usage: bench_ui startup [CALLS] | fill [CALLS] | calllist FILE\n");
         return 2;
     }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))

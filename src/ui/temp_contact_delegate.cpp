@@ -30,7 +30,7 @@ QRect TempContactDelegate::PartRect(const QRect& item, Part part) {
         case kCheck:
             return {item.left() + 15, item.top() + (item.height() - 14) / 2, 14, 14};
         case kStatus:
-            return {item.left() + 440, item.top() + 8, 104, item.height() - 16};
+            return {item.left() + 432, item.top() + 8, 112, item.height() - 16};
         case kCallTel:
             return {item.left() + 548, mid, kButton, kButton};
         case kCallMobile:
@@ -72,9 +72,9 @@ void TempContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     };
     const QColor grey(0x80, 0x80, 0x80), dark(0x33, 0x33, 0x33);
     text(40, 70, index.data(TempContactModel::kRowRole).toString(), grey);
-    text(118, 100, index.data(TempContactModel::kNameRole).toString(), dark);
-    text(226, 110, index.data(TempContactModel::kNumberRole).toString(), dark);
-    text(344, 90, index.data(TempContactModel::kRemarkRole).toString(), grey);
+    text(112, 118, index.data(TempContactModel::kNameRole).toString(), dark);
+    text(234, 100, index.data(TempContactModel::kNumberRole).toString(), dark);
+    text(340, 88, index.data(TempContactModel::kRemarkRole).toString(), grey);
 
     const QRect status = PartRect(r, kStatus);
     int labelX = status.left() - r.left();

@@ -1,9 +1,10 @@
-// The screenshots of the README: the program with a few calls in its log, an incoming call and
-// the lock screen, each window grabbed as it draws itself. Run by scripts/screenshots.sh under
-// Xvfb (any Qt platform works; offscreen too).
+// The screenshots of the README: the program with a few calls in its log, a call list on the
+// temporary contacts page, an incoming call and the lock screen, each window grabbed as it draws itself. Run
+// by scripts/screenshots.sh under Xvfb (any Qt platform works; offscreen too).
 //
 //   tvk_ui_screenshots OUTPUT_FOLDER
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <ctime>
 
@@ -11,6 +12,7 @@
 #include "common/text.h"
 #include "common/time_text.h"
 #include "ui/dialog_slots.h"
+#include "ui/page_contacts_temporary.h"
 #include "ui/page_records.h"
 #include "ui_harness.h"
 
@@ -75,6 +77,20 @@ int Screenshots(const QString& folder) {
         ok = Save(dialog, folder + "/management-dialog.png") && ok;
         dialog->close();
     }
+
+    // The temporary contacts page with a call list, one entry called and one ticked.
+    const QString list = QDir::temp().filePath(QStringLiteral("tvk-screenshot-list.xlsx"));
+    QFile::remove(list);
+    QFile::copy(QStringLiteral(TVK_WORKBOOK_FIXTURES "/list.xlsx"), list);
+    CCPageContactsTemporary* temp = h.Window().TempContactsPage();
+    temp->Logic().Load(list.toStdString(), {0, 1, 2}, true);
+    UiHarness::WaitFor([&] { return !temp->Logic().Loading() && !temp->Filling(); });
+    temp->Logic().MarkCalled(3, 1, u"");
+    temp->Logic().SetTicked(1, true);
+    h.Window().SelectPage(3);
+    ok = Save(&h.Window(), folder + "/call-list.png") && ok;
+    h.Window().SelectPage(0);
+    QFile::remove(list);
 
     h.Receive(box, FixedCallerFrame("013800138000"));
     QWidget* call = UiHarness::TopWindow(QStringLiteral("CCallInUI"));

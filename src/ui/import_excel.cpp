@@ -1,5 +1,6 @@
 #include "ui/import_excel.h"
 
+#include "ui/dialog_rules.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
 #include "ui_dlg_import_excel.h"
@@ -29,6 +30,7 @@ CImportExcel::CImportExcel(QWidget* mainWindow, const QString& name, const QStri
     ui_->ComboNumber->setCurrentText(number.isEmpty() ? QStringLiteral("B") : number);
     ui_->ComboRemark->setCurrentText(remark);
 
+    ui_->ButtonSave->setDefault(true);
     connect(ui_->ButtonSave, &QPushButton::clicked, this, [this] {
         const QString n = ui_->ComboName->currentText(), p = ui_->ComboNumber->currentText(),
                       r = ui_->ComboRemark->currentText();
@@ -38,6 +40,7 @@ CImportExcel::CImportExcel(QWidget* mainWindow, const QString& name, const QStri
     connect(ui_->ButtonCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(ui_->ButtonClosed, &QPushButton::clicked, this, &QWidget::close);
     move(mainWindow->geometry().topLeft() + QPoint(240, 130));
+    ApplyDialogRules(this);
 }
 
 CImportExcel::~CImportExcel() = default;

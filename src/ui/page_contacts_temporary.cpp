@@ -1,19 +1,22 @@
 #include "ui/page_contacts_temporary.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListView>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "app/main_window.h"
 #include "common/text.h"
+#include "ui/file_chooser.h"
 #include "ui/import_excel.h"
 #include "ui/not_available.h"
 #include "ui/qt_text.h"
+#include "ui/skin_anchors.h"
 #include "ui/skin_images.h"
 #include "ui/temp_contact_model.h"
 #include "ui/temp_menu.h"
@@ -22,12 +25,17 @@
 namespace tvk {
 namespace {
 
-// The system's open-file dialog: filters "All", "Xls", "Xlsx" in that order, the first chosen,
-// only files that exist.
+// The program's file chooser with the filters "All", "Xls", "Xlsx" in that order, the first
+// chosen; only a file that exists can be chosen. "" when the user cancels.
 QString ChooseWorkbook(QWidget* parent, const QString& folder) {
-    QString filter = QStringLiteral("All (*.*)");
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("打开"), folder,
-                                        QStringLiteral("All (*.*);;Xls (*.xls);;Xlsx (*.xlsx)"), &filter);
+    QPointer<QFileDialog> chooser = MakeFileChooser(parent, folder, QStringLiteral("打开"),
+                                                    QStringLiteral("All (*.*);;Xls (*.xls);;Xlsx (*.xlsx)"));
+    chooser->selectNameFilter(QStringLiteral("All (*.*)"));
+    QString chosen;
+    if (chooser->exec() == QDialog::Accepted && chooser && !chooser->selectedFiles().isEmpty())
+        chosen = chooser->selectedFiles().first();
+    delete chooser.data();
+    return chosen;
 }
 
 }  // namespace
@@ -37,14 +45,14 @@ CCPageContactsTemporary::CCPageContactsTemporary(CMainWndUI& hub, QWidget* mainW
       hub_(hub),
       mainWindow_(mainWindow),
       ui_(std::make_unique<Ui::PageContactsTempSkin>()),
-      logic_(std::make_unique<TempContacts>(hub)),
-      chooser_(ChooseWorkbook) {
+      logic_(std::make_unique<TempContacts>(hub)) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("CCPageContactsTemporary"));
     SetButtonImage(ui_->ButtonInport, QStringLiteral("button_excel.png"));
     SetButtonImage(ui_->ButtonSend, QStringLiteral("recordBtnSms.png"));
     SetButtonImage(ui_->ButtonAdd, QStringLiteral("recordBtnAdd.png"));
     BuildList();
+    AnchorSkin();
     connect(ui_->ButtonInport, &QPushButton::clicked, this, &CCPageContactsTemporary::OpenImport);
     connect(ui_->ButtonAdd, &QPushButton::clicked, this, [this] { logic_->AddTickedToContacts(); });
     connect(ui_->ButtonSend, &QPushButton::clicked, this, &CCPageContactsTemporary::SendToTicked);
@@ -74,6 +82,7 @@ void CCPageContactsTemporary::BuildList() {
     auto* delegate = new TempContactDelegate(list_);
     list_->setItemDelegate(delegate);
     list_->setUniformItemSizes(true);
+    list_->setResizeMode(QListView::Adjust);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
     list_->setFrameShape(QFrame::NoFrame);
@@ -82,6 +91,38 @@ void CCPageContactsTemporary::BuildList() {
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setContextMenuPolicy(Qt::NoContextMenu);
     connect(delegate, &TempContactDelegate::partClicked, this, &CCPageContactsTemporary::OnPart);
+    list_->viewport()->installEventFilter(this);
+}
+
+void CCPageContactsTemporary::AnchorSkin() {
+    const Qt::Edges wide = Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge;
+    auto* page = new SkinAnchors(this);
+    page->Anchor(ui_->tempToolbar, wide);
+    page->Anchor(ui_->tempHeader, wide);
+    page->Anchor(ui_->tempListContainer, wide | Qt::BottomEdge);
+    auto* toolbar = new SkinAnchors(ui_->tempToolbar);
+    for (QWidget* button : {ui_->ButtonSend, ui_->ButtonAdd})
+        toolbar->Anchor(button, Qt::TopEdge | Qt::RightEdge);
+}
+
+bool CCPageContactsTemporary::eventFilter(QObject* watched, QEvent* event) {
+    // The list's width (with or without its scroll bar) sets the columns of the entries.
+    if (watched == list_->viewport() && event->type() == QEvent::Resize)
+        PlaceHeadings();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CCPageContactsTemporary::PlaceHeadings() {
+    const QRect entry(0, 0, list_->viewport()->width(), ui_->tempHeader->height());
+    const TempContactDelegate::Columns c = TempContactDelegate::ColumnsOf(entry);
+    const QRect status = TempContactDelegate::PartRect(entry, TempContactDelegate::kStatus);
+    auto place = [](QWidget* label, const QRect& column) {
+        label->setGeometry(column.left(), label->y(), column.width(), label->height());
+    };
+    place(ui_->labelHeadName, c.name);
+    place(ui_->labelHeadNumber, c.number);
+    place(ui_->labelHeadRemark, c.remark);
+    place(ui_->labelHeadStatus, status);
 }
 
 void CCPageContactsTemporary::OpenImport() {
@@ -100,8 +141,8 @@ void CCPageContactsTemporary::Import(const QString& name, const QString& number,
     const QString last = ToQ(hub_.GetValue(u"selection_tempcontacts", u"key_file"));
     QString folder = last.isEmpty() ? QString() : QFileInfo(last).absolutePath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = chooser_(mainWindow_, folder);
+        folder = DocumentsFolder(hub_);
+    const QString path = ChooseWorkbook(mainWindow_, folder);
     logic_->ImportChosen(U8(FromQ(path)), FromQ(name), FromQ(number), FromQ(remark));
 }
 

@@ -5,7 +5,6 @@
 // entries, fills the list in batches and forwards clicks.
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 #include "app/temp_contacts.h"
@@ -30,9 +29,6 @@ class CCPageContactsTemporary : public QWidget, private TempContacts::View {
   public:
     // Entries handed to the list per turn of the event loop.
     static constexpr int kBatch = 500;
-    // Picks the workbook: a file that exists, or "" when cancelled.
-    using FileChooser = std::function<QString(QWidget* parent, const QString& folder)>;
-
     CCPageContactsTemporary(CMainWndUI& hub, QWidget* mainWindow, QWidget* parent);
     ~CCPageContactsTemporary() override;
 
@@ -41,8 +37,6 @@ class CCPageContactsTemporary : public QWidget, private TempContacts::View {
     QListView* List() const { return list_; }
     // The import dialog when it is open.
     CImportExcel* ImportDialog() const;
-    // The system's open-file dialog unless a test puts another chooser in its place.
-    void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
     // The status menu of an entry, opened at `globalPos`.
     CTempMenu* OpenStatusMenu(int index, const QPoint& globalPos);
     // A new list is still being handed to the view.
@@ -52,12 +46,18 @@ class CCPageContactsTemporary : public QWidget, private TempContacts::View {
     // Every entry of load `generation` is in the list.
     void loaded(int generation);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void OnListLoaded() override;
     void OnEntryChanged(size_t index) override;
     void OnTicksChanged() override;
 
     void BuildList();
+    void AnchorSkin();
+    // The column headings stand over the columns of the entries.
+    void PlaceHeadings();
     void OpenImport();
     void Import(const QString& name, const QString& number, const QString& remark);
     void NextBatch(int generation);
@@ -71,7 +71,6 @@ class CCPageContactsTemporary : public QWidget, private TempContacts::View {
     TempContactModel* model_ = nullptr;
     QListView* list_ = nullptr;
     QPointer<CImportExcel> import_;
-    FileChooser chooser_;
     bool filling_ = false;
 };
 

@@ -2,13 +2,19 @@
 // list loaded from a workbook, dialling an entry and its mark in the workbook, the status menu,
 // ticks, "ButtonAdd" and "ButtonSend", and the reload at the next start.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/call_list.h"
@@ -17,6 +23,7 @@
 #include "ui/page_contacts_temporary.h"
 #include "ui/temp_contact_model.h"
 #include "ui/temp_menu.h"
+#include "ui/tvk_dialer.h"
 #include "ui_harness.h"
 #include "workbook/workbook.h"
 
@@ -27,7 +34,8 @@ class TempContactsTest : public QObject {
     std::unique_ptr<UiHarness> h_;
     std::unique_ptr<QTemporaryDir> files_;  // the workbooks, apart from the program's folders
     QStringList chosen_;                    // what the file chooser was asked for (its folder), in order
-    QString answer_;                        // what it answers
+    QStringList filters_;                   // the last file chooser's filters
+    QString selectedFilter_;
 
     CCPageContactsTemporary* Page() { return h_->Window().TempContactsPage(); }
     TempContactModel* Model() { return Page()->Model(); }
@@ -57,6 +65,38 @@ class TempContactsTest : public QObject {
         const QPoint at = TempContactDelegate::PartRect(list->visualRect(index), part).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     }
+    // Answers the file chooser that opens next: notes its folder and filters, then types `path`
+    // into its file name field and presses "打开" ("" cancels), until the chooser has gone.
+    void AnswerChooser(const QString& path) {
+        auto* poll = new QTimer(this);
+        auto noted = std::make_shared<bool>(false);
+        connect(poll, &QTimer::timeout, this, [this, poll, path, noted] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser) {
+                if (*noted) {  // answered and gone
+                    poll->stop();
+                    poll->deleteLater();
+                }
+                return;
+            }
+            if (!*noted) {
+                *noted = true;
+                chosen_ << chooser->directory().absolutePath();
+                filters_ = chooser->nameFilters();
+                selectedFilter_ = chooser->selectedNameFilter();
+            }
+            if (path.isEmpty()) {
+                chooser->reject();
+                return;
+            }
+            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            name->setText(path);
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        poll->start(20);
+    }
     CImportExcel* OpenImport() {
         h_->Window().SelectPage(3);
         Click("ButtonInport");
@@ -65,12 +105,12 @@ class TempContactsTest : public QObject {
     // Imports `path` through the dialog with the letters given.
     void Import(const std::string& path, const QString& name = "A", const QString& number = "B",
                 const QString& remark = "C") {
-        answer_ = QString::fromStdString(path);
         CImportExcel* dialog = OpenImport();
         QVERIFY(dialog);
         dialog->findChild<QComboBox*>("ComboName")->setCurrentText(name);
         dialog->findChild<QComboBox*>("ComboNumber")->setCurrentText(number);
         dialog->findChild<QComboBox*>("ComboRemark")->setCurrentText(remark);
+        AnswerChooser(QString::fromStdString(path));
         QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonSave"), Qt::LeftButton);
         QVERIFY(Settled());
     }
@@ -82,10 +122,6 @@ class TempContactsTest : public QObject {
         h_ = std::make_unique<UiHarness>();
         h_->Start();
         chosen_.clear();
-        Page()->SetFileChooser([this](QWidget*, const QString& folder) {
-            chosen_ << folder;
-            return answer_;
-        });
     }
     void cleanup() {
         h_.reset();
@@ -101,7 +137,8 @@ class TempContactsTest : public QObject {
         dialog->findChild<QComboBox*>("ComboNumber")->setCurrentText(QString());
         QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonSave"), Qt::LeftButton);
         QCOMPARE(h_->NoticeText(), QStringLiteral("输入错误的联系人和号码所在列"));
-        QVERIFY(chosen_.isEmpty());  // no file chooser
+        QTest::qWait(100);
+        QVERIFY(!QApplication::activeModalWidget());  // no file chooser
         QVERIFY(Ini(u"key_phone").empty());
         QVERIFY(h_->WaitFor([&] { return !Page()->ImportDialog(); }));  // the dialog closed
         // "ButtonCancel" closes without importing.
@@ -115,6 +152,9 @@ class TempContactsTest : public QObject {
         const std::string path = Fixture("list.xlsx");
         Import(path);
         QCOMPARE(chosen_.size(), 1);
+        QCOMPARE(chosen_.front(), QDir(QString::fromStdString(h_->Documents())).absolutePath());
+        QCOMPARE(filters_, QStringList({"All (*.*)", "Xls (*.xls)", "Xlsx (*.xlsx)"}));
+        QCOMPARE(selectedFilter_, QStringLiteral("All (*.*)"));
         QCOMPARE(Model()->rowCount(), 5);
         QCOMPARE(Data(0, TempContactModel::kRowRole).toInt(), 1);
         QCOMPARE(Data(0, TempContactModel::kNumberRole).toString(), QStringLiteral("电话"));
@@ -127,8 +167,7 @@ class TempContactsTest : public QObject {
         QCOMPARE(Data(4, TempContactModel::kIconRole).toString(), QStringLiteral("call_type_mobile_out.png"));
         QCOMPARE(Data(1, TempContactModel::kIconRole).toString(), QString());
         QCOMPARE(Ini(u"key_file"), U16(path));
-        // The next import starts in the folder of this one.
-        answer_.clear();
+        // The next import starts in the folder of this one; cancelling it forgets the file.
         Import("");
         QCOMPARE(chosen_.back(), files_->path());
         QCOMPARE(Ini(u"key_file"), u"");
@@ -206,6 +245,24 @@ class TempContactsTest : public QObject {
         QTest::mouseClick(all, Qt::LeftButton);
         QVERIFY(!all->isChecked());
         QVERIFY(!Data(0, TempContactModel::kTickedRole).toBool());
+    }
+
+    // In the smallest window every part of an entry stays inside the list, the buttons at its
+    // right edge, and the headings over their columns.
+    void theListFitsTheSmallestWindow() {
+        Import(Fixture("list.xlsx"));
+        h_->Window().resize(TvkDialer::kMinimumSize);
+        QListView* list = Page()->List();
+        QVERIFY(h_->WaitFor([&] { return list->viewport()->width() < TempContactDelegate::kDrawnWidth; }));
+        const QRect entry = list->visualRect(Model()->index(0));
+        QVERIFY(list->viewport()->rect().contains(
+            TempContactDelegate::PartRect(entry, TempContactDelegate::kSms)));
+        QCOMPARE(TempContactDelegate::PartRect(entry, TempContactDelegate::kSms).right(), entry.right() - 12);
+        const auto columns = TempContactDelegate::ColumnsOf(entry);
+        QVERIFY(columns.remark.right() <
+                TempContactDelegate::PartRect(entry, TempContactDelegate::kStatus).left());
+        QCOMPARE(Page()->findChild<QWidget*>("labelHeadNumber")->x(), columns.number.x());
+        QVERIFY(Page()->findChild<QWidget*>("ButtonAdd")->geometry().right() < Page()->width());
     }
 
     void theListComesBackAtTheNextStart() {

@@ -81,13 +81,7 @@ QSize RecordDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
 }
 
 QPixmap RecordDelegate::Picture(const QString& imageName, QSize size) {
-    const QString key = QStringLiteral("tvk:%1:%2x%3").arg(imageName).arg(size.width()).arg(size.height());
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = SkinIcon(imageName).pixmap(size);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
+    return SkinPixmap(imageName, size);
 }
 
 QPixmap RecordDelegate::Head(const QString& path, int side) {

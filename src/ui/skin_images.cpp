@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QRegularExpression>
 
 namespace tvk {
@@ -19,6 +20,16 @@ QString SkinImagePath(const QString& imageName) {
 
 QIcon SkinIcon(const QString& imageName) {
     return QIcon(SkinImagePath(imageName));
+}
+
+QPixmap SkinPixmap(const QString& imageName, QSize size) {
+    const QString key = QStringLiteral("tvk:%1:%2x%3").arg(imageName).arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = SkinIcon(imageName).pixmap(size);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }
 
 void SetButtonImage(QAbstractButton* button, const QString& imageName) {

@@ -20,6 +20,9 @@ inline constexpr const char* kImageProperty = "image";
 // "button_call_tel_nomal.png" -> ":/icons/button_call_tel.svg".
 QString SkinImagePath(const QString& imageName);
 QIcon SkinIcon(const QString& imageName);
+// The picture at a size, drawn once and then taken from Qt's pixmap cache (list entries draw
+// the same few pictures thousands of times).
+QPixmap SkinPixmap(const QString& imageName, QSize size);
 // Sets the button's picture and its "image" property.
 void SetButtonImage(QAbstractButton* button, const QString& imageName);
 // Sets the label's picture (scaled to the label) and its "image" property.

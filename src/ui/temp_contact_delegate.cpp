@@ -4,7 +4,6 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QToolTip>
 #include <algorithm>
 
@@ -15,16 +14,6 @@ namespace tvk {
 namespace {
 
 constexpr int kButton = 28;
-
-QPixmap Picture(const QString& imageName, QSize size) {
-    const QString key = QStringLiteral("tvk:%1:%2x%3").arg(imageName).arg(size.width()).arg(size.height());
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = SkinIcon(imageName).pixmap(size);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
-}
 
 }  // namespace
 
@@ -77,9 +66,9 @@ void TempContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawLine(r.bottomLeft(), r.bottomRight());
 
     const bool ticked = index.data(TempContactModel::kTickedRole).toBool();
-    painter->drawPixmap(
-        PartRect(r, kCheck),
-        Picture(ticked ? QStringLiteral("tabBtnCheck.png") : QStringLiteral("tabBtnUncheck.png"), {14, 14}));
+    painter->drawPixmap(PartRect(r, kCheck), SkinPixmap(ticked ? QStringLiteral("tabBtnCheck.png")
+                                                               : QStringLiteral("tabBtnUncheck.png"),
+                                                        {14, 14}));
     QFont font = option.font;
     font.setPixelSize(13);
     painter->setFont(font);
@@ -98,7 +87,7 @@ void TempContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QRect status = PartRect(r, kStatus);
     const QString icon = index.data(TempContactModel::kIconRole).toString();
     if (!icon.isEmpty()) {
-        painter->drawPixmap(status.left(), r.top() + (r.height() - 18) / 2, Picture(icon, {18, 18}));
+        painter->drawPixmap(status.left(), r.top() + (r.height() - 18) / 2, SkinPixmap(icon, {18, 18}));
         status.setLeft(status.left() + 22);
     }
     text(QRect(status.left(), r.top(), status.width(), r.height()),
@@ -106,10 +95,10 @@ void TempContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
          index.data(TempContactModel::kColourRole).value<QColor>());
 
     const QSize side(kButton, kButton);
-    painter->drawPixmap(PartRect(r, kCallTel), Picture(QStringLiteral("button_call_tel_nomal.png"), side));
+    painter->drawPixmap(PartRect(r, kCallTel), SkinPixmap(QStringLiteral("button_call_tel_nomal.png"), side));
     painter->drawPixmap(PartRect(r, kCallMobile),
-                        Picture(QStringLiteral("button_call_mobile_nomal.png"), side));
-    painter->drawPixmap(PartRect(r, kSms), Picture(QStringLiteral("recordBtnSmsNomal.png"), side));
+                        SkinPixmap(QStringLiteral("button_call_mobile_nomal.png"), side));
+    painter->drawPixmap(PartRect(r, kSms), SkinPixmap(QStringLiteral("recordBtnSmsNomal.png"), side));
     painter->restore();
 }
 

@@ -2,28 +2,12 @@
 
 #include <cstring>
 
+#include "workbook/utf8.h"
+
 namespace tvk::biff {
 namespace {
 
 using Code = WorkbookError::Code;
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 std::optional<Record> RecordAt(std::string_view stream, uint32_t pos) {
     if (pos > stream.size() || stream.size() - pos < 4)
@@ -171,7 +155,7 @@ std::optional<StringRead> ReadUnicodeString(std::string_view data, size_t at, bo
         }
         if (unit >= 0xD800 && unit <= 0xDFFF)
             unit = 0xFFFD;  // half of a pair on its own
-        AppendUtf8(out.text, unit);
+        utf8::Append(out.text, unit);
     }
     out.end = pos + bytes + 4 * runs + ext;
     return out;

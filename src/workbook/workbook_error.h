@@ -28,7 +28,8 @@ inline WorkbookError MakeError(WorkbookError::Code code, std::string message) {
     return WorkbookError{code, std::move(message)};
 }
 
-// A value or the error that prevented it.
+// A value or the error that prevented it: the shape of common/result.h, which this layer may
+// not include, with an error that carries its code.
 template <class T>
 class WorkbookResult {
   public:

@@ -9,6 +9,7 @@
 #include "workbook/biff.h"
 #include "workbook/compound_file.h"
 #include "workbook/limits.h"
+#include "workbook/utf8.h"
 
 namespace tvk {
 namespace {
@@ -217,43 +218,6 @@ std::string NewRowRecord(uint16_t row, uint16_t height) {
     return d;
 }
 
-// UTF-8 to UTF-16 code units; nothing for text that is not UTF-8.
-std::optional<std::u16string> ToUtf16(std::string_view s) {
-    std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        uint32_t cp;
-        size_t n;
-        if (c < 0x80) {
-            cp = c, n = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F, n = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F, n = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07, n = 4;
-        } else {
-            return std::nullopt;
-        }
-        if (i + n > s.size())
-            return std::nullopt;
-        for (size_t k = 1; k < n; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return std::nullopt;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (cp >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += n;
-    }
-    return out;
-}
-
 WorkbookResult<Unit> NewCell(const CellWrite& w, uint16_t xf) {
     Unit u;
     u.firstCol = u.lastCol = static_cast<uint16_t>(w.col);
@@ -262,7 +226,7 @@ WorkbookResult<Unit> NewCell(const CellWrite& w, uint16_t xf) {
     AppendU16(d, static_cast<uint16_t>(w.col));
     AppendU16(d, xf);
     if (w.isText) {
-        const auto units = ToUtf16(w.text);
+        const auto units = utf8::ToUtf16(w.text);
         if (!units)
             return MakeError(Code::kUnsupported, "the text is not valid UTF-8");
         if (units->size() > 255)

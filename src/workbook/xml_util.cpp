@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "workbook/utf8.h"
+
 namespace tvk::xml {
 
 std::string_view LocalName(const char* name) {
@@ -74,24 +76,6 @@ int EscapeAt(std::string_view text, size_t i) {
     return v;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::string DecodeEscapes(std::string_view text) {
@@ -108,8 +92,8 @@ std::string DecodeEscapes(std::string_view text) {
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             const int low = EscapeAt(text, i + 7);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
-                                    (static_cast<uint32_t>(low) - 0xDC00));
+                utf8::Append(out, 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) +
+                                      (static_cast<uint32_t>(low) - 0xDC00));
                 i += 14;
                 continue;
             }
@@ -117,7 +101,7 @@ std::string DecodeEscapes(std::string_view text) {
         if (unit >= 0xD800 && unit <= 0xDFFF) {  // a lone half of a pair: kept as written
             out.append(text.substr(i, 7));
         } else {
-            AppendUtf8(out, static_cast<uint32_t>(unit));
+            utf8::Append(out, static_cast<uint32_t>(unit));
         }
         i += 7;
     }

@@ -71,6 +71,11 @@ void Await(const std::function<bool()>& pred, const char* what) {
     loop.exec();
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void Pause(int ms) {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     Await([&] { return Clock::now() >= until; }, "a pause");
@@ -195,15 +200,11 @@ int Fill(int argc, char** argv, int calls) {
             return 1;
         }
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     std::printf(
         "fill calls=%d runs=%zu reload_to_all_rows_ms median=%.1f max=%.1f | database_read_ms median=%.1f "
         "| longest_ui_stall_ms median=%.1f max=%.1f | batch=%zu rows\n",
-        calls, totals.size(), median(totals), *std::max_element(totals.begin(), totals.end()), median(reads),
-        median(stalls), *std::max_element(stalls.begin(), stalls.end()), CPageRecords::kBatch);
+        calls, totals.size(), Median(totals), *std::max_element(totals.begin(), totals.end()), Median(reads),
+        Median(stalls), *std::max_element(stalls.begin(), stalls.end()), CPageRecords::kBatch);
     return 0;
 }
 
@@ -235,14 +236,10 @@ int CallList(int argc, char** argv, const std::string& file) {
         stalls.push_back(heartbeat.LongestMs());
         rows = page->Model()->rowCount();
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     std::printf(
         "calllist file=%s entries=%d runs=%zu load_to_all_entries_ms median=%.1f | longest_ui_stall_ms "
         "median=%.1f max=%.1f | batch=%d entries\n",
-        std::filesystem::path(file).filename().c_str(), rows, totals.size(), median(totals), median(stalls),
+        std::filesystem::path(file).filename().c_str(), rows, totals.size(), Median(totals), Median(stalls),
         *std::max_element(stalls.begin(), stalls.end()), CCPageContactsTemporary::kBatch);
     return rows > 0 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 
 #include "workbook/compound_file.h"
 #include "workbook/workbook.h"
+#include "workbook_fuzz_check.h"
 
 // FreeXL (a system library, not built with the sanitizers) loses an allocation on some damaged
 // files. The loss is its own and bounded by the file read, so LeakSanitizer does not report it;
@@ -31,28 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file = std::move(rest);
     }
     auto book = tvk::Workbook::FromBytes(std::move(file), tvk::WorkbookFormat::kXls);
-    if (!book)
-        return 0;
-    const int last = book->LastRow();
-    if (last < 0 || last > 65536)
-        std::abort();
-    for (int r = 0; r < std::min(last, 64); ++r) {
-        for (int c = 0; c < 8; ++c) {
-            const auto type = book->Type(r, c);
-            if (type != tvk::CellType::kString && !book->ReadText(r, c).empty())
-                std::abort();
-            if (type != tvk::CellType::kNumber && book->ReadNumber(r, c) != 0)
-                std::abort();
-        }
-    }
-    const int row = std::min(last / 2, 65535);
-    if (!book->WriteNumber(row, 99, 1))
-        return 0;
-    auto saved = book->Serialize();
-    if (!saved)
-        return 0;  // a change the writer refuses (an old format, a shared formula...)
-    auto again = tvk::Workbook::FromBytes(std::move(*saved), tvk::WorkbookFormat::kXls);
-    if (!again || again->ReadNumber(row, 99) != 1)
-        std::abort();
+    if (book)
+        tvk::fuzz::CheckWorkbook(*book, tvk::WorkbookFormat::kXls, 65536);
     return 0;
 }

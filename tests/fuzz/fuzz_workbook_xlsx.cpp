@@ -10,6 +10,7 @@
 #include <string>
 
 #include "workbook/workbook.h"
+#include "workbook_fuzz_check.h"
 
 namespace {
 
@@ -63,28 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     std::string file = (data[0] & 1) ? Package(rest) : std::move(rest);
     auto book = tvk::Workbook::FromBytes(std::move(file), tvk::WorkbookFormat::kXlsx);
-    if (!book)
-        return 0;
-    const int last = book->LastRow();
-    if (last < 0 || last > 1048576)
-        std::abort();
-    for (int r = 0; r < std::min(last, 64); ++r) {
-        for (int c = 0; c < 8; ++c) {
-            const auto type = book->Type(r, c);
-            if (type != tvk::CellType::kString && !book->ReadText(r, c).empty())
-                std::abort();
-            if (type != tvk::CellType::kNumber && book->ReadNumber(r, c) != 0)
-                std::abort();
-        }
-    }
-    const int row = last / 2;
-    if (!book->WriteNumber(row, 99, 1))
-        return 0;
-    auto saved = book->Serialize();
-    if (!saved)
-        return 0;  // a change the writer refuses (a shared formula's first cell...)
-    auto again = tvk::Workbook::FromBytes(std::move(*saved), tvk::WorkbookFormat::kXlsx);
-    if (!again || again->ReadNumber(row, 99) != 1 || again->LastRow() < row + 1)
-        std::abort();
+    if (book)
+        tvk::fuzz::CheckWorkbook(*book, tvk::WorkbookFormat::kXlsx, 1048576);
     return 0;
 }

@@ -19,6 +19,8 @@ packages=(
   lame mpg123 wrk nginx-light hyperfine procps
   # the Debian package and its checks (sd_notify, dpkg-shlibdeps, lintian, metadata, unit, manual page)
   libsystemd-dev dpkg-dev lintian appstream desktop-file-utils systemd man-db
+  # call-list workbooks: fixture generators and the independent readers the tests check against
+  python3-openpyxl python3-xlwt python3-xlrd libreoffice-calc-nogui python3-uno
 )
 
 missing=()

@@ -17,6 +17,11 @@ const std::vector<AboutComponent>& AboutLibraries() {
         {"ALSA", u"录音的声音输入", "LGPL-2.1-or-later", {"libasound"}},
         {"LAME", u"把通话录成 MP3", "LGPL-2.0-or-later", {"libmp3lame"}},
         {"mpg123", u"播放录音", "LGPL-2.1-only", {"libmpg123", "libout123"}},
+        {"libzip", u"读取和写回 .xlsx 名单表格", "BSD-3-Clause", {"libzip"}},
+        {"pugixml", u".xlsx 名单表格里的 XML", "MIT", {"libpugixml"}},
+        {"FreeXL", u"读取 .xls 名单表格", "MPL-1.1 OR GPL-2.0-or-later OR LGPL-2.1-or-later", {"libfreexl"}},
+        {"libgsf", u".xls 名单表格的复合文件", "LGPL-2.1-only", {"libgsf"}},
+        {"GLib", u"libgsf 的基础库", "LGPL-2.1-or-later", {"libglib", "libgobject"}},
     };
     return list;
 }

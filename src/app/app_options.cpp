@@ -39,6 +39,10 @@ const char* UsageText() {
            "  --mgmt-port N              port of the management link (default 9090)\n"
            "  --set-api-credentials USER set the user and password the local HTTP API asks for\n"
            "  --lookup NUMBER            print the number's location and area code, then exit\n"
+           "  --call-list FILE --columns NAME,NUMBER[,REMARK]\n"
+           "                             print the entries of a call list (row, name, number, remark,\n"
+           "                             status; separated by tabs), then exit\n"
+           "  --mark-called FILE ROW     mark the entry shown as ROW called (1 in column CV), then exit\n"
            "  --log-level LEVEL          trace, debug, info, warn, error, critical or off\n"
            "  --version                  print the version, then exit\n"
            "  --help                     print this text, then exit\n";
@@ -46,6 +50,7 @@ const char* UsageText() {
 
 Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
     AppOptions o;
+    bool haveColumns = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> std::optional<std::string> {
@@ -89,10 +94,34 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
             if (!v || v->empty())
                 return Error{"--set-api-credentials needs a user name"};
             o.setApiCredentialsUser = *v;
+        } else if (arg == "--call-list") {
+            auto v = value();
+            if (!v || v->empty())
+                return Error{"--call-list needs a workbook"};
+            o.callList = *v;
+        } else if (arg == "--columns") {
+            auto v = value();
+            auto columns = ParseColumnList(v.value_or(""));
+            if (!columns)
+                return Error{columns.error()};
+            o.callListColumns = *columns;
+            haveColumns = true;
+        } else if (arg == "--mark-called") {
+            auto path = value();
+            auto row = value();
+            int n = 0;
+            const auto [end, ec] =
+                row ? std::from_chars(row->data(), row->data() + row->size(), n) : std::from_chars_result{};
+            if (!path || path->empty() || !row || ec != std::errc() || end != row->data() + row->size() ||
+                n < 1)
+                return Error{"--mark-called needs a workbook and the row number of an entry (1 or more)"};
+            o.markCalled = AppOptions::MarkCalled{*path, n};
         } else {
             return Error{"unknown option " + std::string(arg)};
         }
     }
+    if (o.callList && !haveColumns)
+        return Error{"--call-list needs --columns NAME,NUMBER[,REMARK]"};
     return o;
 }
 

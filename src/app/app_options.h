@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/call_list.h"
 #include "common/result.h"
 
 namespace tvk {
@@ -19,6 +20,14 @@ struct AppOptions {
     std::optional<int> httpPort;           // local HTTP API (default 8080, or the INI setting)
     std::optional<int> mgmtPort;           // management link (default 9090)
     std::optional<std::string> setApiCredentialsUser;
+    // The call-list forms: print a workbook's entries, or mark one called.
+    std::optional<std::string> callList;
+    CallListColumns callListColumns;
+    struct MarkCalled {
+        std::string path;
+        int row = 0;  // as the list shows it: the sheet row + 1
+    };
+    std::optional<MarkCalled> markCalled;
 };
 
 Result<AppOptions> ParseOptions(int argc, const char* const* argv);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/call_list_command.h"
 #include "app/demo_box.h"
 #include "app/headless_shell.h"
 #include "app/main_window.h"
@@ -218,6 +219,8 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         spdlog::warn("Unknown log level {}; using info", options.logLevel);
     if (options.lookup)
         return PrintLookup(*options.lookup);
+    if (options.callList || options.markCalled)
+        return RunCallListCommand(options);
 
     // The lock, its socket and the demo's data live in the runtime folder; one that another user
     // could have made is refused rather than trusted.

@@ -23,6 +23,16 @@ QIcon SkinIcon(const QString& imageName) {
     return QIcon(SkinImagePath(imageName));
 }
 
+QPixmap SkinPixmap(const QString& imageName, QSize size) {
+    const QString key = QStringLiteral("tvk:%1:%2x%3").arg(imageName).arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = SkinIcon(imageName).pixmap(size);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
 void SetButtonImage(QAbstractButton* button, const QString& imageName) {
     button->setIcon(SkinIcon(imageName));
     button->setProperty(kImageProperty, imageName);
@@ -32,16 +42,6 @@ void SetLabelImage(QLabel* label, const QString& imageName) {
     const QSize size = label->size().isEmpty() ? QSize(32, 32) : label->size();
     label->setPixmap(SkinIcon(imageName).pixmap(size));
     label->setProperty(kImageProperty, imageName);
-}
-
-QPixmap SkinPixmap(const QString& imageName, QSize size) {
-    const QString key = QStringLiteral("tvk:%1:%2x%3").arg(imageName).arg(size.width()).arg(size.height());
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = SkinIcon(imageName).pixmap(size);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
 }
 
 QPixmap HeadPixmap(const QString& path, int side) {

@@ -15,6 +15,7 @@
 #include "ui/not_available.h"
 #include "ui/notice_box.h"
 #include "ui/page_contacts.h"
+#include "ui/page_contacts_temporary.h"
 #include "ui/page_messages.h"
 #include "ui/page_notes.h"
 #include "ui/page_records.h"
@@ -66,6 +67,12 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
     contactsLayout->setContentsMargins(0, 0, 0, 0);
     contactsLayout->addWidget(contacts_);
 
+    // The temporary contacts page "ContactTempList" (skin main_area3.ui).
+    tempContacts_ = new CCPageContactsTemporary(hub_, this, ui_->ContactTempList);
+    auto* tempLayout = new QVBoxLayout(ui_->ContactTempList);
+    tempLayout->setContentsMargins(0, 0, 0, 0);
+    tempLayout->addWidget(tempContacts_);
+
     lock_ = std::make_unique<LockScreen>(hub_, ui_->VLayoutLock);
     AnchorSkin();
     Decorate();
@@ -98,18 +105,6 @@ void TvkDialer::AnchorSkin() {
     // The loading panel and the lock screen keep their contents in the middle.
     (new SkinAnchors(ui_->PanelLoading))->CentreAll();
     (new SkinAnchors(ui_->VLayoutLock))->CentreAll();
-    // Pages that are still to come say so in the middle of the page.
-    for (const char* page : {"SmsList", "ContactList", "ContactTempList", "NotepadList"}) {
-        auto* w = ui_->tabSwitch->findChild<QWidget*>(QString::fromLatin1(page));
-        if (!w)
-            continue;
-        auto* anchors = new SkinAnchors(w);
-        for (auto* label : w->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (label->objectName().endsWith(QStringLiteral("Soon")) ||
-                label->objectName().endsWith(QStringLiteral("SoonHint")))
-                anchors->Anchor(label, Qt::LeftEdge | Qt::RightEdge);
-        }
-    }
 }
 
 void TvkDialer::PlaceRightBar() {

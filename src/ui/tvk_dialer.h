@@ -16,6 +16,7 @@ class TvkDialerSkin;
 namespace tvk {
 
 class CMainWndUI;
+class CCPageContactsTemporary;
 class CMessageBox;
 class CPageContacts;
 class CPageMessages;
@@ -53,6 +54,7 @@ class TvkDialer : public QWidget {
     CPageContacts* ContactsPage() const { return contacts_; }
     CPageMessages* SmsPage() const { return smsPage_; }
     CPageNotes* NotesPage() const { return notesPage_; }
+    CCPageContactsTemporary* TempContactsPage() const { return tempContacts_; }
     LockScreen& Lock() const { return *lock_; }
     // Set when the program ends: a close of the window then no longer asks to confirm.
     void SetQuitting() { quitting_ = true; }
@@ -81,6 +83,7 @@ class TvkDialer : public QWidget {
     CPageContacts* contacts_ = nullptr;
     CPageMessages* smsPage_ = nullptr;
     CPageNotes* notesPage_ = nullptr;
+    CCPageContactsTemporary* tempContacts_ = nullptr;
     CMessageBox* notice_ = nullptr;
     std::unique_ptr<LockScreen> lock_;
     bool quitting_ = false;

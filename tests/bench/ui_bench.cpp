@@ -13,6 +13,9 @@
 //                             UI-thread stall meanwhile.
 //   bench_ui arm [NOTES]      arming the reminders of NOTES future notes (default 10000) on the
 //                             desktop program's loop, as the program does at start.
+//   bench_ui calllist FILE    the temporary contacts page loading the workbook FILE (name A,
+//                             number B, remark C): load to the last entry shown, and the longest
+//                             UI-thread stall meanwhile (the workbook is read on a worker thread).
 #include <QApplication>
 #include <QEventLoop>
 #include <QTest>
@@ -27,12 +30,14 @@
 #include "common/log.h"
 #include "ui/desktop_app.h"
 #include "ui/entry_list.h"
+#include "ui/page_contacts_temporary.h"
 #include "ui/page_messages.h"
 #include "ui/page_notes.h"
 #include "ui/page_records.h"
 #include "ui/qt_message_loop.h"
 #include "ui/qt_shell.h"
 #include "ui/record_model.h"
+#include "ui/temp_contact_model.h"
 #include "ui_bench_support.h"
 #include "ui_harness.h"
 
@@ -140,15 +145,11 @@ int Fill(int argc, char** argv, int calls) {
             return 1;
         }
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     std::printf(
         "fill calls=%d runs=%zu reload_to_all_rows_ms median=%.1f max=%.1f | database_read_ms median=%.1f "
         "| longest_ui_stall_ms median=%.1f max=%.1f | batch=%zu rows\n",
-        calls, totals.size(), median(totals), *std::max_element(totals.begin(), totals.end()), median(reads),
-        median(stalls), *std::max_element(stalls.begin(), stalls.end()), CPageRecords::kBatch);
+        calls, totals.size(), Median(totals), *std::max_element(totals.begin(), totals.end()), Median(reads),
+        Median(stalls), *std::max_element(stalls.begin(), stalls.end()), CPageRecords::kBatch);
     return 0;
 }
 
@@ -230,15 +231,11 @@ int FillPage(int argc, char** argv, int rows, bool sms) {
             return 1;
         }
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     std::printf(
         "%s rows=%d runs=%zu first_screen_ms median=%.1f max=%.1f | all_rows_ms median=%.1f | "
         "longest_ui_stall_ms median=%.1f max=%.1f (first run: tab click, later: reloads)\n",
-        sms ? "sms" : "notes", rows, totals.size(), median(firsts),
-        *std::max_element(firsts.begin(), firsts.end()), median(totals), median(stalls),
+        sms ? "sms" : "notes", rows, totals.size(), Median(firsts),
+        *std::max_element(firsts.begin(), firsts.end()), Median(totals), Median(stalls),
         *std::max_element(stalls.begin(), stalls.end()));
     return 0;
 }
@@ -271,11 +268,54 @@ int Arm(int argc, char** argv, int notes) {
     return 0;
 }
 
+int CallList(int argc, char** argv, const std::string& file) {
+    QApplication app(argc, argv);
+    test::PrepareTestApplication(app);
+    test::UiHarness h;
+    h.Start();
+    CCPageContactsTemporary* page = h.Window().TempContactsPage();
+    h.Window().SelectPage(3);
+    Heartbeat heartbeat;
+    std::vector<double> totals, stalls;
+    int rows = 0;
+    for (int run = 0; run < 5; ++run) {
+        heartbeat.Start();
+        Pause(100);
+        bool done = false;
+        auto connection = QObject::connect(page, &CCPageContactsTemporary::loaded, [&] { done = true; });
+        Clock::time_point begin;
+        QTimer::singleShot(0, [&] {
+            begin = Clock::now();
+            page->Logic().Load(file, {0, 1, 2}, true);
+        });
+        Await([&] { return done; }, "the call list");
+        totals.push_back(Ms(Clock::now() - begin));
+        Pause(20);
+        heartbeat.Stop();
+        QObject::disconnect(connection);
+        stalls.push_back(heartbeat.LongestMs());
+        rows = page->Model()->rowCount();
+    }
+    std::printf(
+        "calllist file=%s entries=%d runs=%zu load_to_all_entries_ms median=%.1f | longest_ui_stall_ms "
+        "median=%.1f max=%.1f | batch=%d entries\n",
+        std::filesystem::path(file).filename().c_str(), rows, totals.size(), Median(totals), Median(stalls),
+        *std::max_element(stalls.begin(), stalls.end()), CCPageContactsTemporary::kBatch);
+    return rows > 0 ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace tvk::bench
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "calllist" && argc > 2) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        tvk::test::UiTestEnvironment environment;
+        spdlog::set_level(spdlog::level::warn);
+        return tvk::bench::CallList(argc, argv, argv[2]);
+    }
     const int calls = argc > 2 ? std::atoi(argv[2])
                                : (mode == "fill" || mode == "arm"      ? 10000
                                   : (mode == "sms" || mode == "notes") ? 100000
@@ -283,7 +323,8 @@ int main(int argc, char** argv) {
     if (mode != "startup" && mode != "fill" && mode != "sms" && mode != "notes" && mode != "arm") {
         std::fprintf(
             stderr,
-            "usage: bench_ui startup [CALLS] | fill [CALLS] | sms [ROWS] | notes [ROWS] | arm [NOTES]\n");
+            "usage: bench_ui startup [CALLS] | fill [CALLS] | sms [ROWS] | notes [ROWS] | arm [NOTES] | "
+            "calllist FILE\n");
         return 2;
     }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))

@@ -79,11 +79,11 @@ class MainWindowTest : public QObject {
         QVERIFY(h_->Child<QAbstractButton>(tab.toLatin1().constData())->isChecked());
         Click(tab.toLatin1().constData());  // the selected page stays
         QCOMPARE(pages->currentIndex(), index);
-        // Pages that are not built yet say so; the call-log, contacts, SMS and notes pages are real ones.
+        // Pages that are not built yet say so; every page is a real one now.
         const bool comingSoon = !pages->currentWidget()->findChildren<QLabel*>().isEmpty() &&
                                 pages->currentWidget()->findChildren<QLabel*>().first()->text().contains(
                                     QStringLiteral("即将推出"));
-        QCOMPARE(comingSoon, index == 3);
+        QVERIFY(!comingSoon);
     }
 
     void toolButtonsThatNeedLaterWindowsSaySo_data() {

@@ -1,10 +1,11 @@
 // The screenshots of the README: the program with a few calls in its log, an incoming call, the
-// contacts page, a contact's window, the lock screen, the SMS and notes pages and a new message, each
-// window grabbed as it draws itself. Run by
+// contacts page, a contact's window, the lock screen, the SMS and notes pages, a new message and
+// a call list on the temporary contacts page, each window grabbed as it draws itself. Run by
 // scripts/screenshots.sh under Xvfb (any Qt platform works; offscreen too).
 //
 //   tvk_ui_screenshots OUTPUT_FOLDER
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <ctime>
 
@@ -15,6 +16,7 @@
 #include "ui/dialog_slots.h"
 #include "ui/message_windows.h"
 #include "ui/page_contacts.h"
+#include "ui/page_contacts_temporary.h"
 #include "ui/page_messages.h"
 #include "ui/page_notes.h"
 #include "ui/page_records.h"
@@ -145,6 +147,20 @@ int Screenshots(const QString& folder) {
         ok = Save(dialog, folder + "/management-dialog.png") && ok;
         dialog->close();
     }
+
+    // The temporary contacts page with a call list, one entry called and one ticked.
+    const QString list = QDir::temp().filePath(QStringLiteral("tvk-screenshot-list.xlsx"));
+    QFile::remove(list);
+    QFile::copy(QStringLiteral(TVK_WORKBOOK_FIXTURES "/list.xlsx"), list);
+    CCPageContactsTemporary* temp = h.Window().TempContactsPage();
+    temp->Logic().Load(list.toStdString(), {0, 1, 2}, true);
+    UiHarness::WaitFor([&] { return !temp->Logic().Loading() && !temp->Filling(); });
+    temp->Logic().MarkCalled(3, 1, u"");
+    temp->Logic().SetTicked(1, true);
+    h.Window().SelectPage(3);
+    ok = Save(&h.Window(), folder + "/call-list.png") && ok;
+    h.Window().SelectPage(0);
+    QFile::remove(list);
 
     h.Receive(box, FixedCallerFrame("013800138000"));
     QWidget* call = UiHarness::TopWindow(QStringLiteral("CCallInUI"));

@@ -1,0 +1,95 @@
+#pragma once
+// Call lists from Excel workbooks (the temporary contacts): how a workbook's first sheet becomes
+// a list of entries, how an entry's status goes back into the workbook, and how an entry's status
+// is shown. The page, the command-line forms and the tests all go through these.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+namespace tvk {
+
+// The columns the user chose, 0-based ("A" is 0); the remark column may be left out (-1).
+struct CallListColumns {
+    int name = -1;
+    int number = -1;
+    int remark = -1;
+};
+
+// Where the status code and the mark text of an entry live: columns CV and CW.
+inline constexpr int kStatusColumn = 99;
+inline constexpr int kMarkColumn = 100;
+
+// The column of a letter as the import dialog takes it: the first character, upper-cased, minus
+// 'A' ("b" -> 1); an empty text gives -1.
+int ColumnFromLetters(const std::u16string& letters);
+
+// The --columns of the command line: "A,B,C" -> name, number and remark columns (letters A to
+// Z, either case); the remark may be left out. An error for anything else.
+Result<CallListColumns> ParseColumnList(const std::string& text);
+
+// The status label of an entry as drawn: its text, colour (0xRRGGBB, 0 when there is no status
+// text) and whether the called icon "call_type_mobile_out.png" shows.
+struct StatusLook {
+    std::u16string label;
+    uint32_t colour = 0;
+    bool icon = false;
+};
+
+// One entry of the list (CItemContactTemp): a row of the sheet that has a number.
+struct TempContact {
+    int row = 0;  // sheet row, 0-based; shown as row + 1
+    std::u16string name;
+    std::u16string number;
+    std::u16string remark;
+    std::u16string mark;  // the text in CW
+    int status = 0;       // the code in CV: 0 not yet contacted ... 4 blacklist
+    StatusLook look;
+    bool ticked = false;
+};
+
+// "未联系", "已联系", "未接通", "再联系", "黑名单" for codes 0 to 4; "" for other codes.
+std::u16string StatusText(int code);
+// #FF0000 for the blacklist (4), #0099FF for every other code.
+uint32_t StatusColour(int code);
+// A name of seven or more characters: its first seven and "...".
+std::u16string ShortName(const std::u16string& name);
+// A mark of twelve or more characters: its first twelve and "...".
+std::u16string ShortMark(const std::u16string& mark);
+
+// How an entry looks when the list is loaded: codes 2 to 4 show their text in their colour (0
+// and 1 none, colour 0), then the mark; the label is set only when there is a mark or the code
+// is above 1; any code above 0 shows the icon.
+StatusLook LookAtLoad(int status, const std::u16string& mark);
+// After a status was written back (mark as called): the code's text and the mark; the label
+// changes only when there is a mark or the code is above 0 (`look` is kept otherwise).
+StatusLook LookAfterWriteBack(const StatusLook& look, int code, const std::u16string& mark);
+// A status chosen from the entry's menu (1 to 4): its text in its colour, and the icon.
+StatusLook LookFromMenu(int code);
+
+// Why a workbook could not be read, as the user is told ("无法读取表格 名单.xls：文件不存在") and as
+// the log and the command line give the details.
+struct CallListError {
+    std::u16string notice;
+    std::string detail;
+    bool missing = false;  // there is no file at the path
+};
+
+// The entries of the workbook at `path`, read by the rule of the list: a text cell gives its
+// text, a number cell its number without decimals ("%.0f", so 13800138000 stays digits), any
+// other cell nothing; the status (CV) a number, 0 for anything else or anything not above 0;
+// the mark (CW) only from a text cell. Rows without a number are left out; every other row is
+// an entry, a heading row included.
+Result<std::vector<TempContact>> ReadCallList(const std::string& path, const CallListColumns& columns,
+                                              CallListError* error = nullptr);
+
+// The write-back of a status: the code into CV (unless 0) and the text into CW (unless empty)
+// of sheet row `row`, then the workbook saved in place. A workbook that cannot be opened shows
+// "写入表格失败，请关闭文件再重新保存", one that cannot be saved "备注失败，请在使用期间关闭打开的EXCEL文件";
+// either returns false. `detail` (when given) gets the reason for the log.
+bool WriteBackStatus(const std::string& path, int row, int code, const std::u16string& text,
+                     const std::function<void(const std::u16string&)>& notice, std::string* detail = nullptr);
+
+}  // namespace tvk

@@ -1,0 +1,205 @@
+#include "app/temp_contacts.h"
+
+#include "app/main_window.h"
+#include "common/log.h"
+#include "common/text.h"
+#include "contacts/name_index.h"
+
+namespace tvk {
+namespace {
+
+constexpr std::u16string_view kSection = u"selection_tempcontacts";
+
+}  // namespace
+
+struct TempContacts::LoadResult {
+    std::vector<TempContact> entries;
+    bool ok = false;
+    CallListError error;
+};
+
+TempContacts::TempContacts(CMainWndUI& hub) : hub_(hub) {}
+
+TempContacts::~TempContacts() {
+    *alive_ = false;
+    JoinWorker();
+}
+
+void TempContacts::JoinWorker() {
+    if (worker_.joinable())
+        worker_.join();
+}
+
+std::optional<CallListColumns> TempContacts::CheckImport(const std::u16string& name,
+                                                         const std::u16string& number,
+                                                         const std::u16string& remark) {
+    CallListColumns c{ColumnFromLetters(name), ColumnFromLetters(number), ColumnFromLetters(remark)};
+    if (c.name < 0 || c.number < 0) {
+        hub_.Notice(u"输入错误的联系人和号码所在列");
+        return std::nullopt;
+    }
+    return c;
+}
+
+void TempContacts::ImportChosen(const std::string& path, const std::u16string& name,
+                                const std::u16string& number, const std::u16string& remark) {
+    if (!path.empty()) {
+        Load(path, {ColumnFromLetters(name), ColumnFromLetters(number), ColumnFromLetters(remark)}, true);
+    }
+    hub_.SetValue(kSection, u"key_file", U16(path));
+    hub_.SetValue(kSection, u"key_name", name);
+    hub_.SetValue(kSection, u"key_phone", number);
+    hub_.SetValue(kSection, u"key_remark", remark);
+}
+
+void TempContacts::LoadSaved() {
+    const std::u16string file = hub_.GetValue(kSection, u"key_file");
+    const std::u16string name = hub_.GetValue(kSection, u"key_name");
+    const std::u16string number = hub_.GetValue(kSection, u"key_phone");
+    const std::u16string remark = hub_.GetValue(kSection, u"key_remark");
+    // The remark letter is optional for an import but needed for the reload.
+    if (file.empty() || name.empty() || number.empty() || remark.empty())
+        return;
+    const CallListColumns columns{ColumnFromLetters(name), ColumnFromLetters(number),
+                                  ColumnFromLetters(remark)};
+    if (columns.name >= 0 && columns.number >= 0)
+        Load(U8(file), columns, false);
+}
+
+void TempContacts::Load(const std::string& path, const CallListColumns& columns, bool tellFailure) {
+    const int generation = ++generation_;
+    loading_ = true;
+    // A load still reading finishes first (its list is dropped when it arrives).
+    JoinWorker();
+    MessageLoop& loop = hub_.Loop();
+    worker_ = std::thread([this, &loop, alive = alive_, generation, path, columns, tellFailure] {
+        auto result = std::make_shared<LoadResult>();
+        auto read = ReadCallList(path, columns, &result->error);
+        result->ok = read.ok();
+        if (read)
+            result->entries = std::move(*read);
+        loop.post([this, alive, generation, path, columns, tellFailure, result] {
+            if (*alive)
+                OnLoaded(generation, path, columns, tellFailure, result);
+        });
+    });
+}
+
+void TempContacts::OnLoaded(int generation, const std::string& path, const CallListColumns& columns,
+                            bool tellFailure, std::shared_ptr<LoadResult> result) {
+    if (generation != generation_)
+        return;
+    loading_ = false;
+    if (!result->ok) {
+        // A file that is not there is not news (the list stays as it was); any other failure is
+        // told when the user asked for the file.
+        if (tellFailure && !result->error.missing)
+            hub_.Notice(result->error.notice);
+        return;
+    }
+    // The list and the file it is written back into change together; an empty sheet empties
+    // the list, so that no entry of an earlier file is ever marked in this one.
+    path_ = path;
+    columns_ = columns;
+    entries_ = std::move(result->entries);
+    allTicked_ = false;
+    if (view_)
+        view_->OnListLoaded();
+}
+
+bool TempContacts::Dial(size_t index, bool viaPhone) {
+    if (index >= entries_.size())
+        return false;
+    const TempContact entry = entries_[index];
+    if (!hub_.DialFromList(entry.name, entry.number, viaPhone))
+        return false;
+    MarkCalled(entry.row, 1, u"");
+    return true;
+}
+
+bool TempContacts::MarkCalled(int row, int code, const std::u16string& text) {
+    size_t i = 0;
+    while (i < entries_.size() && entries_[i].row != row)
+        ++i;
+    if (i == entries_.size())
+        return false;
+    if (!WriteBackStatus(path_, row, code, text, [this](const std::u16string& n) { hub_.Notice(n); }))
+        return false;
+    TempContact& e = entries_[i];
+    if (code != 0) {
+        e.status = code;
+        e.mark = text;
+    }
+    e.look = LookAfterWriteBack(e.look, code, text);
+    if (view_)
+        view_->OnEntryChanged(i);
+    return true;
+}
+
+void TempContacts::ChooseStatus(size_t index, int item) {
+    if (index >= entries_.size() || item < 1 || item > 4)
+        return;
+    TempContact& e = entries_[index];
+    e.status = item;
+    e.mark.clear();
+    e.look = LookFromMenu(item);
+    if (view_)
+        view_->OnEntryChanged(index);
+}
+
+void TempContacts::SetTicked(size_t index, bool ticked) {
+    if (index >= entries_.size())
+        return;
+    entries_[index].ticked = ticked;
+    if (view_)
+        view_->OnEntryChanged(index);
+}
+
+bool TempContacts::TickAll() {
+    allTicked_ = !allTicked_;
+    for (TempContact& e : entries_)
+        e.ticked = allTicked_;
+    if (view_)
+        view_->OnTicksChanged();
+    return allTicked_;
+}
+
+bool TempContacts::AddTickedToContacts() {
+    std::vector<CTvkDataContact> contacts;
+    for (const TempContact& e : entries_) {
+        if (!e.ticked)
+            continue;
+        // Names and numbers come back with the characters another program escaped.
+        auto unescape = [](const std::u16string& s) {
+            return ReplaceAll(ReplaceAll(s, u"<*_*>", u"+"), u"<*0*>", u"&");
+        };
+        CTvkDataContact c;
+        c.name = unescape(e.name);
+        c.phone = unescape(e.number);
+        c.other = e.remark;
+        c.nameindex = NameIndex(c.name);
+        contacts.push_back(std::move(c));
+    }
+    if (contacts.empty()) {
+        hub_.Notice(u"请选择要保存的联系人");
+        return false;
+    }
+    return hub_.AddContactsBatch(contacts);
+}
+
+std::optional<TempContacts::Recipients> TempContacts::TickedRecipients() {
+    Recipients r;
+    for (const TempContact& e : entries_) {
+        if (e.ticked) {
+            r.names.push_back(e.name);
+            r.numbers.push_back(e.number);
+        }
+    }
+    if (r.numbers.empty()) {
+        hub_.Notice(u"请先选择要发送的联系人");
+        return std::nullopt;
+    }
+    return r;
+}
+
+}  // namespace tvk

@@ -1,0 +1,77 @@
+#pragma once
+// CCPageContactsTemporary: the temporary contacts page (skin main_area3.ui): "ButtonInport"
+// with its import dialog and file chooser, "ButtonSend", "ButtonAdd", the tick-all box and the
+// list of the call list's entries. The rules live in the hub's TempContacts; the page draws the
+// entries, fills the list in batches and forwards clicks.
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "app/temp_contacts.h"
+#include "ui/temp_contact_delegate.h"
+
+class QCheckBox;
+class QListView;
+
+namespace Ui {
+class PageContactsTempSkin;
+}
+
+namespace tvk {
+
+class CImportExcel;
+class CMainWndUI;
+class CTempMenu;
+class TempContactModel;
+
+class CCPageContactsTemporary : public QWidget, private TempContacts::View {
+    Q_OBJECT
+  public:
+    // Entries handed to the list per turn of the event loop.
+    static constexpr int kBatch = 500;
+    CCPageContactsTemporary(CMainWndUI& hub, QWidget* mainWindow, QWidget* parent);
+    ~CCPageContactsTemporary() override;
+
+    TempContacts& Logic() { return *logic_; }
+    TempContactModel* Model() const { return model_; }
+    QListView* List() const { return list_; }
+    // The import dialog when it is open.
+    CImportExcel* ImportDialog() const;
+    // The status menu of an entry, opened at `globalPos`.
+    CTempMenu* OpenStatusMenu(int index, const QPoint& globalPos);
+    // A new list is still being handed to the view.
+    bool Filling() const { return filling_; }
+
+  signals:
+    // Every entry of load `generation` is in the list.
+    void loaded(int generation);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void OnListLoaded() override;
+    void OnEntryChanged(size_t index) override;
+    void OnTicksChanged() override;
+
+    void BuildList();
+    void AnchorSkin();
+    // The column headings stand over the columns of the entries.
+    void PlaceHeadings();
+    void OpenImport();
+    void Import(const QString& name, const QString& number, const QString& remark);
+    void NextBatch(int generation);
+    void OnPart(int row, TempContactDelegate::Part part, const QPoint& globalPos);
+    void SendToTicked();
+
+    CMainWndUI& hub_;
+    QWidget* mainWindow_;
+    std::unique_ptr<Ui::PageContactsTempSkin> ui_;
+    std::unique_ptr<TempContacts> logic_;
+    TempContactModel* model_ = nullptr;
+    QListView* list_ = nullptr;
+    QPointer<CImportExcel> import_;
+    bool filling_ = false;
+};
+
+}  // namespace tvk

@@ -1,0 +1,64 @@
+#pragma once
+// Workbook: the first worksheet of an Excel call list (.xlsx or .xls), read whole, and written
+// back a cell at a time without disturbing the rest of the file. In an .xlsx only the sheet's own
+// XML part is rewritten (every other part of the archive is copied as stored); in an .xls only
+// the sheet's records in the Workbook stream change (every other stream is copied as it was).
+// A save goes to a temporary file in the same folder, which replaces the original only once it
+// is complete, so a failure or a crash never leaves a damaged workbook.
+//
+// Rows and columns count from 0. Every way a file can be wrong ends in a WorkbookError with its
+// code; hostile files meet the limits of workbook/limits.h.
+#include <string>
+#include <vector>
+
+#include "workbook/cell_grid.h"
+#include "workbook/cell_write.h"
+#include "workbook/workbook_error.h"
+#include "workbook/xlsx_reader.h"
+
+namespace tvk {
+
+enum class WorkbookFormat { kXls, kXlsx };
+
+// The format a path asks for: .xlsx when its last character is "x" or "X", else .xls.
+WorkbookFormat FormatForPath(const std::string& path);
+
+class Workbook {
+  public:
+    // Reads the file at `path` in the format its name asks for.
+    static WorkbookResult<Workbook> Open(const std::string& path);
+    // The same from bytes in memory.
+    static WorkbookResult<Workbook> FromBytes(std::string bytes, WorkbookFormat format);
+
+    WorkbookFormat Format() const { return format_; }
+    const std::string& SheetName() const { return sheetName_; }
+    // One past the last row that holds a cell; 0 for an empty sheet.
+    int LastRow() const { return static_cast<int>(cells_.LastRow()); }
+    CellType Type(int row, int col) const;
+    // The text of a text cell (UTF-8); "" for any other cell.
+    std::string ReadText(int row, int col) const;
+    // The value of a number cell; 0 for any other cell.
+    double ReadNumber(int row, int col) const;
+
+    // A write changes the cell at once and the file at the next Save.
+    WorkbookStatus WriteNumber(int row, int col, double value);
+    WorkbookStatus WriteText(int row, int col, const std::string& text);
+
+    // The file's bytes with the writes applied.
+    WorkbookResult<std::string> Serialize() const;
+    // Puts the file with the writes in place of the file at `path`.
+    WorkbookStatus Save(const std::string& path) const;
+
+  private:
+    Workbook() = default;
+    WorkbookStatus Write(CellWrite write);
+
+    WorkbookFormat format_ = WorkbookFormat::kXlsx;
+    std::string bytes_;  // the file as read
+    std::string sheetName_;
+    XlsxLayout xlsx_;
+    CellGrid cells_;
+    std::vector<CellWrite> writes_;
+};
+
+}  // namespace tvk

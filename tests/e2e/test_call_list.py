@@ -1,0 +1,192 @@
+"""Call lists from the command line: --call-list prints the entries a workbook holds, and
+--mark-called writes status 1 into column CV of one entry. Independent readers check every
+write: openpyxl (.xlsx), xlrd (.xls) and LibreOffice (both, converted to CSV) see the mark and
+every other cell, sheet, style and formula as before."""
+import csv
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import tempfile
+import unittest
+
+import openpyxl
+import xlrd
+
+from harness import DIALER, DialerTestCase
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "workbook")
+CV = 100  # 1-based column of the status
+
+ENTRIES = [
+    "1\t姓名\t电话\t备注\t0",
+    "2\t张三\t13800138000\t老客户\t0",
+    "4\t王五\t13900139000\t\t0",
+    "5\t欧阳娜娜娜娜娜娜\t010-62345678\t长名字\t2",
+    "7\t孙七\t13700137000\t最后一行\t4",
+]
+
+
+def xlsx_snapshot(path):
+    """Every cell of every sheet with its value (formulas as written) and style, and the merges."""
+    book = openpyxl.load_workbook(path)
+    out = {}
+    for ws in book.worksheets:
+        for row in ws.iter_rows():
+            for c in row:
+                if c.value is None and not c.has_style:
+                    continue
+                out[(ws.title, c.coordinate)] = (c.value, c.font.b, c.fill.fgColor.rgb, c.number_format)
+        out[(ws.title, "merged")] = sorted(str(r) for r in ws.merged_cells.ranges)
+        out[(ws.title, "width A")] = ws.column_dimensions["A"].width
+    out["sheets"] = book.sheetnames
+    return out
+
+
+def xls_snapshot(path):
+    """Every cell of every sheet with its type, value and format record, and the merges."""
+    book = xlrd.open_workbook(path, formatting_info=True)
+    out = {"sheets": book.sheet_names()}
+    for sheet in book.sheets():
+        for r in range(sheet.nrows):
+            for c in range(sheet.ncols):
+                cell = sheet.cell(r, c)
+                if cell.ctype == xlrd.XL_CELL_EMPTY:
+                    continue
+                out[(sheet.name, r, c)] = (cell.ctype, cell.value, sheet.cell_xf_index(r, c))
+        out[(sheet.name, "merged")] = sorted(sheet.merged_cells)
+    return out
+
+
+class CallListCommands(DialerTestCase):
+    def copy(self, name, as_name=None):
+        path = os.path.join(self.tmp, as_name or name)
+        shutil.copyfile(os.path.join(FIXTURES, name), path)
+        return path
+
+    def cli(self, *args, preexec_fn=None):
+        return subprocess.run([DIALER, *args], env=self.env(), capture_output=True, text=True, timeout=60,
+                              preexec_fn=preexec_fn)
+
+    def mark(self, path, row):
+        r = self.cli("--mark-called", path, str(row))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return r
+
+    def test_call_list_prints_the_entries(self):
+        for name, as_name in [("list.xlsx", None), ("list.xls", None), ("list.xlsx", "LIST.XLSX")]:
+            path = self.copy(name, as_name)
+            r = self.cli("--call-list", path, "--columns", "a,B,C")
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout.splitlines(), ENTRIES, name)
+        # Without a remark column; the name column may be any letter.
+        r = self.cli("--call-list", self.copy("lo_list.xls"), "--columns", "C,B")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("6\t公式\t13800138001\t\t0", r.stdout.splitlines())  # a formula's last result
+
+    def test_bad_files_and_options(self):
+        for name, reason in [("not_a_workbook.xls", "该文件不是Excel表格"), ("xls_named.xlsx", "该文件不是Excel表格"),
+                             ("xlsx_named.xls", "该文件不是Excel表格"), ("encrypted.xls", "表格设有密码"),
+                             ("big_row.xlsx", "表格太大"), ("zip_bomb.xlsx", "表格太大"),
+                             ("cyclic_chain.xls", "表格已损坏")]:
+            r = self.cli("--call-list", self.copy(name), "--columns", "A,B")
+            self.assertEqual(r.returncode, 1, name)
+            self.assertEqual(r.stdout, "", name)
+            self.assertIn("无法读取表格 %s：%s" % (name, reason), r.stderr, name)
+        r = self.cli("--call-list", os.path.join(self.tmp, "missing.xlsx"), "--columns", "A,B")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("文件不存在", r.stderr)
+        for bad in (["--call-list", "x.xls"], ["--call-list", "x.xls", "--columns", "1,2"],
+                    ["--mark-called", "x.xls"], ["--mark-called", "x.xls", "0"]):
+            r = self.cli(*bad)
+            self.assertEqual(r.returncode, 2, bad)
+
+    def test_mark_called_in_xlsx_as_openpyxl_sees_it(self):
+        path = self.copy("list.xlsx")
+        before = xlsx_snapshot(path)
+        for row in (4, 7, 2, 2):  # -3 becomes 1, the last row, a row twice
+            self.mark(path, row)
+        after = xlsx_snapshot(path)
+        for row in (2, 4, 7):
+            key = ("名单", "CV%d" % row)
+            self.assertEqual(after[key][0], 1)
+            # A new cell has the default look; a cell that was there keeps its own.
+            self.assertEqual(after.pop(key)[1:], before.pop(key, (None, False, "00000000", "General"))[1:])
+        self.assertEqual(after, before)
+        r = self.cli("--call-list", path, "--columns", "A,B,C")
+        self.assertIn("4\t王五\t13900139000\t\t1", r.stdout.splitlines())
+
+    def test_mark_called_in_xls_as_xlrd_sees_it(self):
+        for name in ("list.xls", "lo_list.xls"):
+            path = self.copy(name)
+            before = xls_snapshot(path)
+            for row in (4, 7, 2, 2):
+                self.mark(path, row)
+            after = xls_snapshot(path)
+            for row in (2, 4, 7):
+                key = ("名单", row - 1, CV - 1)
+                self.assertEqual(after[key][:2], (xlrd.XL_CELL_NUMBER, 1.0), name)
+                old = before.pop(key, None)
+                new = after.pop(key)
+                if old is not None:
+                    self.assertEqual(new[2], old[2], "%s keeps the cell's format" % name)
+            self.assertEqual(after, before, name)
+
+    def test_libreoffice_sees_the_marks_and_nothing_else(self):
+        profile = tempfile.mkdtemp(prefix="tvk-lo-", dir=self.tmp)
+        def to_csv(path):
+            out = os.path.join(self.tmp, "csv")
+            subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + profile, "--convert-to",
+                            "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", out, path],
+                           check=True, capture_output=True, timeout=120, start_new_session=True)
+            name = os.path.splitext(os.path.basename(path))[0] + ".csv"
+            with open(os.path.join(out, name), encoding="utf-8") as f:
+                return [row + [""] * (CV + 1 - len(row)) for row in csv.reader(f)]
+        for name in ("list.xlsx", "list.xls", "lo_list.xlsx", "special.xlsx"):
+            original = self.copy(name, "original_" + name)
+            path = self.copy(name)
+            self.mark(path, 2)
+            self.mark(path, 7)
+            before, after = to_csv(original), to_csv(path)
+            for row in (2, 7):
+                self.assertEqual(after[row - 1][CV - 1], "1", name)
+                after[row - 1][CV - 1] = before[row - 1][CV - 1]
+            self.assertEqual(after, before, name)
+
+    def test_a_failed_save_leaves_the_file_as_it_was(self):
+        # Two ways to make saving fail that do not depend on who runs the test (root ignores file
+        # modes): a file size limit, which stops the new .xlsx half-way (an .xls is read through
+        # a memory file that the limit would stop first); and a name so long that the temporary
+        # file beside it cannot be created.
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, resource.RLIM_INFINITY))
+        cases = [(self.copy("list.xlsx"), limit_file_size), (self.copy("list.xls", "x" * 246 + ".xls"), None)]
+        for path, preexec in cases:
+            with open(path, "rb") as f:
+                original = f.read()
+            r = self.cli("--mark-called", path, "2", preexec_fn=preexec)
+            self.assertEqual(r.returncode, 1, r.stderr)
+            self.assertIn("备注失败，请在使用期间关闭打开的EXCEL文件", r.stderr)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), original, path)
+            self.assertEqual([n for n in os.listdir(self.tmp) if n.startswith(".")], [], "no temporary file left")
+        r = self.cli("--mark-called", os.path.join(self.tmp, "gone.xls"), "2")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("写入表格失败，请关闭文件再重新保存", r.stderr)
+        r = self.cli("--mark-called", self.copy("list.xls"), "8")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("no row 8", r.stderr)
+
+    def test_runs_beside_a_running_instance(self):
+        dialer = self.start_dialer()
+        r = self.cli("--call-list", self.copy("list.xls"), "--columns", "A,B,C")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout.splitlines(), ENTRIES)
+        self.assertEqual(dialer.count("show its window"), 0)
+        self.assertIsNone(dialer.proc.poll())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,299 @@
+// The temporary contacts page on the real main window: the import dialog and its refusal, a
+// list loaded from a workbook, dialling an entry and its mark in the workbook, the status menu,
+// ticks, "ButtonAdd" and "ButtonSend", and the reload at the next start.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/call_list.h"
+#include "common/text.h"
+#include "ui/import_excel.h"
+#include "ui/page_contacts_temporary.h"
+#include "ui/temp_contact_model.h"
+#include "ui/temp_menu.h"
+#include "ui/tvk_dialer.h"
+#include "ui_harness.h"
+#include "workbook/workbook.h"
+
+namespace tvk::test {
+
+class TempContactsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<UiHarness> h_;
+    std::unique_ptr<QTemporaryDir> files_;  // the workbooks, apart from the program's folders
+    QStringList chosen_;                    // what the file chooser was asked for (its folder), in order
+    QStringList filters_;                   // the last file chooser's filters
+    QString selectedFilter_;
+
+    CCPageContactsTemporary* Page() { return h_->Window().TempContactsPage(); }
+    TempContactModel* Model() { return Page()->Model(); }
+    QVariant Data(int row, int role) { return Model()->data(Model()->index(row), role); }
+    bool Settled() {
+        return h_->WaitFor([&] { return !Page()->Logic().Loading() && !Page()->Filling(); });
+    }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    std::string Fixture(const char* name) {
+        const std::string target = files_->path().toStdString() + "/" + name;
+        std::filesystem::copy_file(std::string(TVK_WORKBOOK_FIXTURES) + "/" + name, target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return target;
+    }
+    void Click(const char* name) {
+        QTest::mouseClick(Page()->findChild<QAbstractButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    void ClickEntry(int row, TempContactDelegate::Part part) {
+        QListView* list = Page()->List();
+        const QModelIndex index = Model()->index(row);
+        list->scrollTo(index);
+        const QPoint at = TempContactDelegate::PartRect(list->visualRect(index), part).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    // Answers the file chooser that opens next: notes its folder and filters, then types `path`
+    // into its file name field and presses "打开" ("" cancels). It answers that one chooser only,
+    // so a later import's chooser is left to the next answer.
+    void AnswerChooser(const QString& path) {
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll, path] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!path.isEmpty() && !name)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            chosen_ << chooser->directory().absolutePath();
+            filters_ = chooser->nameFilters();
+            selectedFilter_ = chooser->selectedNameFilter();
+            if (path.isEmpty()) {
+                chooser->reject();
+                return;
+            }
+            name->setText(path);
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        poll->start(20);
+    }
+    CImportExcel* OpenImport() {
+        h_->Window().SelectPage(3);
+        Click("ButtonInport");
+        return Page()->ImportDialog();
+    }
+    // Imports `path` through the dialog with the letters given.
+    void Import(const std::string& path, const QString& name = "A", const QString& number = "B",
+                const QString& remark = "C") {
+        CImportExcel* dialog = OpenImport();
+        QVERIFY(dialog);
+        dialog->findChild<QComboBox*>("ComboName")->setCurrentText(name);
+        dialog->findChild<QComboBox*>("ComboNumber")->setCurrentText(number);
+        dialog->findChild<QComboBox*>("ComboRemark")->setCurrentText(remark);
+        AnswerChooser(QString::fromStdString(path));
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonSave"), Qt::LeftButton);
+        QVERIFY(Settled());
+    }
+    std::u16string Ini(const char16_t* key) { return h_->Hub().GetValue(u"selection_tempcontacts", key); }
+
+  private slots:
+    void init() {
+        files_ = std::make_unique<QTemporaryDir>();
+        h_ = std::make_unique<UiHarness>();
+        h_->Start();
+        chosen_.clear();
+    }
+    void cleanup() {
+        qDeleteAll(findChildren<QTimer*>());  // answers no chooser opened
+        h_.reset();
+        files_.reset();
+    }
+
+    void importWithWrongColumnLettersIsRefused() {
+        CImportExcel* dialog = OpenImport();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("导入联系人"));
+        Click("ButtonInport");  // one dialog at a time
+        QCOMPARE(UiHarness::Windows(QStringLiteral("CImportExcel")).size(), 1);
+        dialog->findChild<QComboBox*>("ComboNumber")->setCurrentText(QString());
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonSave"), Qt::LeftButton);
+        QCOMPARE(h_->NoticeText(), QStringLiteral("输入错误的联系人和号码所在列"));
+        QTest::qWait(100);
+        QVERIFY(!QApplication::activeModalWidget());  // no file chooser
+        QVERIFY(Ini(u"key_phone").empty());
+        QVERIFY(h_->WaitFor([&] { return !Page()->ImportDialog(); }));  // the dialog closed
+        // "ButtonCancel" closes without importing.
+        dialog = OpenImport();
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonCancel"), Qt::LeftButton);
+        QVERIFY(h_->WaitFor([&] { return !Page()->ImportDialog(); }));
+        QVERIFY(chosen_.isEmpty());
+    }
+
+    void aListLoadsFromTheChosenWorkbook() {
+        const std::string path = Fixture("list.xlsx");
+        Import(path);
+        QCOMPARE(chosen_.size(), 1);
+        QCOMPARE(chosen_.front(), QDir(QString::fromStdString(h_->Documents())).absolutePath());
+        QCOMPARE(filters_, QStringList({"All (*.*)", "Xls (*.xls)", "Xlsx (*.xlsx)"}));
+        QCOMPARE(selectedFilter_, QStringLiteral("All (*.*)"));
+        QCOMPARE(Model()->rowCount(), 5);
+        QCOMPARE(Data(0, TempContactModel::kRowRole).toInt(), 1);
+        QCOMPARE(Data(0, TempContactModel::kNumberRole).toString(), QStringLiteral("电话"));
+        QCOMPARE(Data(1, TempContactModel::kNumberRole).toString(), QStringLiteral("13800138000"));
+        QCOMPARE(Data(2, TempContactModel::kRowRole).toInt(), 4);  // row 3 has no number
+        QCOMPARE(Data(3, TempContactModel::kNameRole).toString(), QStringLiteral("欧阳娜娜娜娜娜..."));
+        QCOMPARE(Data(3, TempContactModel::kLabelRole).toString(), QStringLiteral("未接通 已回访"));
+        QCOMPARE(Data(4, TempContactModel::kLabelRole).toString(), QStringLiteral("黑名单"));
+        QCOMPARE(Data(4, TempContactModel::kColourRole).value<QColor>(), QColor(0xFF, 0, 0));
+        QCOMPARE(Data(4, TempContactModel::kIconRole).toString(), QStringLiteral("call_type_mobile_out.png"));
+        QCOMPARE(Data(1, TempContactModel::kIconRole).toString(), QString());
+        QCOMPARE(Ini(u"key_file"), U16(path));
+        // The next import starts in the folder of this one; cancelling it forgets the file.
+        Import("");
+        QCOMPARE(chosen_.back(), files_->path());
+        QCOMPARE(Ini(u"key_file"), u"");
+        QCOMPARE(Model()->rowCount(), 5);
+    }
+
+    void diallingAnEntryMarksItInTheWorkbook() {
+        const std::string path = Fixture("list.xls");
+        Import(path);
+        auto box = h_->PlugReady(5, 1, "010");
+        ClickEntry(2, TempContactDelegate::kCallTel);  // 王五, row 4
+        QVERIFY(h_->WaitFor([&] { return Data(2, TempContactModel::kStatusRole).toInt() == 1; }));
+        QCOMPARE(Data(2, TempContactModel::kLabelRole).toString(), QStringLiteral("已联系"));
+        QCOMPARE(Data(2, TempContactModel::kIconRole).toString(), QStringLiteral("call_type_mobile_out.png"));
+        h_->WaitFrames(box, 2);
+        auto book = Workbook::Open(path);
+        QVERIFY(book.ok());
+        QCOMPARE(book->ReadNumber(3, kStatusColumn), 1.0);
+        // A dial that does not start marks nothing.
+        h_->Unplug(box);
+        ClickEntry(1, TempContactDelegate::kCallMobile);
+        QCOMPARE(h_->NoticeText(), QStringLiteral("请先连接设备后再拨打电话"));
+        QCOMPARE(Data(1, TempContactModel::kStatusRole).toInt(), 0);
+        book = Workbook::Open(path);
+        QCOMPARE(book->ReadNumber(1, kStatusColumn), 0.0);
+    }
+
+    void theStatusMenuChangesTheLabelOnly() {
+        const std::string path = Fixture("list.xlsx");
+        Import(path);
+        const std::string before = Bytes(path);
+        CTempMenu* menu = Page()->OpenStatusMenu(1, QPoint(100, 100));
+        QVERIFY(menu);
+        menu->Item("menu_4")->trigger();
+        QCOMPARE(Data(1, TempContactModel::kLabelRole).toString(), QStringLiteral("黑名单"));
+        QCOMPARE(Data(1, TempContactModel::kColourRole).value<QColor>(), QColor(0xFF, 0, 0));
+        QCOMPARE(Data(1, TempContactModel::kStatusRole).toInt(), 4);
+        menu = Page()->OpenStatusMenu(3, QPoint(100, 100));
+        menu->Item("menu_0")->trigger();  // no change
+        QCOMPARE(Data(3, TempContactModel::kLabelRole).toString(), QStringLiteral("未接通 已回访"));
+        QVERIFY(Bytes(path) == before);
+        // The status label opens the menu too.
+        ClickEntry(2, TempContactDelegate::kStatus);
+        QVERIFY(h_->WaitFor([] { return !UiHarness::Windows(QStringLiteral("CTempMenu")).isEmpty(); }));
+        UiHarness::TopWindow(QStringLiteral("CTempMenu"))->close();
+    }
+
+    void buttonAddCopiesTickedEntriesOnce() {
+        Import(Fixture("list.xlsx"));
+        Click("ButtonAdd");
+        QCOMPARE(h_->NoticeText(), QStringLiteral("请选择要保存的联系人"));
+        ClickEntry(1, TempContactDelegate::kCheck);
+        ClickEntry(4, TempContactDelegate::kCheck);
+        QVERIFY(Data(1, TempContactModel::kTickedRole).toBool());
+        Click("ButtonAdd");
+        QCOMPARE(h_->NoticeText(), QStringLiteral("批量添加联系人成功"));
+        Click("ButtonAdd");
+        QCOMPARE(h_->Scalar("select count(*) from table_contact"), std::string("2"));
+        QCOMPARE(
+            h_->Scalar("select group_concat(name, ',') from (select name from table_contact order by phone)"),
+            std::string("孙七,张三"));
+    }
+
+    void tickAllAndSend() {
+        Import(Fixture("list.xls"));
+        Click("ButtonSend");
+        QCOMPARE(h_->NoticeText(), QStringLiteral("请先选择要发送的联系人"));
+        auto* all = Page()->findChild<QCheckBox*>(QStringLiteral("CheckBoxAll"));
+        QTest::mouseClick(all, Qt::LeftButton);
+        QVERIFY(all->isChecked());
+        for (int row = 0; row < Model()->rowCount(); ++row)
+            QVERIFY(Data(row, TempContactModel::kTickedRole).toBool());
+        Click("ButtonSend");
+        // "新建短信" gets every ticked entry, one tile per number, and the ticks turn over once.
+        QWidget* sms = UiHarness::TopWindow(QStringLiteral("CSmsNew"));
+        QVERIFY(sms);
+        QSet<QString> numbers;
+        for (int row = 0; row < Model()->rowCount(); ++row)
+            numbers.insert(Data(row, TempContactModel::kNumberRole).toString());
+        QCOMPARE(sms->findChild<QListWidget*>("TileLayoutList")->count(), numbers.size());
+        QVERIFY(!all->isChecked());
+        QVERIFY(!Data(0, TempContactModel::kTickedRole).toBool());
+        sms->close();
+
+        // An entry's SMS button opens the conversation with its number.
+        ClickEntry(0, TempContactDelegate::kSms);
+        QWidget* conversation = UiHarness::TopWindow(QStringLiteral("CNewSmsDlg"));
+        QVERIFY(conversation);
+        QCOMPARE(conversation->findChild<QLabel*>("userPhone")->text(),
+                 Data(0, TempContactModel::kNumberRole).toString());
+    }
+
+    // In the smallest window every part of an entry stays inside the list, the buttons at its
+    // right edge, and the headings over their columns.
+    void theListFitsTheSmallestWindow() {
+        Import(Fixture("list.xlsx"));
+        h_->Window().resize(TvkDialer::kMinimumSize);
+        QListView* list = Page()->List();
+        QVERIFY(h_->WaitFor([&] { return list->viewport()->width() < TempContactDelegate::kDrawnWidth; }));
+        const QRect entry = list->visualRect(Model()->index(0));
+        QVERIFY(list->viewport()->rect().contains(
+            TempContactDelegate::PartRect(entry, TempContactDelegate::kSms)));
+        QCOMPARE(TempContactDelegate::PartRect(entry, TempContactDelegate::kSms).right(), entry.right() - 12);
+        const auto columns = TempContactDelegate::ColumnsOf(entry);
+        QVERIFY(columns.remark.right() <
+                TempContactDelegate::PartRect(entry, TempContactDelegate::kStatus).left());
+        QCOMPARE(Page()->findChild<QWidget*>("labelHeadNumber")->x(), columns.number.x());
+        QVERIFY(Page()->findChild<QWidget*>("ButtonAdd")->geometry().right() < Page()->width());
+    }
+
+    void theListComesBackAtTheNextStart() {
+        const std::string path = Fixture("lo_list.xlsx");
+        Import(path);
+        h_.reset();
+        h_ = std::make_unique<UiHarness>();
+        // A new documents folder: the keys the last run wrote, written again before the start.
+        h_->Hub().SetValue(u"selection_tempcontacts", u"key_file", U16(path));
+        h_->Hub().SetValue(u"selection_tempcontacts", u"key_name", u"A");
+        h_->Hub().SetValue(u"selection_tempcontacts", u"key_phone", u"B");
+        h_->Hub().SetValue(u"selection_tempcontacts", u"key_remark", u"C");
+        h_->Start();
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 6);
+        QCOMPARE(Data(4, TempContactModel::kNumberRole).toString(), QStringLiteral("13800138001"));
+    }
+};
+
+}  // namespace tvk::test
+
+TVK_UI_TEST_MAIN(tvk::test::TempContactsTest)
+#include "tst_temp_contacts.moc"

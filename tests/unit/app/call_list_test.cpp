@@ -1,0 +1,395 @@
+// The call lists of the temporary contacts page: the reading rule, how an entry's status shows,
+// and the page's rules as the hub runs them (import, dial and mark called, status menu, ticks,
+// copying into the contact book), on real workbooks in a private folder.
+#include "app/call_list.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "../workbook/workbook_fixtures.h"
+#include "app/temp_contacts.h"
+#include "common/text.h"
+#include "support/hub_fixture.h"
+#include "workbook/workbook.h"
+
+namespace tvk {
+namespace {
+
+using test::CopyFixture;
+using test::FixturePath;
+
+// ---- the reading rule ----------------------------------------------------------------------------
+
+class ReadingRule : public testing::TestWithParam<const char*> {};
+
+TEST_P(ReadingRule, EntriesAsTheListShowsThem) {
+    auto entries = ReadCallList(FixturePath(GetParam()), {0, 1, 2});
+    ASSERT_TRUE(entries) << entries.error();
+    const bool calculated =
+        std::string(GetParam()).starts_with("lo_") || std::string(GetParam()) == "list.xls";
+    std::vector<std::u16string> rows;
+    for (const TempContact& e : *entries)
+        rows.push_back(ToU16(e.row + 1) + u"|" + e.name + u"|" + e.number + u"|" + e.remark + u"|" +
+                       ToU16(e.status) + u"|" + e.mark);
+    std::vector<std::u16string> expected = {
+        u"1|姓名|电话|备注|0|",           // the heading row is an entry too
+        u"2|张三|13800138000|老客户|0|",  // a number cell reads as its digits
+        u"4|王五|13900139000||0|",        // row 3 has no number; -3 in CV reads as 0
+        u"5|欧阳娜娜娜娜娜娜|010-62345678|长名字|2|已回访",
+        u"7|孙七|13700137000|最后一行|4|",
+    };
+    // The formula =B2+1 in row 6 lists its last result where a program calculated it.
+    if (calculated && std::string(GetParam()) != "list.xls")
+        expected.insert(expected.begin() + 4, u"6|赵六|13800138001|公式|0|");
+    EXPECT_EQ(rows, expected);
+    // Without a remark column the remark is empty.
+    auto noRemark = ReadCallList(FixturePath(GetParam()), {0, 1, -1});
+    ASSERT_TRUE(noRemark);
+    EXPECT_EQ(noRemark->at(1).remark, u"");
+    // Numbers formatted without decimals in any column ("%.0f").
+    auto byNumber = ReadCallList(FixturePath(GetParam()), {1, 1, kStatusColumn});
+    ASSERT_TRUE(byNumber);
+    EXPECT_EQ(byNumber->at(1).name, u"13800138000");
+    EXPECT_EQ(byNumber->at(2).remark, u"-3");
+}
+
+INSTANTIATE_TEST_SUITE_P(CallList, ReadingRule,
+                         testing::Values("list.xlsx", "list.xls", "lo_list.xlsx", "lo_list.xls"),
+                         [](const testing::TestParamInfo<const char*>& p) {
+                             std::string n = p.param;
+                             std::replace(n.begin(), n.end(), '.', '_');
+                             return n;
+                         });
+
+TEST(CallListRead, BadWorkbooksSayWhy) {
+    struct Case {
+        const char* file;
+        const char16_t* notice;
+    } cases[] = {
+        {"not_a_workbook.xls", u"无法读取表格 not_a_workbook.xls：该文件不是Excel表格"},
+        {"xls_named.xlsx", u"无法读取表格 xls_named.xlsx：该文件不是Excel表格"},
+        {"encrypted.xls", u"无法读取表格 encrypted.xls：表格设有密码，请先取消密码再导入"},
+        {"big_row.xlsx", u"无法读取表格 big_row.xlsx：表格太大"},
+        {"long_record.xls", u"无法读取表格 long_record.xls：表格已损坏"},
+        {"missing.xlsx", u"无法读取表格 missing.xlsx：文件不存在"},
+    };
+    for (const Case& c : cases) {
+        CallListError error;
+        EXPECT_FALSE(ReadCallList(FixturePath(c.file), {0, 1, 2}, &error)) << c.file;
+        EXPECT_EQ(error.notice, c.notice) << c.file;
+        EXPECT_FALSE(error.detail.empty());
+        EXPECT_EQ(error.missing, std::string(c.file) == "missing.xlsx");
+    }
+}
+
+// ---- how a status shows --------------------------------------------------------------------------
+
+TEST(CallListLook, StatusTextsColoursAndCuts) {
+    struct AtLoad {
+        int status;
+        std::u16string mark;
+        std::u16string label;
+        uint32_t colour;
+        bool icon;
+    } atLoad[] = {
+        {0, u"", u"", 0, false},
+        {1, u"", u"", 0, true},  // called: the icon, no text
+        {2, u"", u"未接通", 0x0099FF, true},
+        {3, u"", u"再联系", 0x0099FF, true},
+        {4, u"", u"黑名单", 0xFF0000, true},
+        {5, u"", u"", 0, true},  // no text for codes above 4
+        {2, u"改天", u"未接通 改天", 0x0099FF, true},
+        {0, u"改天", u" 改天", 0, false},
+        {1, u"一二三四五六七八九十一二三", u" 一二三四五六七八九十一二...", 0, true},
+    };
+    for (const AtLoad& c : atLoad) {
+        const StatusLook look = LookAtLoad(c.status, c.mark);
+        EXPECT_EQ(look.label, c.label) << c.status;
+        EXPECT_EQ(look.colour, c.colour) << c.status;
+        EXPECT_EQ(look.icon, c.icon) << c.status;
+    }
+    // Marked called: "已联系"; a code of 0 without a mark leaves the label as it was.
+    const StatusLook before = LookAtLoad(2, u"");
+    EXPECT_EQ(LookAfterWriteBack(before, 1, u"").label, u"已联系");
+    EXPECT_TRUE(LookAfterWriteBack(LookAtLoad(0, u""), 1, u"").icon);
+    EXPECT_EQ(LookAfterWriteBack(before, 0, u"").label, u"未接通");
+    EXPECT_EQ(LookAfterWriteBack(before, 4, u"拒接").label, u"黑名单 拒接");
+    EXPECT_EQ(LookAfterWriteBack(before, 4, u"拒接").colour, 0xFF0000u);
+    EXPECT_EQ(LookFromMenu(3).label, u"再联系");
+    EXPECT_TRUE(LookFromMenu(1).icon);
+
+    EXPECT_EQ(ShortName(u"欧阳娜娜娜娜"), u"欧阳娜娜娜娜");
+    EXPECT_EQ(ShortName(u"欧阳娜娜娜娜娜"), u"欧阳娜娜娜娜娜...");
+    EXPECT_EQ(ShortName(u"欧阳娜娜娜娜娜娜"), u"欧阳娜娜娜娜娜...");
+    EXPECT_EQ(ShortMark(u"一二三四五六七八九十一"), u"一二三四五六七八九十一");
+}
+
+TEST(CallListColumns, LettersToColumns) {
+    EXPECT_EQ(ColumnFromLetters(u"A"), 0);
+    EXPECT_EQ(ColumnFromLetters(u"b"), 1);
+    EXPECT_EQ(ColumnFromLetters(u"Zed"), 25);
+    EXPECT_EQ(ColumnFromLetters(u""), -1);
+    EXPECT_LT(ColumnFromLetters(u"1"), 0);
+    auto three = ParseColumnList("a,B,c");
+    ASSERT_TRUE(three);
+    EXPECT_EQ(three->name, 0);
+    EXPECT_EQ(three->number, 1);
+    EXPECT_EQ(three->remark, 2);
+    auto two = ParseColumnList("C,D");
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->remark, -1);
+    for (const char* bad : {"", "A", "A,B,C,D", "AA,B", "A,,B", "1,2", "A;B"})
+        EXPECT_FALSE(ParseColumnList(bad)) << bad;
+}
+
+// ---- the page as the hub runs it ---------------------------------------------------------------
+
+class TempContactsPage : public test::HubFixture, public TempContacts::View {
+  protected:
+    void SetUp() override {
+        HubFixture::SetUp();
+        page_ = std::make_unique<TempContacts>(*hub_);
+        page_->SetView(this);
+    }
+    void TearDown() override {
+        page_.reset();
+        HubFixture::TearDown();
+    }
+    void OnListLoaded() override { ++loads_; }
+    void OnEntryChanged(size_t index) override { changed_.push_back(index); }
+    void OnTicksChanged() override { ++tickChanges_; }
+
+    std::string Copy(const std::string& fixture) { return CopyFixture(dir_.path(), fixture); }
+    void LoadAndWait(const std::string& path, CallListColumns columns = {0, 1, 2}) {
+        const int before = loads_;
+        page_->Load(path, columns, true);
+        ASSERT_TRUE(Until([&] { return !page_->Loading(); }));
+        EXPECT_EQ(loads_, before + 1);
+    }
+    size_t IndexOfRow(int row) {
+        for (size_t i = 0; i < page_->Entries().size(); ++i) {
+            if (page_->Entries()[i].row == row)
+                return i;
+        }
+        return SIZE_MAX;
+    }
+    // A box ready to dial: connected, phone linked, area code set.
+    std::shared_ptr<test::WireBox> ReadyBox() {
+        auto box = Plug(u"box", 5);  // phone linked (bits 0 and 2)
+        StoreAreaCode(box, "010");
+        box->Clear();
+        return box;
+    }
+    std::u16string Ini(const char16_t* key) { return hub_->GetValue(u"selection_tempcontacts", key); }
+
+    std::unique_ptr<TempContacts> page_;
+    int loads_ = 0, tickChanges_ = 0;
+    std::vector<size_t> changed_;
+};
+
+TEST_F(TempContactsPage, ImportChecksTheLettersAndRemembersTheChoice) {
+    EXPECT_FALSE(page_->CheckImport(u"", u"B", u"C"));
+    EXPECT_EQ(shell_.notices().back(), u"输入错误的联系人和号码所在列");
+    EXPECT_FALSE(page_->CheckImport(u"A", u"1", u""));
+    const size_t notices = shell_.notices().size();
+    auto columns = page_->CheckImport(u"a", u"b", u"");  // the remark is optional
+    ASSERT_TRUE(columns);
+    EXPECT_EQ(columns->name, 0);
+    EXPECT_EQ(columns->number, 1);
+    EXPECT_EQ(columns->remark, -1);
+    EXPECT_EQ(shell_.notices().size(), notices);
+
+    const std::string path = Copy("list.xlsx");
+    page_->ImportChosen(path, u"a", u"b", u"c");
+    ASSERT_TRUE(Until([&] { return loads_ == 1; }));
+    EXPECT_EQ(page_->Entries().size(), 5u);
+    EXPECT_EQ(page_->Path(), path);
+    EXPECT_EQ(Ini(u"key_file"), U16(path));
+    EXPECT_EQ(Ini(u"key_name"), u"a");  // as typed
+    EXPECT_EQ(Ini(u"key_phone"), u"b");
+    EXPECT_EQ(Ini(u"key_remark"), u"c");
+
+    // The next start reads the same list again.
+    TempContacts next(*hub_);
+    next.LoadSaved();
+    ASSERT_TRUE(Until([&] { return !next.Loading(); }));
+    EXPECT_EQ(next.Entries().size(), 5u);
+
+    // A cancelled file dialog forgets the file: nothing to reload.
+    page_->ImportChosen("", u"A", u"B", u"C");
+    EXPECT_EQ(Ini(u"key_file"), u"");
+    TempContacts after(*hub_);
+    after.LoadSaved();
+    EXPECT_FALSE(after.Loading());
+    EXPECT_EQ(page_->Entries().size(), 5u);  // the list on the screen stays
+}
+
+TEST_F(TempContactsPage, ReloadAtStartNeedsAllFourKeys) {
+    const std::string path = Copy("list.xls");
+    hub_->SetValue(u"selection_tempcontacts", u"key_file", U16(path));
+    hub_->SetValue(u"selection_tempcontacts", u"key_name", u"A");
+    hub_->SetValue(u"selection_tempcontacts", u"key_phone", u"B");
+    page_->LoadSaved();  // no remark letter
+    EXPECT_FALSE(page_->Loading());
+    hub_->SetValue(u"selection_tempcontacts", u"key_remark", u"C");
+    page_->LoadSaved();
+    ASSERT_TRUE(Until([&] { return loads_ == 1; }));
+    EXPECT_EQ(page_->Entries().at(1).name, u"张三");
+    // A file that has gone since: the list stays as it was, and nothing is said.
+    std::filesystem::remove(path);
+    const size_t notices = shell_.notices().size();
+    page_->LoadSaved();
+    ASSERT_TRUE(Until([&] { return !page_->Loading(); }));
+    EXPECT_EQ(page_->Entries().size(), 5u);
+    EXPECT_EQ(shell_.notices().size(), notices);
+}
+
+TEST_F(TempContactsPage, AFileThatCannotBeReadIsToldAndTheListStays) {
+    LoadAndWait(Copy("list.xlsx"));
+    const std::string bad = Copy("not_a_workbook.xls");
+    page_->Load(bad, {0, 1, 2}, true);
+    ASSERT_TRUE(Until([&] { return !page_->Loading(); }));
+    EXPECT_EQ(shell_.notices().back(), u"无法读取表格 not_a_workbook.xls：该文件不是Excel表格");
+    EXPECT_EQ(page_->Entries().size(), 5u);
+    EXPECT_NE(page_->Path(), bad);  // write-backs still go to the list's own file
+    // An empty sheet empties the list (and becomes the list's file).
+    LoadAndWait(Copy("empty.xlsx"));
+    EXPECT_TRUE(page_->Entries().empty());
+}
+
+// After a dial the row has 1 in CV, and the next load shows the entry as called.
+TEST_F(TempContactsPage, DiallingAnEntryMarksItCalled) {
+    auto box = ReadyBox();
+    for (const char* fixture : {"list.xlsx", "list.xls"}) {
+        const std::string path = Copy(fixture);
+        LoadAndWait(path);
+        box->Clear();
+        const size_t wangwu = IndexOfRow(3);
+        ASSERT_TRUE(page_->Dial(wangwu, false)) << U8(shell_.notices().back());
+        WaitFrames(box, 2);  // the hang-up, then the dial
+        EXPECT_EQ(page_->Entries()[wangwu].status, 1);
+        EXPECT_EQ(page_->Entries()[wangwu].look.label, u"已联系");
+        EXPECT_TRUE(page_->Entries()[wangwu].look.icon);
+        EXPECT_EQ(changed_.back(), wangwu);
+        auto book = Workbook::Open(path);
+        ASSERT_TRUE(book);
+        EXPECT_EQ(book->ReadNumber(3, kStatusColumn), 1);
+        EXPECT_EQ(Scalar("select name || '|' || phone from table_log order by id desc limit 1"),
+                  "王五|13900139000");
+        LoadAndWait(path);
+        EXPECT_TRUE(page_->Entries()[wangwu].look.icon);
+        EXPECT_EQ(page_->Entries()[wangwu].status, 1);
+    }
+}
+
+TEST_F(TempContactsPage, ARefusedDialMarksNothing) {
+    const std::string path = Copy("list.xlsx");
+    LoadAndWait(path);
+    const std::string before = test::ReadBytes(path);
+    EXPECT_FALSE(page_->Dial(1, false));  // no box
+    EXPECT_EQ(shell_.notices().back(), u"请先连接设备后再拨打电话");
+    EXPECT_EQ(page_->Entries()[1].status, 0);
+    EXPECT_TRUE(test::ReadBytes(path) == before);
+}
+
+TEST_F(TempContactsPage, WriteBackFailuresKeepTheEntryAsItWas) {
+    const std::string path = Copy("list.xlsx");
+    LoadAndWait(path);
+    const StatusLook look = page_->Entries()[1].look;
+    // Read-only: not written, whoever runs the test.
+    ::chmod(path.c_str(), 0444);
+    EXPECT_FALSE(page_->MarkCalled(1, 1, u""));
+    EXPECT_EQ(shell_.notices().back(), u"备注失败，请在使用期间关闭打开的EXCEL文件");
+    EXPECT_EQ(page_->Entries()[1].status, 0);
+    EXPECT_EQ(page_->Entries()[1].look.label, look.label);
+    // Gone: it cannot even be opened.
+    std::filesystem::remove(path);
+    EXPECT_FALSE(page_->MarkCalled(1, 1, u""));
+    EXPECT_EQ(shell_.notices().back(), u"写入表格失败，请关闭文件再重新保存");
+    // A row that is no entry: nothing at all.
+    const size_t notices = shell_.notices().size();
+    EXPECT_FALSE(page_->MarkCalled(2, 1, u""));  // row 3 has no number
+    EXPECT_EQ(shell_.notices().size(), notices);
+}
+
+TEST_F(TempContactsPage, TheStatusMenuChangesTheListOnly) {
+    const std::string path = Copy("lo_list.xls");
+    LoadAndWait(path);
+    const std::string before = test::ReadBytes(path);
+    page_->ChooseStatus(1, 4);
+    EXPECT_EQ(page_->Entries()[1].status, 4);
+    EXPECT_EQ(page_->Entries()[1].look.label, u"黑名单");
+    EXPECT_EQ(page_->Entries()[1].look.colour, 0xFF0000u);
+    page_->ChooseStatus(3, 2);  // the entry with a mark loses it
+    EXPECT_EQ(page_->Entries()[3].mark, u"");
+    EXPECT_EQ(page_->Entries()[3].look.label, u"未接通");
+    page_->ChooseStatus(2, 0);  // "menu_0": no change
+    EXPECT_EQ(page_->Entries()[2].look.label, u"");
+    EXPECT_TRUE(test::ReadBytes(path) == before);
+    LoadAndWait(path);  // gone when the list is loaded again
+    EXPECT_EQ(page_->Entries()[1].status, 0);
+    EXPECT_EQ(page_->Entries()[3].mark, u"已回访");
+}
+
+TEST_F(TempContactsPage, TickedEntriesGoIntoTheContactBookOnce) {
+    LoadAndWait(Copy("list.xlsx"));
+    EXPECT_FALSE(page_->AddTickedToContacts());
+    EXPECT_EQ(shell_.notices().back(), u"请选择要保存的联系人");
+    EXPECT_FALSE(page_->TickedRecipients());
+    EXPECT_EQ(shell_.notices().back(), u"请先选择要发送的联系人");
+
+    page_->SetTicked(1, true);
+    page_->SetTicked(2, true);
+    ASSERT_TRUE(page_->AddTickedToContacts());
+    EXPECT_EQ(shell_.notices().back(), u"批量添加联系人成功");
+    ASSERT_TRUE(page_->AddTickedToContacts());  // the same numbers again: nothing new
+    EXPECT_EQ(Scalar("select count(*) from table_contact"), "2");
+    EXPECT_EQ(
+        Scalar(
+            "select name || '|' || other || '|' || nameindex from table_contact where phone='13800138000'"),
+        "张三|老客户|ZS");
+
+    auto recipients = page_->TickedRecipients();
+    ASSERT_TRUE(recipients);
+    EXPECT_EQ(recipients->numbers, (std::vector<std::u16string>{u"13800138000", u"13900139000"}));
+    EXPECT_EQ(recipients->names, (std::vector<std::u16string>{u"张三", u"王五"}));
+
+    // The tick-all box turns over and every entry follows it.
+    EXPECT_TRUE(page_->TickAll());
+    EXPECT_EQ(tickChanges_, 1);
+    for (const auto& e : page_->Entries())
+        EXPECT_TRUE(e.ticked);
+    EXPECT_FALSE(page_->TickAll());
+    for (const auto& e : page_->Entries())
+        EXPECT_FALSE(e.ticked);
+}
+
+TEST_F(TempContactsPage, EscapedCharactersComeBackInContacts) {
+    // A list whose name and number carry the escapes another program writes for "+" and "&".
+    const std::string path = Copy("list.xlsx");
+    auto book = Workbook::Open(path);
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(book->WriteText(1, 0, "A<*0*>B"));
+    ASSERT_TRUE(book->WriteText(1, 1, "<*_*>8613800138000"));
+    ASSERT_TRUE(book->Save(path));
+    LoadAndWait(path);
+    page_->SetTicked(1, true);
+    ASSERT_TRUE(page_->AddTickedToContacts());
+    EXPECT_EQ(Scalar("select name || '|' || phone from table_contact"), "A&B|13800138000");
+}
+
+TEST_F(TempContactsPage, OnlyTheLatestLoadCounts) {
+    const std::string first = Copy("list.xlsx"), second = Copy("empty.xls");
+    page_->Load(first, {0, 1, 2}, true);
+    page_->Load(second, {0, 1, 2}, true);
+    ASSERT_TRUE(Until([&] { return !page_->Loading(); }));
+    loop_.runPending();
+    EXPECT_EQ(page_->Path(), second);
+    EXPECT_TRUE(page_->Entries().empty());
+    EXPECT_EQ(loads_, 1);
+}
+
+}  // namespace
+}  // namespace tvk

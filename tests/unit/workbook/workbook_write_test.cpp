@@ -1,0 +1,380 @@
+// Writing a status back into a call list: the cell written changes and nothing else does, in
+// every kind of file the readers take; a save that fails leaves the file as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/temp_dir.h"
+#include "workbook/biff.h"
+#include "workbook/compound_file.h"
+#include "workbook/workbook.h"
+#include "workbook_fixtures.h"
+
+namespace tvk {
+namespace {
+
+using test::CopyFixture;
+using test::ReadBytes;
+using Code = WorkbookError::Code;
+
+constexpr int kStatus = 99;  // column CV
+constexpr int kMark = 100;   // column CW
+
+// Opens, writes a number, saves, and opens again.
+Workbook WriteAndReopen(const std::string& path, int row, int col, double value) {
+    auto book = Workbook::Open(path);
+    EXPECT_TRUE(book) << path << ": " << (book ? "" : book.error().message);
+    auto written = book->WriteNumber(row, col, value);
+    EXPECT_TRUE(written) << (written ? "" : written.error().message);
+    auto saved = book->Save(path);
+    EXPECT_TRUE(saved) << (saved ? "" : saved.error().message);
+    auto again = Workbook::Open(path);
+    EXPECT_TRUE(again) << (again ? "" : again.error().message);
+    return std::move(*again);
+}
+
+struct MarkCase {
+    const char* file;
+    int row;  // sheet row written (0-based)
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) {
+    *os << c.file << " row " << c.row;
+}
+
+class MarkCalled : public testing::TestWithParam<MarkCase> {};
+
+// Marking an entry as called (1 in CV): afterwards that cell reads 1 and every other cell of
+// the sheet reads as before; marking it again changes nothing more.
+TEST_P(MarkCalled, ChangesThatCellAndNothingElse) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), GetParam().file);
+    const std::string original = ReadBytes(path);
+    auto before = Workbook::Open(path);
+    ASSERT_TRUE(before) << before.error().message;
+    test::CellMap expected = test::AllCells(*before);
+    expected[{GetParam().row, kStatus}] = "n:1";
+
+    const Workbook after = WriteAndReopen(path, GetParam().row, kStatus, 1);
+    EXPECT_EQ(test::AllCells(after), expected);
+    EXPECT_EQ(after.SheetName(), before->SheetName());
+    EXPECT_EQ(after.LastRow(), std::max(before->LastRow(), GetParam().row + 1));
+    EXPECT_TRUE(ReadBytes(path) != original);
+
+    const std::string once = ReadBytes(path);
+    const Workbook twice = WriteAndReopen(path, GetParam().row, kStatus, 1);
+    EXPECT_EQ(test::AllCells(twice), expected);
+    if (after.Format() == WorkbookFormat::kXlsx) {
+        // The sheet's XML comes out the same the second time.
+        EXPECT_TRUE(test::ZipParts(ReadBytes(path)) == test::ZipParts(once))
+            << "the second write changed the file";
+    } else {
+        EXPECT_TRUE(ReadBytes(path) == once) << "the second write changed the file";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workbook, MarkCalled,
+    testing::Values(
+        // A row without a status, a status of -3, the last row, a row after the last one.
+        MarkCase{"list.xlsx", 1}, MarkCase{"list.xlsx", 3}, MarkCase{"list.xlsx", 6},
+        MarkCase{"list.xlsx", 9}, MarkCase{"list.xls", 1}, MarkCase{"list.xls", 3}, MarkCase{"list.xls", 6},
+        MarkCase{"list.xls", 9}, MarkCase{"lo_list.xlsx", 1}, MarkCase{"lo_list.xlsx", 6},
+        MarkCase{"lo_list.xls", 1}, MarkCase{"lo_list.xls", 3}, MarkCase{"lo_list.xls", 6},
+        MarkCase{"lo_list.xls", 40},
+        // The formula in CV3, a self-closing row, rows and cells without "r", a missing row.
+        MarkCase{"special.xlsx", 2}, MarkCase{"special.xlsx", 5}, MarkCase{"special.xlsx", 1},
+        MarkCase{"special.xlsx", 4}, MarkCase{"special.xlsx", 6}, MarkCase{"prefixed.xlsx", 1},
+        MarkCase{"prefixed.xlsx", 2}, MarkCase{"empty.xlsx", 0}, MarkCase{"empty.xls", 0},
+        MarkCase{"empty.xls", 3}, MarkCase{"shared_formula.xlsx", 2},
+        // A row given twice: the status that counts is the one in the second row element.
+        MarkCase{"duplicate_rows.xlsx", 1}),
+    [](const testing::TestParamInfo<MarkCase>& p) {
+        std::string n = std::string(p.param.file) + "_row" + std::to_string(p.param.row);
+        for (char& c : n) {
+            if (c == '.')
+                c = '_';
+        }
+        return n;
+    });
+
+// In an .xlsx only the sheet's part changes; every other part unpacks to the same bytes.
+TEST(WorkbookWrite, XlsxKeepsEveryOtherPart) {
+    for (const char* name : {"list.xlsx", "lo_list.xlsx", "special.xlsx"}) {
+        test::TempDir dir;
+        const std::string path = CopyFixture(dir.path(), name);
+        const auto before = test::ZipParts(ReadBytes(path));
+        WriteAndReopen(path, 1, kStatus, 1);
+        const auto after = test::ZipParts(ReadBytes(path));
+        ASSERT_EQ(after.size(), before.size()) << name;
+        for (const auto& [part, content] : before) {
+            ASSERT_TRUE(after.count(part)) << name << " lost " << part;
+            if (part == "xl/worksheets/sheet1.xml" ||
+                (std::string(name) == "special.xlsx" && part == "xl/calcChain.xml"))
+                continue;
+            EXPECT_TRUE(after.at(part) == content) << name << ": " << part << " changed";
+        }
+    }
+}
+
+// The cell keeps its style; a new cell goes in column order, its row's span hint and the
+// sheet's dimension take it in.
+TEST(WorkbookWrite, XlsxCellsKeepTheirStyleAndPlace) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "special.xlsx");
+    auto book = Workbook::Open(path);
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(book->WriteNumber(6, kStatus, 1));       // CV7 has style 1
+    ASSERT_TRUE(book->WriteNumber(1, 2, 5));             // C2 had a shared string, no "r"
+    ASSERT_TRUE(book->WriteNumber(0, kStatus + 2, 7));   // CX1: after every cell of row 1
+    ASSERT_TRUE(book->WriteText(3, kMark, " 已回访 "));  // CW4, between D4 and nothing
+    ASSERT_TRUE(book->Save(path));
+    const std::string xml = test::ZipParts(ReadBytes(path)).at("xl/worksheets/sheet1.xml");
+    EXPECT_NE(xml.find(R"(<c r="CV7" s="1"><v>1</v></c>)"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(R"(<c r="C2"><v>5</v></c>)"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(R"(<c r="C1" t="inlineStr"><is><t>备注</t></is></c><c r="CX1"><v>7</v></c></row>)"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find(R"(<row r="1" spans="1:102">)"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(R"(<c r="CW4" t="inlineStr"><is><t xml:space="preserve"> 已回访 </t></is></c></row>)"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find(R"(<dimension ref="A1:CX7"/>)"), std::string::npos) << xml;
+    // The rest of the sheet's XML is as it was: the cells of row 3 and the self-closing row 6.
+    EXPECT_NE(xml.find(R"(<c r="B3" t="str"><f>"139"&amp;"00139000"</f><v>13900139000</v></c>)"),
+              std::string::npos);
+    EXPECT_NE(xml.find(R"(<row r="6"/>)"), std::string::npos);
+    auto again = Workbook::Open(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->ReadText(3, kMark), " 已回访 ");
+    EXPECT_EQ(again->ReadNumber(0, kStatus + 2), 7);
+}
+
+// A formula goes with its own cell only, and so does its entry in the calculation chain.
+TEST(WorkbookWrite, XlsxFormulaLeavesWithItsCellOnly) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "special.xlsx");
+    WriteAndReopen(path, 2, kStatus, 1);
+    auto parts = test::ZipParts(ReadBytes(path));
+    const std::string& xml = parts.at("xl/worksheets/sheet1.xml");
+    EXPECT_NE(xml.find(R"(<c r="CV3"><v>1</v></c>)"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<f>SUM(1,2)</f>"), std::string::npos);
+    // D4 relied on CV3's sheet number, which it now carries itself.
+    EXPECT_NE(parts.at("xl/calcChain.xml").find(R"(<c i="1" r="D4"/><c r="B3"/>)"), std::string::npos)
+        << parts.at("xl/calcChain.xml");
+    EXPECT_EQ(parts.at("xl/calcChain.xml").find("CV3"), std::string::npos);
+
+    // The chain's only entry: the chain goes, with its relationship and its content type.
+    const std::string only = CopyFixture(dir.path(), "calc_only.xlsx");
+    WriteAndReopen(only, 1, kStatus, 1);
+    parts = test::ZipParts(ReadBytes(only));
+    EXPECT_EQ(parts.count("xl/calcChain.xml"), 0u);
+    EXPECT_EQ(parts.at("xl/_rels/workbook.xml.rels").find("calcChain"), std::string::npos);
+    EXPECT_EQ(parts.at("[Content_Types].xml").find("calcChain"), std::string::npos);
+    EXPECT_NE(parts.at("[Content_Types].xml").find("styles"), std::string::npos) << "other types stay";
+}
+
+// The first cell of a shared formula carries the formula of the others: it is left alone.
+TEST(WorkbookWrite, SharedFormulaMasterIsRefused) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "shared_formula.xlsx");
+    const std::string original = ReadBytes(path);
+    auto book = Workbook::Open(path);
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(book->WriteNumber(1, kStatus, 1));
+    auto saved = book->Save(path);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().code, Code::kUnsupported);
+    EXPECT_TRUE(ReadBytes(path) == original);
+    // A cell that only uses the shared formula may be overwritten; the others keep theirs.
+    WriteAndReopen(path, 2, kStatus, 1);
+    const std::string xml = test::ZipParts(ReadBytes(path)).at("xl/worksheets/sheet1.xml");
+    EXPECT_NE(xml.find(R"(<f t="shared" ref="CV2:CV4" si="0">B2*0</f>)"), std::string::npos);
+    EXPECT_NE(xml.find(R"(<c r="CV4"><f t="shared" si="0"/>)"), std::string::npos);
+}
+
+// In an .xls every other stream of the compound file, every record of the globals but the
+// sheet positions, and every record of the other sheets but their Index stay as they were.
+TEST(WorkbookWrite, XlsKeepsEveryOtherStreamAndSheet) {
+    for (const char* name : {"list.xls", "lo_list.xls"}) {
+        test::TempDir dir;
+        const std::string path = CopyFixture(dir.path(), name);
+        const std::string before = ReadBytes(path);
+        WriteAndReopen(path, 1, kStatus, 1);
+        const std::string after = ReadBytes(path);
+        auto oldFile = CompoundFile::Open(before), newFile = CompoundFile::Open(after);
+        ASSERT_TRUE(oldFile && newFile);
+        ASSERT_EQ((*newFile)->RootNames(), (*oldFile)->RootNames());
+        for (const std::string& stream : (*oldFile)->RootNames()) {
+            if (stream == "Workbook")
+                continue;
+            EXPECT_TRUE(**(*newFile)->ReadStream(stream, 1 << 20) ==
+                        **(*oldFile)->ReadStream(stream, 1 << 20))
+                << name << ": " << stream << " changed";
+        }
+        const std::string oldStream = **(*oldFile)->ReadStream("Workbook", 1 << 24);
+        const std::string newStream = **(*newFile)->ReadStream("Workbook", 1 << 24);
+        auto oldGlobals = biff::ReadGlobals(oldStream), newGlobals = biff::ReadGlobals(newStream);
+        ASSERT_TRUE(oldGlobals && newGlobals);
+        ASSERT_EQ(newGlobals->sheets.size(), 2u);
+        auto records = [](const std::string& s, uint32_t pos, bool skipIndex) {
+            std::vector<std::pair<uint16_t, std::string>> out;
+            const auto substream = biff::ReadSubstream(s, pos);
+            if (!substream)
+                return out;
+            for (const auto& r : *substream) {
+                if (!(skipIndex && r.type == biff::kIndex) && r.type != biff::kBoundSheet)
+                    out.emplace_back(r.type, std::string(r.data));
+            }
+            return out;
+        };
+        EXPECT_TRUE(records(newStream, 0, false) == records(oldStream, 0, false))
+            << name << ": globals changed";
+        EXPECT_TRUE(records(newStream, newGlobals->sheets[1].streamPos, true) ==
+                    records(oldStream, oldGlobals->sheets[1].streamPos, true))
+            << name << ": the second sheet changed";
+        EXPECT_EQ(newGlobals->sheets[1].name, "备用");
+    }
+}
+
+TEST(WorkbookWrite, TextsGoBackAsTexts) {
+    for (const char* name : {"list.xlsx", "list.xls"}) {
+        test::TempDir dir;
+        const std::string path = CopyFixture(dir.path(), name);
+        auto book = Workbook::Open(path);
+        ASSERT_TRUE(book);
+        ASSERT_TRUE(book->WriteText(1, kMark, "已回访 <a&b>"));
+        ASSERT_TRUE(book->WriteText(4, kMark, "改过"));
+        EXPECT_EQ(book->ReadText(1, kMark), "已回访 <a&b>");  // at once, before the save
+        ASSERT_TRUE(book->Save(path));
+        auto again = Workbook::Open(path);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->ReadText(1, kMark), "已回访 <a&b>") << name;
+        EXPECT_EQ(again->ReadText(4, kMark), "改过") << name;
+        EXPECT_EQ(again->ReadText(4, 0), "欧阳娜娜娜娜娜娜") << name;
+    }
+}
+
+TEST(WorkbookWrite, CellsOutsideTheSheetAreRefused) {
+    test::TempDir dir;
+    auto xls = Workbook::Open(CopyFixture(dir.path(), "list.xls"));
+    ASSERT_TRUE(xls);
+    EXPECT_EQ(xls->WriteNumber(65536, 0, 1).error().code, Code::kTooLarge);
+    EXPECT_EQ(xls->WriteNumber(0, 256, 1).error().code, Code::kTooLarge);
+    EXPECT_EQ(xls->WriteNumber(-1, 0, 1).error().code, Code::kUnsupported);
+    auto xlsx = Workbook::Open(CopyFixture(dir.path(), "list.xlsx"));
+    ASSERT_TRUE(xlsx);
+    EXPECT_EQ(xlsx->WriteNumber(1048576, 0, 1).error().code, Code::kTooLarge);
+    EXPECT_TRUE(xlsx->WriteNumber(1048575, 16383, 1));
+}
+
+// ---- saving ------------------------------------------------------------------------------------
+
+// Nothing but the workbook in its folder: no temporary file is left behind.
+void ExpectAlone(const test::TempDir& dir, const std::string& name) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{name});
+}
+
+// A file size limit makes every write of the new file fail (also for root, for whom file
+// modes mean nothing); SIGXFSZ is ignored so that the write reports EFBIG instead.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    sighandler_t oldHandler_;
+};
+
+TEST(WorkbookSave, AFailedWriteLeavesTheFileAsItWas) {
+    for (const char* name : {"list.xlsx", "list.xls"}) {
+        test::TempDir dir;
+        const std::string path = CopyFixture(dir.path(), name);
+        const std::string original = ReadBytes(path);
+        auto book = Workbook::Open(path);
+        ASSERT_TRUE(book);
+        ASSERT_TRUE(book->WriteNumber(1, kStatus, 1));
+        WorkbookStatus saved = Done{};
+        {
+            FileSizeLimit limit(1024);
+            saved = book->Save(path);
+        }
+        ASSERT_FALSE(saved) << name;
+        EXPECT_EQ(saved.error().code, Code::kSaveFailed);
+        EXPECT_TRUE(ReadBytes(path) == original) << name << " changed";
+        ExpectAlone(dir, name);
+        // Once the limit is gone the same book saves.
+        EXPECT_TRUE(book->Save(path));
+        ExpectAlone(dir, name);
+    }
+}
+
+TEST(WorkbookSave, ReadOnlyAndVanishedFilesAreNotWritten) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "list.xlsx");
+    auto book = Workbook::Open(path);
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(book->WriteNumber(1, kStatus, 1));
+    const std::string original = ReadBytes(path);
+    ::chmod(path.c_str(), 0444);
+    auto saved = book->Save(path);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().code, Code::kReadOnly);
+    EXPECT_TRUE(ReadBytes(path) == original);
+    ExpectAlone(dir, "list.xlsx");
+
+    std::filesystem::remove(path);
+    saved = book->Save(path);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().code, Code::kMissing);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(WorkbookSave, KeepsPermissionsAndLinks) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "list.xls");
+    ::chmod(path.c_str(), 0640);
+    const std::string link = dir.file("link.xls");
+    std::filesystem::create_symlink(path, link);
+    WriteAndReopen(link, 1, kStatus, 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    auto book = Workbook::Open(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->ReadNumber(1, kStatus), 1);
+}
+
+// Another program that has the file open keeps its old copy; the write still works (nothing on
+// Linux locks a file against it).
+TEST(WorkbookSave, WorksWhileAnotherProgramHasTheFileOpen) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "list.xlsx");
+    const std::string original = ReadBytes(path);
+    std::ifstream holder(path, std::ios::binary);
+    ASSERT_TRUE(holder.is_open());
+    WriteAndReopen(path, 1, kStatus, 1);
+    std::ostringstream seen;
+    seen << holder.rdbuf();
+    EXPECT_TRUE(seen.str() == original);
+}
+
+}  // namespace
+}  // namespace tvk

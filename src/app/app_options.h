@@ -19,6 +19,9 @@ struct AppOptions {
     std::optional<int> httpPort;           // local HTTP API (default 8080, or the INI setting)
     std::optional<int> mgmtPort;           // management link (default 9090)
     std::optional<std::string> setApiCredentialsUser;
+    // --cloud ACTION [--account PHONE] [--nickname NAME]: one cloud account flow, then end.
+    std::optional<std::string> cloudAction;
+    std::string account, nickname;
 };
 
 Result<AppOptions> ParseOptions(int argc, const char* const* argv);

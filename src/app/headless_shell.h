@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/headless_cloud_screen.h"
 #include "app/ui_shell.h"
 
 namespace tvk {
@@ -62,6 +63,7 @@ class HeadlessShell : public UiShell {
     void SetUpgradeStatus(const std::u16string& text) override;
     void SetUpgradeProgress(int percent) override;
     void SetFirmwareVersion(const std::u16string& version) override;
+    CloudScreen& Cloud() override { return cloud_; }
 
     // State for tests.
     const std::vector<std::u16string>& notices() const { return notices_; }
@@ -74,6 +76,7 @@ class HeadlessShell : public UiShell {
     bool lockShown() const { return lockShown_; }
     bool loggedIn() const { return loggedIn_; }
     const std::u16string& recoveryAccount() const { return recoveryAccount_; }
+    HeadlessCloudScreen& cloud() { return cloud_; }
 
   private:
     std::vector<std::u16string> notices_;
@@ -83,6 +86,7 @@ class HeadlessShell : public UiShell {
     std::vector<int> playbackEnds_, reminders_, upgradeProgress_;
     bool lockShown_ = false, loggedIn_ = false;
     std::u16string recoveryAccount_;
+    HeadlessCloudScreen cloud_{[this] { return loggedIn_; }};
 };
 
 }  // namespace tvk

@@ -25,6 +25,7 @@
 
 namespace tvk {
 
+class CloudAccount;
 class Mp3Player;
 class LocalServer;
 class CTvkServer;
@@ -123,6 +124,10 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     // skipped), reloads the contacts page and says "批量添加联系人成功"; "批量添加联系人失败" when
     // the transaction cannot start. A batch of zero contacts succeeds too.
     bool AddContactsBatch(const std::vector<CTvkDataContact>& contacts);
+
+    // ---- cloud account ----
+    // Log-in, registration, backup and restore of the contacts, version check, feedback.
+    CloudAccount& Cloud() { return *cloud_; }
 
     // ---- calls ----
     // A mobile number received with a trunk prefix loses it ("013912345678" -> "13912345678"
@@ -246,6 +251,10 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     PendingCallWrites keptWrites_;
     bool keptWritesTold_ = false;   // the user was told; again only after all were written
     bool keptWritesTimer_ = false;  // kTimerKeptWrites is armed
+
+    // The cloud flows change the current account and its record as a log-in completes.
+    friend class CloudAccount;
+    std::unique_ptr<CloudAccount> cloud_;
 };
 
 }  // namespace tvk

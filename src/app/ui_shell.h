@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cloud_screen.h"
 #include "data/records.h"
 
 namespace tvk {
@@ -75,6 +76,9 @@ class UiShell {
     virtual void SetUpgradeStatus(const std::u16string& text) = 0;
     virtual void SetUpgradeProgress(int percent) = 0;
     virtual void SetFirmwareVersion(const std::u16string& version) = 0;
+
+    // The cloud account's windows and the main window's parts they use.
+    virtual CloudScreen& Cloud() = 0;
 };
 
 }  // namespace tvk

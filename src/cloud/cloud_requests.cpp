@@ -57,6 +57,24 @@ std::string_view CloudCommand(int kind) {
     return {};
 }
 
+std::string PercentEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
 CloudRequest MakeCloudRequest(int kind, int encoding, std::string url, SignParams params, std::string body,
                               std::string_view random, std::string_view salt) {
     params["cmd"] = std::string(CloudCommand(kind));

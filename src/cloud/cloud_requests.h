@@ -25,6 +25,9 @@ std::string_view CloudCommand(int kind);
 CloudRequest MakeCloudRequest(int kind, int encoding, std::string url, SignParams params, std::string body,
                               std::string_view random, std::string_view salt);
 
+// RFC 3986 percent-encoding: letters, digits and "-._~" stay, every other byte becomes %XX.
+std::string PercentEncode(std::string_view text);
+
 // kind 22: `type` "0" from the register panel, "1" from the password reset.
 CloudRequest CaptchaRequest(const CloudService& s, std::string_view type, std::string_view phone,
                             std::string_view random);
@@ -46,7 +49,9 @@ CloudRequest BackupRequest(const CloudService& s, std::string_view userId, std::
 // kind 32: an empty POST to ".../contact?user_id=<id>".
 CloudRequest RestoreRequest(const CloudService& s, std::string_view userId, std::string_view random);
 // The feedback form of the feedback service (its own base URL): "cmd=add&_=<ms>&content=...&tel=...",
-// sent with the form header set and signed like the others ("cmd" is "add").
+// sent with the form header set and signed like the others ("cmd" is "add"). Unlike the account
+// requests, this is a standard form: content and tel are percent-encoded (UTF-8), so a feedback
+// holding "&" or "+" arrives whole; the signature covers the encoded values as sent.
 CloudRequest FeedbackRequest(std::string_view feedbackBaseUrl, std::string_view salt, int64_t nowMs,
                              std::string_view content, std::string_view tel, std::string_view random);
 

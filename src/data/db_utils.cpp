@@ -629,6 +629,14 @@ bool DBUtils::RunInTransaction(const std::function<bool()>& body) {
     return false;
 }
 
+bool DBUtils::BeginTransaction() {
+    return Exec("begin transaction");
+}
+
+void DBUtils::CommitTransaction() {
+    Exec("commit transaction");
+}
+
 bool DBUtils::AddContactsInTransaction(const std::vector<CTvkDataContact>& contacts) {
     // A contact whose number is already there counts as added; one the database refused
     // fails the whole batch, which is rolled back.

@@ -97,6 +97,10 @@ class DBUtils {
     // when the transaction could not begin, and false, with everything the body did rolled
     // back, when the commit fails or a failing statement ended the transaction early.
     bool InTransaction(const std::function<void()>& body);
+    // The same for work spread over several turns of the UI loop (a large restore): false when
+    // the transaction could not begin.
+    bool BeginTransaction();
+    void CommitTransaction();
     // The same, for a body that can fail: false from the body rolls everything back.
     bool RunInTransaction(const std::function<bool()>& body);
 

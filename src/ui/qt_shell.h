@@ -10,6 +10,7 @@
 
 #include "app/ui_shell.h"
 #include "ui/desktop_actions.h"
+#include "ui/qt_cloud_screen.h"
 
 namespace tvk {
 
@@ -54,6 +55,8 @@ class QtShell : public UiShell, public DesktopActions {
     void SetUpgradeStatus(const std::u16string& text) override;
     void SetUpgradeProgress(int percent) override;
     void SetFirmwareVersion(const std::u16string& version) override;
+    CloudScreen& Cloud() override { return cloud_; }
+    QtCloudScreen& CloudWindows() { return cloud_; }
 
     // ---- DesktopActions ----
     void OpenMainMenu(const QPoint& globalPos) override;
@@ -67,6 +70,7 @@ class QtShell : public UiShell, public DesktopActions {
     std::unique_ptr<DialogSlots> dialogs_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<QuickCall> quick_;
+    QtCloudScreen cloud_;
     std::vector<QPointer<CallWindow>> callWindows_;
     // Notices that came before the windows existed (a database that cannot be opened).
     std::vector<std::u16string> early_;

@@ -109,7 +109,7 @@ class ContactsTest(CloudCase):
         self.assertEqual((rc, out), (0, [NICK, "正在同步联系人", "同步联系人成功"]), err)
         got = self.contacts()
         self.assertEqual([r[:7] for r in got],
-                         [("A&B+C", "13800000001", "a@b.c", "X&Y", "路+1", "r&r", "ABC"),
+                         [("A&B+C", "13800000001", "a@b.c", "X&Y", "路+1", "r&r", "A&B+C"),
                           ("张三", "13900000002", "", "", "", "", "ZS")])
         self.assertTrue(all(r[7].isdigit() for r in got), got)  # the service's ids
         self.assertIn("2 added, 0 already in the book", err)

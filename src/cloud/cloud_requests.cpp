@@ -141,8 +141,9 @@ CloudRequest RestoreRequest(const CloudService& s, std::string_view userId, std:
 CloudRequest FeedbackRequest(std::string_view feedbackBaseUrl, std::string_view salt, int64_t nowMs,
                              std::string_view content, std::string_view tel, std::string_view random) {
     const std::string ms = std::to_string(nowMs);
+    const std::string encodedContent = PercentEncode(content), encodedTel = PercentEncode(tel);
     const std::initializer_list<Field> fields = {
-        {"cmd", "add"}, {"_", ms}, {"content", content}, {"tel", tel}};
+        {"cmd", "add"}, {"_", ms}, {"content", encodedContent}, {"tel", encodedTel}};
     return MakeCloudRequest(kCloudFeedback, kCloudForm, std::string(feedbackBaseUrl) + "api/feedback",
                             Params(fields), FormBody(fields), random, salt);
 }

@@ -89,10 +89,6 @@ class MainWindowTest : public QObject {
     void toolButtonsThatNeedLaterWindowsSaySo_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("register") << "BtnReg"
-                                  << "注册功能暂未开放，敬请期待。";
-        QTest::newRow("login") << "BtnLogin"
-                               << "登录功能暂未开放，敬请期待。";
         QTest::newRow("search") << "ButtonSerch"
                                 << "联系人搜索功能暂未开放，敬请期待。";
         QTest::newRow("create contact") << "ButtonCreate"

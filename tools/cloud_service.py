@@ -14,7 +14,8 @@ api/v1/captcha, api/v1/user, api/v1/common and api/v1/contact, answered with the
 - Log-in sets a session cookie; backup and restore need it.
 
     tools/cloud_service.py [--port N] [--bind ADDR] [--salt S] [--data FILE]
-                           [--version V --download-url URL] [--verbose] [--detached]
+                           [--version V --download-url URL] [--account PHONE:PASSWORD:NICKNAME]
+                           [--verbose] [--detached]
 
 It prints "LISTENING <port>" on stdout once it listens, then takes commands on stdin, one a
 line, answering "OK <command>" (the end of stdin stops it, unless --detached):
@@ -415,9 +416,17 @@ def main():
     parser.add_argument("--download-url", default="")
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--detached", action="store_true", help="serve until killed; no commands on stdin")
+    parser.add_argument("--account", action="append", default=[], metavar="PHONE:PASSWORD:NICKNAME",
+                        help="an account that exists from the start (repeatable)")
     args = parser.parse_args()
 
-    Handler.service = Service(Store(args.data), Behaviour(args.published, args.download_url), args.salt)
+    store = Store(args.data)
+    for spec in args.account:
+        phone, password, nick = spec.split(":", 2)
+        if store.account(phone) is None:
+            # As a client sends it: the MD5 of the password.
+            store.register(phone, nick, hashlib.md5(password.encode()).hexdigest())
+    Handler.service = Service(store, Behaviour(args.published, args.download_url), args.salt)
     Handler.verbose = args.verbose
     server = http.server.ThreadingHTTPServer((args.bind, args.port), Handler)
     server.daemon_threads = True

@@ -1,11 +1,11 @@
 #include "app/cloud_account.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "app/cloud_settings.h"
 #include "app/main_window.h"
-#include "cloud/cloud_requests.h"
 #include "cloud/version_compare.h"
 #include "common/log.h"
 #include "common/password_hash.h"
@@ -18,6 +18,8 @@ constexpr int64_t kBackupTimeoutMs = 300000;
 constexpr int64_t kRestoreTimeoutMs = 10000;
 // How long one slice of storing a downloaded book may keep the UI thread.
 constexpr auto kStoreSlice = std::chrono::milliseconds(20);
+// How many contacts a backup reads from the database in one turn (about 20 ms).
+constexpr size_t kBackupSlice = 2000;
 
 constexpr const char16_t* kCannotConnect = u"无法连接到服务器";
 constexpr const char16_t* kNetworkTimeout = u"网络超时，请稍后再试......";
@@ -66,8 +68,7 @@ std::u16string Member(const Json::Value& data, const char* name) {
 // itself in `password`; it is hashed here and replaced by its hash at the next log-in.
 std::string StoredPasswordHash(const std::u16string& stored) {
     const std::string s = U8(stored);
-    const bool isHash =
-        s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+    const bool isHash = s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
     return isHash ? s : md5Hex(s);
 }
 
@@ -126,8 +127,9 @@ std::optional<CloudSettings> CloudAccount::Service(CloudFlow flow, bool quiet) {
     const bool feedback = flow == CloudFlow::kFeedback;
     if (!(feedback ? s.feedbackUrl : s.url).empty())
         return s;
-    const std::u16string text = feedback ? u"意见反馈服务的地址尚未设置（TovrilkaDialer.ini 的 [cloud] feedback_url）"
-                                         : u"云服务的地址尚未设置（TovrilkaDialer.ini 的 [cloud] url）";
+    const std::u16string text =
+        feedback ? u"意见反馈服务的地址尚未设置（TovrilkaDialer.ini 的 [cloud] feedback_url）"
+                 : u"云服务的地址尚未设置（TovrilkaDialer.ini 的 [cloud] url）";
     if (quiet) {
         spdlog::info("{}", U8(text));
     } else if (feedback) {
@@ -191,7 +193,8 @@ void CloudAccount::Login(const LoginForm& form) {
     const auto s = Service(CloudFlow::kLogin);
     if (!s)
         return;
-    Send(LoginRequest({s->url, s->salt}, U8(login.acount), login.hash, TerminalVersion(), kVersion, makeRandom()));
+    Send(LoginRequest({s->url, s->salt}, U8(login.acount), login.hash, TerminalVersion(), kVersion,
+                      makeRandom()));
     pendingLogin_ = std::move(login);
 }
 
@@ -270,23 +273,49 @@ void CloudAccount::Backup() {
     hub_.Loop().setTimer(kTimerContactTransfer, kBackupTimeoutMs);
     transferFlow_ = CloudFlow::kBackup;
 
-    std::vector<CloudContact> book;
-    {
-        std::vector<CTvkDataContact> rows = hub_.ListContacts(false);
-        book.reserve(rows.size());
-        for (auto& r : rows) {
-            book.push_back({0, std::move(r.name), std::move(r.phone), std::move(r.email), std::move(r.company),
-                            std::move(r.home), std::move(r.other)});
-        }
+    if (backup_) {
+        backup_->book.clear();  // a second click starts the reading over
+        backup_->lastId = 0;
+        return;
+    }
+    backup_ = BackupJob{{s->url, s->salt}, hub_.Account(), U8(userId_), {}, 0};
+    ReadBackupSlice();
+}
+
+void CloudAccount::ReadBackupSlice() {
+    BackupJob& job = *backup_;
+    if (hub_.Account() != job.account) {  // logged out meanwhile: nothing of another book goes up
+        backup_.reset();
+        EndTransfer();
+        Done(CloudFlow::kBackup, false);
+        return;
+    }
+    std::vector<CTvkDataContact> rows = hub_.ListOwnContactsAfter(job.lastId, kBackupSlice);
+    for (auto& r : rows) {
+        job.lastId = r.id;
+        job.book.push_back({0, std::move(r.name), std::move(r.phone), std::move(r.email),
+                            std::move(r.company), std::move(r.home), std::move(r.other)});
+    }
+    if (rows.size() == kBackupSlice) {
+        Later(&CloudAccount::ReadBackupSlice);
+        return;
     }
     // The JSON text and its signature are made on the worker: a large book takes a while.
     client_.submit(
-        [service = CloudService{s->url, s->salt}, userId = U8(userId_), book = std::move(book)] {
+        [service = job.service, userId = job.userId, book = std::move(job.book)] {
             const std::string json = ContactsJson(book, userId);
             spdlog::debug("Contacts to back up ({} bytes): {}", json.size(), json.substr(0, 300));
             return BackupRequest(service, userId, json, makeRandom());
         },
         Transport());
+    backup_.reset();
+}
+
+void CloudAccount::Later(void (CloudAccount::*step)()) {
+    hub_.Loop().post([alive = std::weak_ptr<bool>(alive_), this, step] {
+        if (auto a = alive.lock(); a && *a)
+            (this->*step)();
+    });
 }
 
 void CloudAccount::Restore() {
@@ -350,7 +379,8 @@ void CloudAccount::OnReply(CloudReply reply) {
     }
     if (!reply.envelope) {
         // Not the service's JSON: ignored, as if nothing had come.
-        spdlog::warn("Cloud reply of kind {} ignored: it holds no JSON envelope ({} bytes)", reply.kind, reply.bytes);
+        spdlog::warn("Cloud reply of kind {} ignored: it holds no JSON envelope ({} bytes)", reply.kind,
+                     reply.bytes);
         Done(FlowOf(reply.kind), false);
         return;
     }
@@ -386,7 +416,7 @@ void CloudAccount::OnTransportFailure(const CloudReply& reply) {
     if (reply.kind == kCloudFeedback) {
         Screen().ShowFeedbackResult(false, reply.outcome == TransferOutcome::kCannotConnect ? kCannotConnect
                                            : reply.outcome == TransferOutcome::kTimedOut    ? kNetworkTimeout
-                                                                                             : u"提交失败");
+                                                                                         : u"提交失败");
     } else if (reply.outcome == TransferOutcome::kCannotConnect && reply.kind != kCloudVersionCheck) {
         Notice(kCannotConnect);
     }
@@ -521,8 +551,8 @@ void CloudAccount::OnRestoreReply(const CloudEnvelope& e, std::vector<CloudConta
 }
 
 void CloudAccount::OnFeedbackReply(const CloudEnvelope& e) {
-    Screen().ShowFeedbackResult(e.code == 1,
-                                e.code == 1 ? std::u16string(u"提交成功，感谢您的反馈") : u"提交失败:" + U16(e.msg));
+    Screen().ShowFeedbackResult(
+        e.code == 1, e.code == 1 ? std::u16string(u"提交成功，感谢您的反馈") : u"提交失败:" + U16(e.msg));
     Done(CloudFlow::kFeedback, e.code == 1);
 }
 
@@ -533,6 +563,7 @@ void CloudAccount::StoreDownloadedContacts(std::vector<CloudContact> contacts) {
         waitingStores_.push_back(std::move(contacts));
         return;
     }
+    const int before = hub_.CountOwnContacts();
     if (!hub_.BeginTransaction()) {
         Screen().HideBusy();
         hub_.Loop().killTimer(kTimerContactTransfer);
@@ -540,11 +571,13 @@ void CloudAccount::StoreDownloadedContacts(std::vector<CloudContact> contacts) {
         Done(CloudFlow::kRestore, false);
         return;
     }
-    store_ = StoreJob{std::move(contacts)};
+    store_ = StoreJob{std::move(contacts), 0, before};
     StoreSlice();
 }
 
 void CloudAccount::StoreSlice() {
+    if (!store_)
+        return;
     StoreJob& job = *store_;
     const auto until = std::chrono::steady_clock::now() + kStoreSlice;
     while (job.next < job.contacts.size() && std::chrono::steady_clock::now() < until) {
@@ -552,25 +585,21 @@ void CloudAccount::StoreSlice() {
         if (c.name.empty() && c.phone.empty() && c.email.empty() && c.company.empty() && c.address.empty() &&
             c.remark.empty()) {
             ++job.empty;  // the placeholder of an empty book's backup
-        } else if (hub_.ContactByNumber(DBUtils::NormalisePhone(c.phone)).id > 0) {
-            ++job.known;  // restoring twice does not double the book
         } else if (hub_.AddContact(LocalContact(c))) {
-            ++job.added;
+            ++job.stored;  // added, or skipped: restoring twice does not double the book
         } else {
             ++job.failed;
         }
     }
     if (job.next < job.contacts.size()) {
         // The rest in a later turn, so the window keeps answering meanwhile.
-        hub_.Loop().post([alive = std::weak_ptr<bool>(alive_), this] {
-            if (auto a = alive.lock(); a && *a && store_)
-                StoreSlice();
-        });
+        Later(&CloudAccount::StoreSlice);
         return;
     }
     hub_.CommitTransaction();
-    spdlog::info("Restored contacts: {} added, {} already in the book, {} empty, {} failed", job.added, job.known,
-                 job.empty, job.failed);
+    const size_t added = static_cast<size_t>(std::max(0, hub_.CountOwnContacts() - job.bookBefore));
+    spdlog::info("Restored contacts: {} added, {} already in the book, {} empty, {} failed", added,
+                 job.stored - std::min(added, job.stored), job.empty, job.failed);
     store_.reset();
     hub_.Loop().killTimer(kTimerContactTransfer);
     Screen().HideBusy();

@@ -18,6 +18,7 @@
 #include "app/account_forms.h"
 #include "app/cloud_screen.h"
 #include "cloud/cloud_client.h"
+#include "cloud/cloud_requests.h"
 
 namespace tvk {
 
@@ -39,12 +40,12 @@ class CloudAccount {
     // "BtnLogin", "BtnReg", and the lock screen's forgotten password (kFindPassword1). The
     // log-in panel offers the current account when its password is remembered.
     AccountWindowView* OpenAccountWindow(AccountPanel panel);
-    void Login(const LoginForm& form);                   // "button_login_login"
+    void Login(const LoginForm& form);                      // "button_login_login"
     void RequestRegisterCode(const std::u16string& phone);  // "button_reg_getcaptcha"
-    void Register(const RegisterForm& form);             // "button_reg_register"
-    void RequestResetCode(const std::u16string& phone);  // "button_find_captcha"
-    void ResetPassword(const ResetForm& form);           // "button_find_resetpwd"
-    void Logout();                                       // "BtnLogout"
+    void Register(const RegisterForm& form);                // "button_reg_register"
+    void RequestResetCode(const std::u16string& phone);     // "button_find_captcha"
+    void ResetPassword(const ResetForm& form);              // "button_find_resetpwd"
+    void Logout();                                          // "BtnLogout"
 
     // ---- the main window ----
     void Backup();   // "ButtonUpload"
@@ -72,8 +73,8 @@ class CloudAccount {
   private:
     struct PendingLogin {
         std::u16string acount;
-        std::string hash;                      // what was sent as "pwd"
-        std::optional<std::u16string> typed;   // the password as typed (none for a remembered one)
+        std::string hash;                     // what was sent as "pwd"
+        std::optional<std::u16string> typed;  // the password as typed (none for a remembered one)
         bool remember = false;
     };
     struct PendingReset {
@@ -83,7 +84,16 @@ class CloudAccount {
     struct StoreJob {
         std::vector<CloudContact> contacts;
         size_t next = 0;
-        size_t added = 0, known = 0, empty = 0, failed = 0;
+        int bookBefore = 0;  // the account's contacts before: what was added is the difference
+        size_t stored = 0, empty = 0, failed = 0;
+    };
+    // The book being read for a backup, a slice per turn of the UI loop.
+    struct BackupJob {
+        CloudService service;
+        std::u16string account;
+        std::string userId;
+        std::vector<CloudContact> book;
+        int lastId = 0;
     };
 
     CloudScreen& Screen();
@@ -109,10 +119,13 @@ class CloudAccount {
     void CompleteLogin(const PendingLogin& login, const std::u16string& nickname);
     void EndTransfer();
 
-    // "Store downloaded contacts": every contact in one transaction, a numbers the account
-    // already has skipped, then "同步联系人成功" and the contacts page reloaded.
+    // "Store downloaded contacts": every contact in one transaction (numbers the account already
+    // has are skipped by the contact insert), then "同步联系人成功" and the contacts page reloaded.
     void StoreDownloadedContacts(std::vector<CloudContact> contacts);
     void StoreSlice();
+    void ReadBackupSlice();
+    // Runs `step` on a later turn of the UI loop, unless this object has gone by then.
+    void Later(void (CloudAccount::*step)());
 
     CMainWndUI& hub_;
     std::u16string userId_;
@@ -121,6 +134,7 @@ class CloudAccount {
     bool manualCheck_ = false;
     CloudFlow transferFlow_ = CloudFlow::kBackup;  // the flow timer 2026 belongs to
     std::optional<StoreJob> store_;
+    std::optional<BackupJob> backup_;
     std::deque<std::vector<CloudContact>> waitingStores_;
     std::string cookieFile_;
     FlowObserver observer_;

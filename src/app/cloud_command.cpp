@@ -32,9 +32,9 @@ class PrintingShell : public HeadlessShell {
 };
 
 // Runs the flow's steps as the flows end; quits the loop with the outcome.
-class CloudCommand {
+class CommandLineFlow {
   public:
-    CloudCommand(const AppOptions& options, CMainWndUI& hub, LoopMessageLoop& loop)
+    CommandLineFlow(const AppOptions& options, CMainWndUI& hub, LoopMessageLoop& loop)
         : options_(options), hub_(hub), cloud_(hub.Cloud()), loop_(loop) {
         cloud_.SetFlowObserver([this](CloudFlow flow, bool ok) { OnDone(flow, ok); });
     }
@@ -148,10 +148,11 @@ int RunCloudCommand(const AppOptions& options, const AppFolders& folders) {
     {
         CMainWndUI hub(loop, shell, own, nullptr);
         if (!hub.IsUserDbOpen()) {
-            std::fprintf(stderr, "tovrilka-dialer: the database %s cannot be opened\n", folders.userDb.c_str());
+            std::fprintf(stderr, "tovrilka-dialer: the database %s cannot be opened\n",
+                         folders.userDb.c_str());
             return 1;
         }
-        CloudCommand command(options, hub, loop);
+        CommandLineFlow command(options, hub, loop);
         loop.post([&] { command.Start(); });
         code = loop.run();
     }

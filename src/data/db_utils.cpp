@@ -228,6 +228,22 @@ std::vector<CTvkDataContact> DBUtils::ListContacts(bool withUnowned) {
     return out;
 }
 
+std::vector<CTvkDataContact> DBUtils::ListOwnContactsAfter(int afterId, int limit) {
+    Statement s(userDb_, "select * from table_contact where user=? and id>? order by id limit ?");
+    s.Bind(1, account_).Bind(2, afterId).Bind(3, limit);
+    std::vector<CTvkDataContact> out;
+    while (s.Step())
+        out.push_back(MapContact(s));
+    return out;
+}
+
+int DBUtils::CountOwnContacts() {
+    Statement s(userDb_, "select count(*) from table_contact where user=?");
+    s.Bind(1, account_);
+    s.Step();
+    return s.Int(0);
+}
+
 std::vector<CTvkDataContact> DBUtils::SearchContacts(const std::u16string& key) {
     Statement s(userDb_,
                 "select * from table_contact where name like '%' || ?1 || '%' or phone like '%' || ?1 || '%'"

@@ -48,6 +48,11 @@ class DBUtils {
     // ---- reading ----
     std::vector<CTvkDataContact> ListContacts(bool withUnowned = true);
     std::vector<CTvkDataContact> SearchContacts(const std::u16string& key);
+    // The account's own contacts (the form list contacts has for the cloud backup) in id order,
+    // at most `limit` of them after the id `afterId`: a large book is read a slice at a time.
+    std::vector<CTvkDataContact> ListOwnContactsAfter(int afterId, int limit);
+    // How many contacts the account itself has.
+    int CountOwnContacts();
     std::vector<CTvkDataCallLog> ListCallLog();
     std::vector<CTvkDataCallLog> CallLogByDates(const std::u16string& from, const std::u16string& to);
     std::vector<CTvkDataCallLog> CallLogByNumber(const std::u16string& number);

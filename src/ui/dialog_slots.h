@@ -15,7 +15,18 @@ class CSettingFeedback;
 class CSettingGrade;
 class CSettingUpdate;
 
-enum class DialogKind { kPrefix, kAreaCode, kIp, kProxy, kQuery, kSystem, kExit, kUpgrade, kUpdate, kFeedback };
+enum class DialogKind {
+    kPrefix,
+    kAreaCode,
+    kIp,
+    kProxy,
+    kQuery,
+    kSystem,
+    kExit,
+    kUpgrade,
+    kUpdate,
+    kFeedback
+};
 
 class DialogSlots {
   public:

@@ -31,8 +31,8 @@ CLoginRegUI::CLoginRegUI(CMainWndUI& hub, QWidget* mainWindow, AccountPanel pane
     SetButtonImage(ui_->btnClosed, QStringLiteral("btnDlgClosedNomal.png"));
     MakeDraggable(ui_->dlgTitle);
     // Phone numbers and codes take digits only.
-    for (QLineEdit* e : {ui_->edit_login_acount, ui_->edit_reg_acount, ui_->edit_reg_captcha, ui_->edit_find_acount,
-                         ui_->edit_find_captcha}) {
+    for (QLineEdit* e : {ui_->edit_login_acount, ui_->edit_reg_acount, ui_->edit_reg_captcha,
+                         ui_->edit_find_acount, ui_->edit_find_captcha}) {
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     }
     Connect();
@@ -59,10 +59,12 @@ void CLoginRegUI::Connect() {
         form.remembered = remembered_ && form.password.empty();
         cloud.Login(form);
     });
-    on(ui_->button_reg_getcaptcha, [this, &cloud] { cloud.RequestRegisterCode(FromQ(Text("edit_reg_acount"))); });
+    on(ui_->button_reg_getcaptcha,
+       [this, &cloud] { cloud.RequestRegisterCode(FromQ(Text("edit_reg_acount"))); });
     on(ui_->button_reg_register, [this, &cloud] {
         cloud.Register({FromQ(Text("edit_reg_acount")), FromQ(Text("edit_reg_captcha")),
-                        FromQ(Text("edit_reg_nickname")), FromQ(Text("edit_reg_pwd")), FromQ(Text("edit_reg_pwd1"))});
+                        FromQ(Text("edit_reg_nickname")), FromQ(Text("edit_reg_pwd")),
+                        FromQ(Text("edit_reg_pwd1"))});
     });
     on(ui_->button_find_captcha, [this, &cloud] { cloud.RequestResetCode(FromQ(Text("edit_find_acount"))); });
     on(ui_->button_find_resetpwd, [this, &cloud] {

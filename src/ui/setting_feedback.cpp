@@ -12,8 +12,8 @@
 namespace tvk {
 
 CSettingFeedback::CSettingFeedback(CMainWndUI& hub, QWidget* mainWindow)
-    : CSettingBaseUI(hub, mainWindow, QStringLiteral("意见反馈"), QStringLiteral("意见反馈"), "CSettingFeedback",
-                     QSize(440, 340)) {
+    : CSettingBaseUI(hub, mainWindow, QStringLiteral("意见反馈"), QStringLiteral("意见反馈"),
+                     "CSettingFeedback", QSize(440, 340)) {
     content_ = new QPlainTextEdit(Content());
     content_->setObjectName(QStringLiteral("editContent"));
     content_->setPlaceholderText(QStringLiteral("请输入您的意见或建议"));

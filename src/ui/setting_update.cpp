@@ -7,15 +7,15 @@
 
 #include "app/cloud_account.h"
 #include "app/main_window.h"
-#include "ui/cloud_dialogs.h"
 #include "common/text.h"
+#include "ui/cloud_dialogs.h"
 #include "ui/qt_text.h"
 
 namespace tvk {
 
 CSettingUpdate::CSettingUpdate(CMainWndUI& hub, QWidget* mainWindow)
-    : CSettingBaseUI(hub, mainWindow, QStringLiteral("版本更新"), QStringLiteral("版本更新"), "CSettingUpdate",
-                     QSize(400, 230)) {
+    : CSettingBaseUI(hub, mainWindow, QStringLiteral("版本更新"), QStringLiteral("版本更新"),
+                     "CSettingUpdate", QSize(400, 230)) {
     AddWidget(MakeLabel("labelVersion", QStringLiteral("当前版本: ") + QString::fromLatin1(kVersion)));
     hint_ = MakeLabel("labelHint", QStringLiteral("点击检查是否有新版本更新"));
     AddWidget(hint_);
@@ -39,7 +39,8 @@ void CSettingUpdate::OnButton() {
     }
     // The address comes from the service: only a web page is opened, never a local file or program.
     const QUrl url(QString::fromStdString(downloadUrl_), QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https"))) {
+    if (url.isValid() &&
+        (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https"))) {
         if (!QDesktopServices::openUrl(url))
             hub_.Notice(u"无法打开浏览器：" + FromQ(url.toString()));
     } else {

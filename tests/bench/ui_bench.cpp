@@ -19,6 +19,7 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "common/log.h"
+#include "qt_bench_support.h"
 #include "ui/desktop_app.h"
 #include "ui/page_records.h"
 #include "ui/qt_message_loop.h"
@@ -29,12 +30,7 @@
 namespace tvk::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 const Clock::time_point g_start = Clock::now();  // as close to the process start as static init gets
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // One statement that writes `calls` rows into the call log, all five call types, a minute apart.
 std::string FillLogSql(int calls) {
@@ -46,61 +42,6 @@ std::string FillLogSql(int calls) {
            "60), "
            "1 + i % 5, '移动|北京' from n";
 }
-
-// Runs the Qt event loop until pred holds. A zero-time timer looks at pred whenever the loop is
-// idle, so the loop itself never sleeps in between (QTest::qWaitFor would sleep 10 ms a turn and
-// hide or invent stalls). A bench that cannot reach its point ends with an error.
-void Await(const std::function<bool()>& pred, const char* what) {
-    QEventLoop loop;
-    QTimer poll, limit;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (pred())
-            loop.quit();
-    });
-    QObject::connect(&limit, &QTimer::timeout, [&] {
-        std::fprintf(stderr, "bench_ui: gave up waiting for %s\n", what);
-        std::exit(1);
-    });
-    poll.start(0);
-    limit.start(60000);
-    loop.exec();
-}
-
-void Pause(int ms) {
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    Await([&] { return Clock::now() >= until; }, "a pause");
-}
-
-// Counts how long the UI thread leaves a 1 ms timer waiting.
-class Heartbeat {
-  public:
-    Heartbeat() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            if (last_ != Clock::time_point{})
-                longest_ = std::max(longest_, now - last_);
-            last_ = now;
-            ++beats_;
-        });
-    }
-    void Start() {
-        last_ = {};
-        longest_ = {};
-        beats_ = 0;
-        timer_.start();
-    }
-    void Stop() { timer_.stop(); }
-    double LongestMs() const { return Ms(longest_); }
-    int Beats() const { return beats_; }
-
-  private:
-    QTimer timer_;
-    Clock::time_point last_{};
-    Clock::duration longest_{};
-    int beats_ = 0;
-};
 
 class FirstPaint : public QObject {
   public:

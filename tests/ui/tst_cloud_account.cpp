@@ -54,7 +54,9 @@ class CloudAccountTest : public QObject {
         QTest::mouseClick(h_->Child<QAbstractButton>("BtnLogin"), Qt::LeftButton);
         QWidget* w = Login();
         QVERIFY(w);
-        service_->QueueJson("{\"code\":1,\"msg\":\"ok\",\"data\":{\"id\":42,\"phone\":\"13800138000\",\"nick_name\":\"张三\"}}");
+        service_->QueueJson(
+            "{\"code\":1,\"msg\":\"ok\",\"data\":{\"id\":42,\"phone\":\"13800138000\",\"nick_name\":\"张三\"}"
+            "}");
         Type(w, "edit_login_acount", QStringLiteral("13800138000"));
         Type(w, "edit_login_pwd", QStringLiteral("secret1"));
         In<QCheckBox>(w, "check_login_rmdpsd")->setChecked(remember);
@@ -189,27 +191,33 @@ class CloudAccountTest : public QObject {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("版本更新"));
         QCOMPARE(In<QLabel>(dialog, "labelVersion")->text(), QStringLiteral("当前版本: 1.3.3"));
         QCOMPARE(In<QLabel>(dialog, "labelHint")->text(), QStringLiteral("点击检查是否有新版本更新"));
-        service_->QueueJson("{\"code\":1,\"msg\":\"ok\",\"data\":{\"version\":\"1.3.10\",\"download_url\":\"http://d/x\"}}");
+        service_->QueueJson(
+            "{\"code\":1,\"msg\":\"ok\",\"data\":{\"version\":\"1.3.10\",\"download_url\":\"http://d/x\"}}");
         Click(dialog, "btnCheck");
         QVERIFY(UiHarness::WaitFor([&] {
-            return In<QLabel>(dialog, "labelHint")->text() == QStringLiteral("没有发现新版本，谢谢对Tovrilka的支持");
+            return In<QLabel>(dialog, "labelHint")->text() ==
+                   QStringLiteral("没有发现新版本，谢谢对Tovrilka的支持");
         }));
         QCOMPARE(In<QAbstractButton>(dialog, "btnCheck")->text(), QStringLiteral("检查更新"));
-        service_->QueueJson("{\"code\":1,\"msg\":\"ok\",\"data\":{\"version\":\"1.4\",\"download_url\":\"http://d/x\"}}");
+        service_->QueueJson(
+            "{\"code\":1,\"msg\":\"ok\",\"data\":{\"version\":\"1.4\",\"download_url\":\"http://d/x\"}}");
         Click(dialog, "btnCheck");
         QVERIFY(UiHarness::WaitFor([&] {
-            return In<QLabel>(dialog, "labelHint")->text() == QStringLiteral("发现新版本,建议更新后使用，版本号：1.4");
+            return In<QLabel>(dialog, "labelHint")->text() ==
+                   QStringLiteral("发现新版本,建议更新后使用，版本号：1.4");
         }));
         QCOMPARE(In<QAbstractButton>(dialog, "btnCheck")->text(), QStringLiteral("立即更新"));
     }
 
     void aNewerVersionOpensTheUpdateDialogByItself() {
         QVERIFY(!UiHarness::TopWindow(QStringLiteral("CSettingUpdate")));
-        service_->QueueJson("{\"code\":1,\"msg\":\"ok\",\"data\":{\"version\":\"1.3.4\",\"download_url\":\"http://d/x\"}}");
+        service_->QueueJson(
+            "{\"code\":1,\"msg\":\"ok\",\"data\":{\"version\":\"1.3.4\",\"download_url\":\"http://d/x\"}}");
         h_->Hub().Cloud().CheckVersion(false);
         QVERIFY(UiHarness::WaitFor([] { return UiHarness::TopWindow(QStringLiteral("CSettingUpdate")); }));
         QWidget* dialog = UiHarness::TopWindow(QStringLiteral("CSettingUpdate"));
-        QCOMPARE(In<QLabel>(dialog, "labelHint")->text(), QStringLiteral("发现新版本,建议更新后使用，版本号：1.3.4"));
+        QCOMPARE(In<QLabel>(dialog, "labelHint")->text(),
+                 QStringLiteral("发现新版本,建议更新后使用，版本号：1.3.4"));
         QCOMPARE(dialog->pos(), h_->Window().geometry().topLeft() + QPoint(250, 150));
     }
 
@@ -224,7 +232,8 @@ class CloudAccountTest : public QObject {
         In<QPlainTextEdit>(dialog, "editContent")->setPlainText(QStringLiteral("很好用"));
         service_->QueueJson("{\"code\":1,\"msg\":\"ok\"}");
         Click(dialog, "btnSubmit");
-        QVERIFY(UiHarness::WaitFor([&] { return h_->NoticeText() == QStringLiteral("提交成功，感谢您的反馈"); }));
+        QVERIFY(
+            UiHarness::WaitFor([&] { return h_->NoticeText() == QStringLiteral("提交成功，感谢您的反馈"); }));
         QVERIFY(!UiHarness::TopWindow(QStringLiteral("CSettingFeedback")));
     }
 };

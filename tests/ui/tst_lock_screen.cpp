@@ -158,7 +158,8 @@ class LockScreenTest : public QObject {
         QVERIFY(recovery);
         QCOMPARE(recovery->windowTitle(), QStringLiteral("找回密码"));
         QVERIFY(!recovery->findChild<QWidget*>(QStringLiteral("PanelFindPSD1"))->isHidden());
-        QCOMPARE(recovery->findChild<QLineEdit*>(QStringLiteral("edit_find_acount"))->text(), QStringLiteral("A"));
+        QCOMPARE(recovery->findChild<QLineEdit*>(QStringLiteral("edit_find_acount"))->text(),
+                 QStringLiteral("A"));
     }
 
     // The remember box's state at unlock is what the next lock screen shows, without a restart.

@@ -1,12 +1,15 @@
-// The screenshots of the README: the program with a few calls in its log, an incoming call and
-// the lock screen, each window grabbed as it draws itself. Run by scripts/screenshots.sh under
-// Xvfb (any Qt platform works; offscreen too).
+// The screenshots of the README: the program with a few calls in its log, an incoming call, the
+// account window and the lock screen, each window grabbed as it draws itself. Run by scripts/screenshots.sh
+// under Xvfb (any Qt platform works; offscreen too).
 //
 //   tvk_ui_screenshots OUTPUT_FOLDER
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <ctime>
 
+#include "app/cloud_account.h"
 #include "common/password_hash.h"
 #include "common/text.h"
 #include "common/time_text.h"
@@ -80,6 +83,17 @@ int Screenshots(const QString& folder) {
     QWidget* call = UiHarness::TopWindow(QStringLiteral("CCallInUI"));
     ok = call && Save(call, folder + "/incoming-call.png") && ok;
     h.Receive(box, ShortFrame(0x14));
+
+    h.Hub().Cloud().OpenAccountWindow(AccountPanel::kLogin);
+    QWidget* login = UiHarness::TopWindow(QStringLiteral("CLoginRegUI"));
+    if (login) {
+        login->findChild<QLineEdit*>(QStringLiteral("edit_login_acount"))
+            ->setText(QStringLiteral("13800138000"));
+        login->findChild<QCheckBox*>(QStringLiteral("check_login_rmdpsd"))->setChecked(true);
+    }
+    ok = login && Save(login, folder + "/login.png") && ok;
+    if (login)
+        login->close();
 
     CTvkAccount account;
     account.acount = u"office@tovrilka";

@@ -46,10 +46,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cloud, FormTips,
     testing::Values(
         // Log in.
-        TipCase{"LoginNoAccount", u"账号不能为空", [] { return LoginFormTip({u"", u"x", false, false}); }},
-        TipCase{"LoginNoPassword", u"密码不能为空", [] { return LoginFormTip({u"138", u"", false, false}); }},
-        TipCase{"LoginRememberedPassword", u"", [] { return LoginFormTip({u"138", u"", true, true}); }},
-        TipCase{"LoginOk", u"", [] { return LoginFormTip({u"138", u"x", false, false}); }},
+        TipCase{"LoginNoAccount", u"账号不能为空",
+                [] {
+                    return LoginFormTip({u"", u"x", false, false});
+                }},
+        TipCase{"LoginNoPassword", u"密码不能为空",
+                [] {
+                    return LoginFormTip({u"138", u"", false, false});
+                }},
+        TipCase{"LoginRememberedPassword", u"",
+                [] {
+                    return LoginFormTip({u"138", u"", true, true});
+                }},
+        TipCase{"LoginOk", u"",
+                [] {
+                    return LoginFormTip({u"138", u"x", false, false});
+                }},
         // Register, in order.
         TipCase{"RegPhoneEmpty", u"账号有误，请填写正确的手机号码",
                 [] { return RegisterFormTip(Reg(u"", u"", u"", u"", u"")); }},
@@ -75,28 +87,33 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return RegisterFormTip(Reg(u"13800138000", u"1", u"n", u"abcde", u"abcde")); }},
         TipCase{"RegPasswordOfFifteen", u"",
                 [] {
-                    return RegisterFormTip(Reg(u"13800138000", u"1", u"n", u"abcdefghijklmno", u"abcdefghijklmno"));
+                    return RegisterFormTip(
+                        Reg(u"13800138000", u"1", u"n", u"abcdefghijklmno", u"abcdefghijklmno"));
                 }},
         // Lengths count UTF-16 units: five Chinese characters are a password of five.
-        TipCase{"RegChinesePasswordOfFive", u"",
-                [] { return RegisterFormTip(Reg(u"13800138000", u"1", u"n", u"一二三四五", u"一二三四五")); }},
+        TipCase{
+            "RegChinesePasswordOfFive", u"",
+            [] { return RegisterFormTip(Reg(u"13800138000", u"1", u"n", u"一二三四五", u"一二三四五")); }},
         // The register panel's code request.
         TipCase{"RegCodeNoPhone", u"手机号码不能为空", [] { return RegisterCodeTip(u""); }},
         TipCase{"RegCodeTenDigits", u"请填写正确的手机号码", [] { return RegisterCodeTip(u"1380013800"); }},
         TipCase{"RegCodeElevenDigits", u"", [] { return RegisterCodeTip(u"13800138000"); }},
         // Reset, in order.
-        TipCase{"ResetCodeTenDigits", u"账号有误，请填写正确的手机号码", [] { return ResetCodeTip(u"1380013800"); }},
+        TipCase{"ResetCodeTenDigits", u"账号有误，请填写正确的手机号码",
+                [] { return ResetCodeTip(u"1380013800"); }},
         TipCase{"ResetCodeElevenDigits", u"", [] { return ResetCodeTip(u"13800138000"); }},
         TipCase{"ResetPhone", u"账号有误，请填写正确的手机号码",
                 [] { return ResetFormTip(Reset(u"", u"1", u"abcde", u"abcde")); }},
-        TipCase{"ResetNoCode", u"验证码不能为空", [] { return ResetFormTip(Reset(u"13800138000", u"", u"", u"")); }},
+        TipCase{"ResetNoCode", u"验证码不能为空",
+                [] { return ResetFormTip(Reset(u"13800138000", u"", u"", u"")); }},
         TipCase{"ResetNoPassword", u"新密码不能为空",
                 [] { return ResetFormTip(Reset(u"13800138000", u"1", u"", u"")); }},
         TipCase{"ResetPasswordOfFour", u"密码长度需要5-15位",
                 [] { return ResetFormTip(Reset(u"13800138000", u"1", u"abcd", u"abcd")); }},
         TipCase{"ResetEmptyConfirmation", u"两次填入的密码不一致",
                 [] { return ResetFormTip(Reset(u"13800138000", u"1", u"abcde", u"")); }},
-        TipCase{"ResetOk", u"", [] { return ResetFormTip(Reset(u"13800138000", u"1", u"abcde", u"abcde")); }}),
+        TipCase{"ResetOk", u"",
+                [] { return ResetFormTip(Reset(u"13800138000", u"1", u"abcde", u"abcde")); }}),
     [](const testing::TestParamInfo<TipCase>& p) { return p.param.name; });
 
 TEST(CloudSettings, BaseUrlsAndTheProxy) {
@@ -212,8 +229,10 @@ TEST_F(CloudFlows, LoginOfAnotherAccountDoesNotInheritThePreviousAccountsRow) {
     cloud().OpenAccountWindow(AccountPanel::kLogin);
     cloud().Login({u"13900139000", u"other12", false, false});
     ASSERT_TRUE(WaitFlows(2));
-    EXPECT_EQ(Scalar("select nikename || '/' || rmdpsd from table_user where acount='13900139000'"), "李四/0");
-    EXPECT_EQ(Scalar("select nikename || '/' || rmdpsd from table_user where acount='13800138000'"), "张三/1");
+    EXPECT_EQ(Scalar("select nikename || '/' || rmdpsd from table_user where acount='13900139000'"),
+              "李四/0");
+    EXPECT_EQ(Scalar("select nikename || '/' || rmdpsd from table_user where acount='13800138000'"),
+              "张三/1");
 }
 
 TEST_F(CloudFlows, ServiceRefusalsGoToTheWindowOrToANotice) {
@@ -297,6 +316,32 @@ TEST_F(CloudFlows, BackupSendsTheAccountsBookAndSaysHowItWent) {
     EXPECT_EQ(Notices().back(), u"备份联系人失败:空间已满");
 }
 
+TEST_F(CloudFlows, ALargeBookIsReadInSlicesAndSentWhole) {
+    LogIn();
+    // More contacts than one slice reads, in id order, with another account's rows in between.
+    Scalar(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 4500) "
+        "insert into table_contact(user, name, phone) select case when i % 1000 = 500 then 'other' else "
+        "'13800138000' end, 'c' || i, '139' || printf('%08d', i) from n");
+    server_.QueueJson(R"({"code":1,"msg":"ok"})");
+    cloud().Backup();
+    ASSERT_TRUE(WaitFlows(2));
+    EXPECT_EQ(Notices().back(), u"备份联系人成功");
+    const std::string body = server_.Requests().back().body;
+    size_t objects = 0, last = 0;
+    bool ordered = true;
+    for (size_t at = body.find("\"name\" : \"c"); at != std::string::npos;
+         at = body.find("\"name\" : \"c", at + 1)) {
+        const size_t n = std::stoul(body.substr(at + 11));
+        ordered = ordered && n > last;
+        last = n;
+        ++objects;
+    }
+    EXPECT_EQ(objects, 4495u);
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(body.find("c500\""), std::string::npos);  // another account's contact
+}
+
 TEST_F(CloudFlows, TimerTwentyTwentySixEndsATransferThatGetsNoAnswer) {
     LogIn();
     server_.Queue({RawHttpServer::Action::kSilent, {}});
@@ -362,6 +407,26 @@ INSTANTIATE_TEST_SUITE_P(
                     RestoreCase{"DataNull", R"({"code":1,"msg":"ok","data":null})", {}, true},
                     RestoreCase{"DataEmpty", R"({"code":1,"msg":"ok","data":[]})", {}, true}),
     [](const testing::TestParamInfo<RestoreCase>& p) { return p.param.name; });
+
+TEST_F(CloudFlows, ALargeRestoreIsStoredOverSeveralTurnsInOneTransaction) {
+    LogIn();
+    std::string data;
+    for (int i = 0; i < 5000; ++i)
+        data += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i + 1) + ",\"name\":\"n" +
+                std::to_string(i) + "\",\"phone\":\"137" + std::to_string(10000000 + i) + "\"}";
+    server_.QueueJson("{\"code\":1,\"msg\":\"ok\",\"data\":[" + data + "]}");
+    const int reloads = shell_.reloads(Page::kContacts);
+    cloud().Restore();
+    ASSERT_TRUE(Until([&] { return cloud().Storing(); }));
+    // Meanwhile the loop keeps turning: other work runs between the slices, the store still going.
+    bool ranWhileStoring = false;
+    loop_.post([&] { ranWhileStoring = cloud().Storing(); });
+    ASSERT_TRUE(WaitFlows(2));
+    EXPECT_TRUE(ranWhileStoring);
+    EXPECT_EQ(Notices().back(), u"同步联系人成功");
+    EXPECT_EQ(Scalar("select count(*) from table_contact"), "5000");
+    EXPECT_EQ(shell_.reloads(Page::kContacts), reloads + 1);
+}
 
 TEST_F(CloudFlows, RestoreThatCannotBeginItsTransactionStoresNothing) {
     LogIn();

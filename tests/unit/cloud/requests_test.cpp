@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string("cmdget_allrandom") + kRandom + "user_id42"},
         // The feedback is a standard form: its values are percent-encoded, "&" and "+" included.
         RequestCase{"Feedback",
-                    FeedbackRequest("http://feedback.example:88/", kSalt, 1700000000123, "很好 A&B+C", "QQ 12345",
-                                    kRandom),
+                    FeedbackRequest("http://feedback.example:88/", kSalt, 1700000000123, "很好 A&B+C",
+                                    "QQ 12345", kRandom),
                     kCloudFeedback, kCloudForm, "add", "http://feedback.example:88/api/feedback",
                     "cmd=add&_=1700000000123&content=%E5%BE%88%E5%A5%BD%20A%26B%2BC&tel=QQ%2012345",
                     std::string("_1700000000123cmdaddcontent%E5%BE%88%E5%A5%BD%20A%26B%2BCrandom") + kRandom +

@@ -18,8 +18,9 @@ def md5(text):
 class AccountTest(CloudCase):
     def test_register_with_the_logged_code_then_log_in_and_store_the_account(self):
         self.register(PHONE, PASSWORD, NICK)
-        rc, out, err = self.cloud("login", PHONE, PASSWORD + "\n")
+        rc, out, err = self.cloud("login", PHONE, PASSWORD + "\n", "--log-level", "debug")
         self.assertEqual((rc, out), (0, [NICK]), err)
+        self.assertIn("收到回应：", err)  # the debug lines are there, and hold no secret either
         (acount, password, local, nick, rmdpsd), = self.query(
             "select acount, password, passwordlocal, nikename, rmdpsd from table_user")
         self.assertEqual((acount, password, nick, rmdpsd), (PHONE, md5(PASSWORD), NICK, 0))

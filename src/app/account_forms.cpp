@@ -25,6 +25,8 @@ std::u16string LoginFormTip(const LoginForm& form) {
     return {};
 }
 
+// Register and reset check alike on purpose but not the same: reset has no nickname and says
+// "新密码不能为空" where register says "密码不能为空".
 std::u16string RegisterFormTip(const RegisterForm& form) {
     if (!PhoneLengthOk(form.phone))
         return kWrongAccount;

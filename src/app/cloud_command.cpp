@@ -99,14 +99,22 @@ class CommandLineFlow {
         cloud_.Login(form);
     }
 
+    // Once the service sent the code: it is read from stdin and `send` ends with the flow `last`.
+    void AfterCode(CloudFlow last, std::function<void(std::u16string code)> send) {
+        Expect(CloudFlow::kCode, [this, last, send = std::move(send)] {
+            const std::u16string code = U16(ReadInputLine("Verification code: "));
+            Expect(last, [this] { Finish(true); });
+            send(code);
+        });
+    }
+
     void Register() {
         RegisterForm form;
         form.phone = Account();
         form.nickname = U16(options_.nickname);
         form.password = form.confirm = U16(ReadSecretLine("Password: "));
-        Expect(CloudFlow::kCode, [this, form]() mutable {
-            form.code = U16(ReadInputLine("Verification code: "));
-            Expect(CloudFlow::kRegister, [this] { Finish(true); });
+        AfterCode(CloudFlow::kRegister, [this, form](std::u16string code) mutable {
+            form.code = std::move(code);
             cloud_.Register(form);
         });
         cloud_.OpenAccountWindow(AccountPanel::kRegister);
@@ -117,9 +125,8 @@ class CommandLineFlow {
         ResetForm form;
         form.phone = Account();
         form.password = form.confirm = U16(ReadSecretLine("New password: "));
-        Expect(CloudFlow::kCode, [this, form]() mutable {
-            form.code = U16(ReadInputLine("Verification code: "));
-            Expect(CloudFlow::kReset, [this] { Finish(true); });
+        AfterCode(CloudFlow::kReset, [this, form](std::u16string code) mutable {
+            form.code = std::move(code);
             cloud_.ResetPassword(form);
         });
         cloud_.OpenAccountWindow(AccountPanel::kFindPassword1);

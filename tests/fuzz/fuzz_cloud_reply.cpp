@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     for (const tvk::CloudContact& c : tvk::ReadCloudContacts(envelope->data)) {
         for (const std::u16string* text : {&c.name, &c.phone, &c.remark}) {
-            const bool marked = text->find(u"<*_*>") != std::u16string::npos ||
-                                text->find(u"<*0*>") != std::u16string::npos;
+            const bool marked =
+                text->find(u"<*_*>") != std::u16string::npos || text->find(u"<*0*>") != std::u16string::npos;
             if (!marked && tvk::UnescapeContactText(tvk::EscapeContactText(*text)) != *text)
                 std::abort();
         }

@@ -421,8 +421,8 @@ def main():
     args = parser.parse_args()
 
     store = Store(args.data)
-    for spec in args.account:
-        phone, password, nick = spec.split(":", 2)
+    for entry in args.account:
+        phone, password, nick = entry.split(":", 2)
         if store.account(phone) is None:
             # As a client sends it: the MD5 of the password.
             store.register(phone, nick, hashlib.md5(password.encode()).hexdigest())

@@ -17,6 +17,8 @@ const std::vector<AboutComponent>& AboutLibraries() {
         {"ALSA", u"录音的声音输入", "LGPL-2.1-or-later", {"libasound"}},
         {"LAME", u"把通话录成 MP3", "LGPL-2.0-or-later", {"libmp3lame"}},
         {"mpg123", u"播放录音", "LGPL-2.1-only", {"libmpg123", "libout123"}},
+        {"libcurl", u"云账号服务的请求", "curl", {"libcurl"}},
+        {"OpenSSL", u"云账号请求的签名与 HTTPS", "Apache-2.0", {"libcrypto", "libssl"}},
     };
     return list;
 }

@@ -179,8 +179,9 @@ void CloudAccount::Login(const LoginForm& form) {
     login.acount = form.acount;
     login.remember = form.remember;
     if (form.remembered && form.password.empty()) {
+        // Only an account that asked to be remembered is logged in without its password.
         const CTvkAccount stored = hub_.ReadAccount(form.acount);
-        if (stored.password.empty()) {
+        if (stored.rmdpsd <= 0 || stored.password.empty()) {
             SetTip("lable_login_tip", u"密码不能为空");
             Done(CloudFlow::kLogin, false);
             return;

@@ -221,6 +221,15 @@ TEST_F(CloudFlows, RememberedPasswordIsOfferedAndSentAsTheStoredHash) {
     EXPECT_NE(server_.Requests().back().body.find("&pwd=" + md5Hex("secret1") + "&"), std::string::npos);
     // The local password stays the one set when it was last typed.
     EXPECT_TRUE(VerifyPassword(Scalar("select passwordlocal from table_user"), "secret1"));
+
+    // An account that is not remembered never logs in with its stored password.
+    Scalar("update table_user set rmdpsd=0");
+    const size_t sent = server_.Requests().size();
+    cloud().OpenAccountWindow(AccountPanel::kLogin);
+    cloud().Login({u"13800138000", u"", false, true});
+    EXPECT_EQ(screen().Window()->Text("lable_login_tip"), u"密码不能为空");
+    loop_.runPending();
+    EXPECT_EQ(server_.Requests().size(), sent);
 }
 
 TEST_F(CloudFlows, LoginOfAnotherAccountDoesNotInheritThePreviousAccountsRow) {

@@ -94,7 +94,8 @@ CloudAccount::CloudAccount(CMainWndUI& hub)
 CloudAccount::~CloudAccount() {
     *alive_ = false;
     if (store_) {
-        hub_.CommitTransaction();
+        // What was stored so far is kept: the book is the same as after a restore of fewer contacts.
+        hub_.EndTransaction(true);
         spdlog::info("Restore stopped by the end of the program after {} of {} contacts", store_->next,
                      store_->contacts.size());
     }
@@ -566,10 +567,7 @@ void CloudAccount::StoreDownloadedContacts(std::vector<CloudContact> contacts) {
     }
     const int before = hub_.CountOwnContacts();
     if (!hub_.BeginTransaction()) {
-        Screen().HideBusy();
-        hub_.Loop().killTimer(kTimerContactTransfer);
-        Notice(u"同步联系人失败");
-        Done(CloudFlow::kRestore, false);
+        EndStore(false);
         return;
     }
     store_ = StoreJob{std::move(contacts), 0, before};
@@ -589,7 +587,12 @@ void CloudAccount::StoreSlice() {
         } else if (hub_.AddContact(LocalContact(c))) {
             ++job.stored;  // added, or skipped: restoring twice does not double the book
         } else {
-            ++job.failed;
+            // As in a batch: a contact the database refuses undoes the whole restore.
+            spdlog::error("Restore stopped: contact {} of {} was refused", job.next, job.contacts.size());
+            hub_.EndTransaction(false);
+            store_.reset();
+            EndStore(false);
+            return;
         }
     }
     if (job.next < job.contacts.size()) {
@@ -597,16 +600,23 @@ void CloudAccount::StoreSlice() {
         Later(&CloudAccount::StoreSlice);
         return;
     }
-    hub_.CommitTransaction();
-    const size_t added = static_cast<size_t>(std::max(0, hub_.CountOwnContacts() - job.bookBefore));
-    spdlog::info("Restored contacts: {} added, {} already in the book, {} empty, {} failed", added,
-                 job.stored - std::min(added, job.stored), job.empty, job.failed);
+    const bool committed = hub_.EndTransaction(true);
+    if (committed) {
+        const size_t added = static_cast<size_t>(std::max(0, hub_.CountOwnContacts() - job.bookBefore));
+        spdlog::info("Restored contacts: {} added, {} already in the book, {} empty", added,
+                     job.stored - std::min(added, job.stored), job.empty);
+    }
     store_.reset();
+    EndStore(committed);
+}
+
+void CloudAccount::EndStore(bool stored) {
     hub_.Loop().killTimer(kTimerContactTransfer);
     Screen().HideBusy();
-    hub_.Shell().ReloadPage(Page::kContacts);
-    Notice(u"同步联系人成功");
-    Done(CloudFlow::kRestore, true);
+    if (stored)
+        hub_.Shell().ReloadPage(Page::kContacts);
+    Notice(stored ? u"同步联系人成功" : u"同步联系人失败");
+    Done(CloudFlow::kRestore, stored);
     if (!waitingStores_.empty()) {
         auto next = std::move(waitingStores_.front());
         waitingStores_.pop_front();

@@ -85,7 +85,7 @@ class CloudAccount {
         std::vector<CloudContact> contacts;
         size_t next = 0;
         int bookBefore = 0;  // the account's contacts before: what was added is the difference
-        size_t stored = 0, empty = 0, failed = 0;
+        size_t stored = 0, empty = 0;
     };
     // The book being read for a backup, a slice per turn of the UI loop.
     struct BackupJob {
@@ -120,9 +120,12 @@ class CloudAccount {
     void EndTransfer();
 
     // "Store downloaded contacts": every contact in one transaction (numbers the account already
-    // has are skipped by the contact insert), then "同步联系人成功" and the contacts page reloaded.
+    // has are skipped by the contact insert), then "同步联系人成功" and the contacts page
+    // reloaded; a contact the database refuses, or a failed commit, undoes it all.
     void StoreDownloadedContacts(std::vector<CloudContact> contacts);
     void StoreSlice();
+    // The store ends: "同步联系人成功" (and the page reloaded) or "同步联系人失败".
+    void EndStore(bool stored);
     void ReadBackupSlice();
     // Runs `step` on a later turn of the UI loop, unless this object has gone by then.
     void Later(void (CloudAccount::*step)());

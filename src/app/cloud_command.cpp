@@ -149,8 +149,13 @@ int RunCloudCommand(const AppOptions& options, const AppFolders& folders) {
     PrintingShell shell;
     // A cookie jar of its own, which the hub removes as it ends: a desktop program running
     // meanwhile keeps its session.
+    const Result<std::string> runtime = RuntimeFolder();
+    if (!runtime) {
+        std::fprintf(stderr, "tovrilka-dialer: %s\n", runtime.error().c_str());
+        return 1;
+    }
     AppFolders own = folders;
-    own.cookieFile = RuntimeFolder() + "/tovrilka-cloud-" + std::to_string(::getpid()) + ".txt";
+    own.cookieFile = *runtime + "/tovrilka-cloud-" + std::to_string(::getpid()) + ".txt";
     int code;
     {
         CMainWndUI hub(loop, shell, own, nullptr);

@@ -629,28 +629,25 @@ bool DBUtils::InTransaction(const std::function<void()>& body) {
 }
 
 bool DBUtils::RunInTransaction(const std::function<bool()>& body) {
-    if (!Exec("begin transaction"))
-        return false;
-    const bool done = body();
-    // A statement that failed on a lock or a full disk may have ended the transaction itself;
-    // what followed it then ran on its own, outside any transaction.
-    if (sqlite3_get_autocommit(userDb_)) {
-        spdlog::error("A database transaction was rolled back: {}", LastError());
-        return false;
-    }
-    if (done && Exec("commit transaction"))
-        return true;
-    spdlog::error("A database transaction is rolled back: {}", done ? LastError() : "a step failed");
-    Exec("rollback transaction");
-    return false;
+    return BeginTransaction() && EndTransaction(body());
 }
 
 bool DBUtils::BeginTransaction() {
     return Exec("begin transaction");
 }
 
-void DBUtils::CommitTransaction() {
-    Exec("commit transaction");
+bool DBUtils::EndTransaction(bool keep) {
+    // A statement that failed on a lock or a full disk may have ended the transaction itself;
+    // what followed it then ran on its own, outside any transaction.
+    if (sqlite3_get_autocommit(userDb_)) {
+        spdlog::error("A database transaction was rolled back: {}", LastError());
+        return false;
+    }
+    if (keep && Exec("commit transaction"))
+        return true;
+    spdlog::error("A database transaction is rolled back: {}", keep ? LastError() : "a step failed");
+    Exec("rollback transaction");
+    return false;
 }
 
 bool DBUtils::AddContactsInTransaction(const std::vector<CTvkDataContact>& contacts) {

@@ -102,12 +102,14 @@ class DBUtils {
     // when the transaction could not begin, and false, with everything the body did rolled
     // back, when the commit fails or a failing statement ended the transaction early.
     bool InTransaction(const std::function<void()>& body);
-    // The same for work spread over several turns of the UI loop (a large restore): false when
-    // the transaction could not begin.
-    bool BeginTransaction();
-    void CommitTransaction();
     // The same, for a body that can fail: false from the body rolls everything back.
     bool RunInTransaction(const std::function<bool()>& body);
+    // The two ends of RunInTransaction, for work spread over several turns of the UI loop (a
+    // large restore). Begin: false when the transaction could not begin. End: commits when
+    // `keep` and no failing statement ended the transaction early, else rolls back; true when
+    // committed.
+    bool BeginTransaction();
+    bool EndTransaction(bool keep);
 
     // What the last statement on the user database did: the id of the row it inserted, the
     // rows it changed, its error text.

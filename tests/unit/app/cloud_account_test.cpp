@@ -437,6 +437,23 @@ TEST_F(CloudFlows, ALargeRestoreIsStoredOverSeveralTurnsInOneTransaction) {
     EXPECT_EQ(shell_.reloads(Page::kContacts), reloads + 1);
 }
 
+TEST_F(CloudFlows, AContactTheDatabaseRefusesUndoesTheWholeRestore) {
+    LogIn();
+    Scalar(
+        "create trigger refuse before insert on table_contact when new.name='坏' "
+        "begin select raise(abort, 'refused'); end");
+    server_.QueueJson(
+        R"({"code":1,"msg":"ok","data":[{"id":1,"name":"好","phone":"13700000001"},)"
+        R"({"id":2,"name":"坏","phone":"13700000002"},{"id":3,"name":"也好","phone":"13700000003"}]})");
+    cloud().Restore();
+    ASSERT_TRUE(WaitFlows(2));
+    EXPECT_EQ(ended_.back(), std::make_pair(CloudFlow::kRestore, false));
+    EXPECT_EQ(Notices().back(), u"同步联系人失败");
+    EXPECT_EQ(Scalar("select count(*) from table_contact"), "0");
+    EXPECT_FALSE(screen().Busy());
+    EXPECT_FALSE(cloud().Storing());
+}
+
 TEST_F(CloudFlows, RestoreThatCannotBeginItsTransactionStoresNothing) {
     LogIn();
     server_.QueueJson(R"({"code":1,"msg":"ok","data":[{"id":5,"name":"王五","phone":"13700137000"}]})");

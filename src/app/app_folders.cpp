@@ -12,7 +12,7 @@ AppFolders AppFolders::Make(const std::string& documentsFolder, const std::strin
     f.userDb = f.root + "Data/db_dialer.db";
     f.templateDb = installFolder + "Data/db_dialer.db";
     f.locationDb = installFolder + "/Data/MoblieAreacode.db";
-    f.cookieFile = f.root + "/cookie.txt";
+    f.cookieFile = f.root + "dialercookie.txt";
     return f;
 }
 

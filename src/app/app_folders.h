@@ -14,7 +14,7 @@ struct AppFolders {
     std::string userDb;      // root + "Data/db_dialer.db"
     std::string templateDb;  // install + "Data/db_dialer.db"
     std::string locationDb;  // install + "/Data/MoblieAreacode.db"
-    std::string cookieFile;  // root + "/cookie.txt"
+    std::string cookieFile;  // root + "dialercookie.txt": the cloud requests' cookies
     std::string userGuide;   // the installed user guide ("帮助" shows it); empty when unknown
 
     static AppFolders Make(const std::string& documentsFolder, const std::string& installFolder);

@@ -28,6 +28,14 @@ std::vector<std::string> SplitComma(std::string_view text) {
     return out;
 }
 
+bool IsCloudAction(std::string_view a) {
+    for (std::string_view known : {"login", "backup", "restore", "check-update", "register", "reset"}) {
+        if (a == known)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -43,6 +51,10 @@ const char* UsageText() {
            "                             print the entries of a call list (row, name, number, remark,\n"
            "                             status; separated by tabs), then exit\n"
            "  --mark-called FILE ROW     mark the entry shown as ROW called (1 in column CV), then exit\n"
+           "  --cloud ACTION --account PHONE [--nickname NAME]\n"
+           "                             run one cloud account flow, print what the window would show,\n"
+           "                             exit 0 on success: login, backup, restore, check-update,\n"
+           "                             register, reset (passwords and codes are read from stdin)\n"
            "  --log-level LEVEL          trace, debug, info, warn, error, critical or off\n"
            "  --version                  print the version, then exit\n"
            "  --help                     print this text, then exit\n";
@@ -116,12 +128,26 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
                 n < 1)
                 return Error{"--mark-called needs a workbook and the row number of an entry (1 or more)"};
             o.markCalled = AppOptions::MarkCalled{*path, n};
+        } else if (arg == "--cloud") {
+            auto v = value();
+            if (!v || !IsCloudAction(*v))
+                return Error{"--cloud needs one of login, backup, restore, check-update, register, reset"};
+            o.cloudAction = *v;
+        } else if (arg == "--account" || arg == "--nickname") {
+            auto v = value();
+            if (!v || v->empty())
+                return Error{std::string(arg) + " needs a value"};
+            (arg == "--account" ? o.account : o.nickname) = *v;
         } else {
             return Error{"unknown option " + std::string(arg)};
         }
     }
     if (o.callList && !haveColumns)
         return Error{"--call-list needs --columns NAME,NUMBER[,REMARK]"};
+    if (o.cloudAction && *o.cloudAction != "check-update" && o.account.empty())
+        return Error{"--cloud " + *o.cloudAction + " needs --account PHONE"};
+    if (o.cloudAction && *o.cloudAction == "register" && o.nickname.empty())
+        return Error{"--cloud register needs --nickname NAME"};
     return o;
 }
 

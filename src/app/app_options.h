@@ -28,6 +28,9 @@ struct AppOptions {
         int row = 0;  // as the list shows it: the sheet row + 1
     };
     std::optional<MarkCalled> markCalled;
+    // --cloud ACTION [--account PHONE] [--nickname NAME]: one cloud account flow, then end.
+    std::optional<std::string> cloudAction;
+    std::string account, nickname;
 };
 
 Result<AppOptions> ParseOptions(int argc, const char* const* argv);

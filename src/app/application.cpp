@@ -1,6 +1,5 @@
 #include "app/application.h"
 
-#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -9,9 +8,11 @@
 #include <cstring>
 
 #include "app/call_list_command.h"
+#include "app/cloud_command.h"
 #include "app/demo_box.h"
 #include "app/headless_shell.h"
 #include "app/main_window.h"
+#include "app/terminal_input.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "data/db_utils.h"
@@ -62,29 +63,6 @@ bool IsLink(std::string_view arg) {
             return true;
     }
     return false;
-}
-
-// Reads a line without echo when stdin is a terminal (a password), as typed otherwise.
-std::string ReadSecretLine(const char* prompt) {
-    const bool tty = ::isatty(STDIN_FILENO);
-    termios saved{};
-    if (tty) {
-        std::fputs(prompt, stderr);
-        ::tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string line;
-    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
-        line.push_back(static_cast<char>(c));
-    if (tty) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fputc('\n', stderr);
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
 }
 
 // --set-api-credentials USER: the user and a hash of the password other programs must give to
@@ -238,6 +216,10 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
     if (!MakeFolder(documents + "/TovrilkaDialer")) {
         spdlog::error("Cannot create the folder {}/TovrilkaDialer: {}", documents, std::strerror(errno));
     }
+
+    // One cloud account flow from the command line: no window, no servers, no single-instance lock.
+    if (options.cloudAction)
+        return RunCloudCommand(options, AppFolders::Make(documents, InstallFolder()));
 
     if (options.setApiCredentialsUser) {
         return SetApiCredentialsFromTerminal(*options.setApiCredentialsUser, FoldersFor(documents));

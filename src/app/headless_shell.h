@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/contact_info.h"
+#include "app/headless_cloud_screen.h"
 #include "app/ui_shell.h"
 
 namespace tvk {
@@ -91,6 +92,7 @@ class HeadlessShell : public UiShell {
     // Nobody is there to agree: the answer is no unless a test sets it.
     void AskConfirmation(const std::u16string& title, const std::u16string& question,
                          std::function<void()> onOk) override;
+    CloudScreen& Cloud() override { return cloud_; }
 
     // State for tests.
     const std::vector<std::u16string>& notices() const { return notices_; }
@@ -109,6 +111,7 @@ class HeadlessShell : public UiShell {
     const std::u16string& recoveryAccount() const { return recoveryAccount_; }
     const std::vector<std::u16string>& questions() const { return questions_; }
     void setConfirmationAnswer(bool yes) { confirmationAnswer_ = yes; }
+    HeadlessCloudScreen& cloud() { return cloud_; }
 
   private:
     std::vector<std::u16string> notices_;
@@ -122,6 +125,7 @@ class HeadlessShell : public UiShell {
     std::u16string recoveryAccount_;
     std::vector<std::u16string> questions_;  // "title: question" of each confirmation asked
     bool confirmationAnswer_ = false;
+    HeadlessCloudScreen cloud_{[this] { return loggedIn_; }};
 };
 
 }  // namespace tvk

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/cloud_account.h"
 #include "app/contacts_hub.h"
 #include "app/desktop_rules.h"
 #include "app/messages_hub.h"
@@ -108,10 +109,13 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
     // The number shown when a firmware upgrade fails: a setting, for whoever supports the boxes.
     if (auto phone = GetValue(u"support", u"phone"); !phone.empty())
         SetSupportPhone(phone);
+    cloud_ = std::make_unique<CloudAccount>(*this);
 }
 
 CMainWndUI::~CMainWndUI() {
-    // The servers and the boxes' readers first: nothing may call into the hub while it goes away.
+    // The cloud requests, the servers and the boxes' readers first: nothing may call into the hub
+    // while it goes away.
+    cloud_.reset();
     if (localServer_)
         localServer_->Stop();
     mgmt_.reset();
@@ -171,6 +175,8 @@ void CMainWndUI::InitWindow() {
     messages_->ArmReminders();
     StartDiscovery();
     StartServers();
+    // Once the local servers run: is a newer version published?
+    cloud_->CheckVersion(false);
 }
 
 void CMainWndUI::StartServers() {
@@ -300,8 +306,7 @@ void CMainWndUI::OnTimer(int id) {
         return;
     }
     if (id == kTimerContactTransfer) {
-        loop_.killTimer(kTimerContactTransfer);
-        Notice(u"网络超时，请稍后再试......");
+        cloud_->OnTransferTimeout();
     } else if (NoteReminders::IsReminderTimer(id)) {
         messages_->Reminders().OnTimer(id);
     }

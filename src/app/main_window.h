@@ -25,6 +25,7 @@
 
 namespace tvk {
 
+class CloudAccount;
 class Mp3Player;
 class ContactsHub;
 class LocalServer;
@@ -134,6 +135,10 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     bool AddContactsBatch(const std::vector<CTvkDataContact>& contacts);
     // The contact book's list, window, saving and deleting (contacts_hub.h).
     ContactsHub& Contacts() { return *contacts_; }
+
+    // ---- cloud account ----
+    // Log-in, registration, backup and restore of the contacts, version check, feedback.
+    CloudAccount& Cloud() { return *cloud_; }
 
     // ---- calls ----
     // A mobile number received with a trunk prefix loses it ("013912345678" -> "13912345678"
@@ -258,6 +263,10 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     bool keptWritesTold_ = false;   // the user was told; again only after all were written
     bool keptWritesTimer_ = false;  // kTimerKeptWrites is armed
     std::unique_ptr<ContactsHub> contacts_;
+
+    // The cloud flows change the current account and its record as a log-in completes.
+    friend class CloudAccount;
+    std::unique_ptr<CloudAccount> cloud_;
 };
 
 }  // namespace tvk

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cloud_screen.h"
 #include "data/records.h"
 #include "messages/note_draft.h"
 
@@ -90,6 +91,8 @@ class UiShell {
     // "btnClosed"): `onOk` runs only when the user agrees; a window that closes runs nothing.
     virtual void AskConfirmation(const std::u16string& title, const std::u16string& question,
                                  std::function<void()> onOk) = 0;
+    // The cloud account's windows and the main window's parts they use.
+    virtual CloudScreen& Cloud() = 0;
 };
 
 }  // namespace tvk

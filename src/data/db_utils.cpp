@@ -225,6 +225,22 @@ std::vector<CTvkDataContact> DBUtils::ListContacts(bool withUnowned) {
     return out;
 }
 
+std::vector<CTvkDataContact> DBUtils::ListOwnContactsAfter(int afterId, int limit) {
+    Statement s(userDb_, "select * from table_contact where user=? and id>? order by id limit ?");
+    s.Bind(1, account_).Bind(2, afterId).Bind(3, limit);
+    std::vector<CTvkDataContact> out;
+    while (s.Step())
+        out.push_back(MapContact(s));
+    return out;
+}
+
+int DBUtils::CountOwnContacts() {
+    Statement s(userDb_, "select count(*) from table_contact where user=?");
+    s.Bind(1, account_);
+    s.Step();
+    return s.Int(0);
+}
+
 std::vector<CTvkDataContact> DBUtils::SearchContacts(const std::u16string& key) {
     // The key matches as typed: its own "%" and "_" are escaped, so "50%" finds "50%" only.
     Statement s(userDb_,
@@ -685,18 +701,23 @@ bool DBUtils::InTransaction(const std::function<void()>& body) {
 }
 
 bool DBUtils::RunInTransaction(const std::function<bool()>& body) {
-    if (!Exec("begin transaction"))
-        return false;
-    const bool done = body();
+    return BeginTransaction() && EndTransaction(body());
+}
+
+bool DBUtils::BeginTransaction() {
+    return Exec("begin transaction");
+}
+
+bool DBUtils::EndTransaction(bool keep) {
     // A statement that failed on a lock or a full disk may have ended the transaction itself;
     // what followed it then ran on its own, outside any transaction.
     if (sqlite3_get_autocommit(userDb_)) {
         spdlog::error("A database transaction was rolled back: {}", LastError());
         return false;
     }
-    if (done && Exec("commit transaction"))
+    if (keep && Exec("commit transaction"))
         return true;
-    spdlog::error("A database transaction is rolled back: {}", done ? LastError() : "a step failed");
+    spdlog::error("A database transaction is rolled back: {}", keep ? LastError() : "a step failed");
     Exec("rollback transaction");
     return false;
 }

@@ -53,6 +53,11 @@ class DBUtils {
     std::vector<CTvkDataContact> SearchContacts(const std::u16string& key);
     // Phone, name and head of the account's contacts that have a name, oldest first.
     std::vector<CTvkDataContact> NamedContactsOfAccount();
+    // The account's own contacts (the form list contacts has for the cloud backup) in id order,
+    // at most `limit` of them after the id `afterId`: a large book is read a slice at a time.
+    std::vector<CTvkDataContact> ListOwnContactsAfter(int afterId, int limit);
+    // How many contacts the account itself has.
+    int CountOwnContacts();
     std::vector<CTvkDataCallLog> ListCallLog();
     std::vector<CTvkDataCallLog> CallLogByDates(const std::u16string& from, const std::u16string& to);
     std::vector<CTvkDataCallLog> CallLogByNumber(const std::u16string& number);
@@ -116,6 +121,12 @@ class DBUtils {
     bool InTransaction(const std::function<void()>& body);
     // The same, for a body that can fail: false from the body rolls everything back.
     bool RunInTransaction(const std::function<bool()>& body);
+    // The two ends of RunInTransaction, for work spread over several turns of the UI loop (a
+    // large restore). Begin: false when the transaction could not begin. End: commits when
+    // `keep` and no failing statement ended the transaction early, else rolls back; true when
+    // committed.
+    bool BeginTransaction();
+    bool EndTransaction(bool keep);
 
     // What the last statement on the user database did: the id of the row it inserted, the
     // rows it changed, its error text.

@@ -1,5 +1,6 @@
 #include "ui/dialog_slots.h"
 
+#include "ui/cloud_dialogs.h"
 #include "ui/setting_dialogs.h"
 #include "ui/setting_grade.h"
 
@@ -29,6 +30,10 @@ DialogSlots::Slot DialogSlots::SlotOf(DialogKind kind) {
             return kExitSlot;
         case DialogKind::kUpgrade:
             return kUpgradeSlot;
+        case DialogKind::kUpdate:
+            return kUpdateSlot;
+        case DialogKind::kFeedback:
+            return kFeedbackSlot;
     }
     return kExitSlot;
 }
@@ -51,6 +56,10 @@ CSettingBaseUI* DialogSlots::Create(DialogKind kind) {
             return new CSettingExit(hub_, mainWindow_);
         case DialogKind::kUpgrade:
             return new CSettingGrade(hub_, mainWindow_);
+        case DialogKind::kUpdate:
+            return new CSettingUpdate(hub_, mainWindow_);
+        case DialogKind::kFeedback:
+            return new CSettingFeedback(hub_, mainWindow_);
     }
     return nullptr;
 }
@@ -70,6 +79,14 @@ CSettingBaseUI* DialogSlots::Open(DialogKind kind) {
 
 CSettingGrade* DialogSlots::Upgrade() const {
     return static_cast<CSettingGrade*>(open_[kUpgradeSlot].data());
+}
+
+CSettingUpdate* DialogSlots::Update() const {
+    return static_cast<CSettingUpdate*>(open_[kUpdateSlot].data());
+}
+
+CSettingFeedback* DialogSlots::Feedback() const {
+    return static_cast<CSettingFeedback*>(open_[kFeedbackSlot].data());
 }
 
 }  // namespace tvk

@@ -11,9 +11,22 @@ namespace tvk {
 
 class CMainWndUI;
 class CSettingBaseUI;
+class CSettingFeedback;
 class CSettingGrade;
+class CSettingUpdate;
 
-enum class DialogKind { kPrefix, kAreaCode, kIp, kProxy, kQuery, kSystem, kExit, kUpgrade };
+enum class DialogKind {
+    kPrefix,
+    kAreaCode,
+    kIp,
+    kProxy,
+    kQuery,
+    kSystem,
+    kExit,
+    kUpgrade,
+    kUpdate,
+    kFeedback
+};
 
 class DialogSlots {
   public:
@@ -26,6 +39,9 @@ class DialogSlots {
     CSettingBaseUI* Open(DialogKind kind);
     // The open upgrade dialog, or null.
     CSettingGrade* Upgrade() const;
+    // The open version check and feedback dialogs, or null.
+    CSettingUpdate* Update() const;
+    CSettingFeedback* Feedback() const;
 
   private:
     enum Slot {
@@ -36,6 +52,8 @@ class DialogSlots {
         kSystemSlot,
         kExitSlot,
         kUpgradeSlot,
+        kUpdateSlot,
+        kFeedbackSlot,
         kSlotCount
     };
     static Slot SlotOf(DialogKind kind);

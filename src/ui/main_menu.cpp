@@ -4,7 +4,6 @@
 #include "app/main_window.h"
 #include "ui/desktop_actions.h"
 #include "ui/dialog_slots.h"
-#include "ui/not_available.h"
 #include "ui/qt_text.h"
 #include "ui/web_pages.h"
 #include "ui_meun.h"
@@ -51,6 +50,8 @@ void CDuiMenu::Connect() {
     dialog(ui_->menu_proxy, DialogKind::kProxy);
     dialog(ui_->menu_system, DialogKind::kSystem);
     dialog(ui_->menu_upgrade, DialogKind::kUpgrade);
+    dialog(ui_->menu_update, DialogKind::kUpdate);
+    dialog(ui_->menu_feedback, DialogKind::kFeedback);
     dialog(ui_->menu_exit, DialogKind::kExit);
 
     on(ui_->menu_pop, [this] {
@@ -72,8 +73,6 @@ void CDuiMenu::Connect() {
     });
     on(ui_->menu_lock, [this] { hub_.Lock(); });
     on(ui_->menu_about, [this] { OpenWebPage(hub_, WebPage::kAbout, parentWidget()); });
-    on(ui_->menu_feedback, [this] { hub_.Notice(NotAvailable(u"意见反馈")); });
-    on(ui_->menu_update, [this] { hub_.Notice(NotAvailable(u"检查更新")); });
 }
 
 }  // namespace tvk

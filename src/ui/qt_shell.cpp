@@ -38,11 +38,13 @@ void QtShell::Attach(CMainWndUI& hub) {
     dialogs_ = std::make_unique<DialogSlots>(hub, window_.get());
     tray_ = std::make_unique<TrayIcon>(hub, *window_, *this);
     quick_ = std::make_unique<QuickCall>(hub, *window_);
+    cloud_.Attach(&hub, window_.get(), dialogs_.get());
     for (const auto& text : std::exchange(early_, {}))
         ShowNotice(text);
 }
 
 void QtShell::Teardown() {
+    cloud_.Attach(nullptr, nullptr, nullptr);
     messageWindows_.reset();
     quick_.reset();
     tray_.reset();
@@ -147,8 +149,9 @@ void QtShell::SetLoggedIn(bool loggedIn) {
         window_->SetLoggedIn(loggedIn);
 }
 
-void QtShell::OpenPasswordRecovery(const std::u16string&) {
-    ShowNotice(NotAvailable(u"找回密码"));
+void QtShell::OpenPasswordRecovery(const std::u16string& acount) {
+    if (AccountWindowView* w = cloud_.OpenAccountWindow(AccountPanel::kFindPassword1))
+        w->SetText("edit_find_acount", acount);
 }
 
 bool QtShell::IsUpgradeDialogOpen() const {

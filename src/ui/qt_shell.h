@@ -10,6 +10,7 @@
 
 #include "app/ui_shell.h"
 #include "ui/desktop_actions.h"
+#include "ui/qt_cloud_screen.h"
 
 namespace tvk {
 
@@ -59,6 +60,8 @@ class QtShell : public UiShell, public DesktopActions {
     std::unique_ptr<ContactWindowView> CreateContactWindow(CContactInfo& logic) override;
     void AskConfirmation(const std::u16string& title, const std::u16string& question,
                          std::function<void()> onOk) override;
+    CloudScreen& Cloud() override { return cloud_; }
+    QtCloudScreen& CloudWindows() { return cloud_; }
 
     // ---- DesktopActions ----
     void OpenMainMenu(const QPoint& globalPos) override;
@@ -73,6 +76,7 @@ class QtShell : public UiShell, public DesktopActions {
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<QuickCall> quick_;
     std::unique_ptr<MessageWindows> messageWindows_;  // SMS, template and note windows
+    QtCloudScreen cloud_;
     std::vector<QPointer<CallWindow>> callWindows_;
     // Notices that came before the windows existed (a database that cannot be opened).
     std::vector<std::u16string> early_;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/cloud_account.h"
 #include "app/contacts_hub.h"
 #include "app/main_window.h"
 #include "ui/desktop_actions.h"
@@ -211,18 +212,14 @@ void TvkDialer::ConnectButtons() {
     on(ui_->ButtonCheck, [this] { actions_.OpenDialog(DialogKind::kQuery); });
     on(ui_->ButtonHelp, [this] { OpenWebPage(hub_, WebPage::kHelp, this); });
     on(ui_->ButtonVersion, [this] { OpenWebPage(hub_, WebPage::kProduct); });
-    // Contact backup and download need a cloud login; without one the user is told to log in.
-    on(ui_->ButtonUpload, [this] {
-        hub_.Notice(!ui_->PanelLogin->isHidden() ? NotAvailable(u"联系人备份") : u"请登录后再备份联系人");
-    });
-    on(ui_->ButtonDownload, [this] {
-        hub_.Notice(!ui_->PanelLogin->isHidden() ? NotAvailable(u"联系人同步") : u"请登录后再同步联系人");
-    });
-    // Windows of the cloud account and the contact book come later; until then they say so.
+    // The cloud account: log-in, registration, log-out, contact backup and restore.
+    on(ui_->BtnLogin, [this] { hub_.Cloud().OpenAccountWindow(AccountPanel::kLogin); });
+    on(ui_->BtnReg, [this] { hub_.Cloud().OpenAccountWindow(AccountPanel::kRegister); });
+    on(ui_->BtnLogout, [this] { hub_.Cloud().Logout(); });
+    on(ui_->ButtonUpload, [this] { hub_.Cloud().Backup(); });
+    on(ui_->ButtonDownload, [this] { hub_.Cloud().Restore(); });
+    // The profile editor has no window yet and says so.
     const std::pair<QAbstractButton*, const char16_t*> later[] = {
-        {ui_->BtnReg, u"注册"},
-        {ui_->BtnLogin, u"登录"},
-        {ui_->BtnLogout, u"退出登录"},
         {ui_->BtnEdit, u"编辑资料"},
     };
     for (const auto& [button, feature] : later) {
@@ -267,6 +264,14 @@ void TvkDialer::SetDeviceIndicator(bool connected) {
 void TvkDialer::SetLoggedIn(bool loggedIn) {
     ui_->PanelLogin->setVisible(loggedIn);
     ui_->PanelLogout->setVisible(!loggedIn);
+}
+
+bool TvkDialer::IsLoggedIn() const {
+    return !ui_->PanelLogin->isHidden();
+}
+
+void TvkDialer::SetNickname(const QString& nickname) {
+    ui_->LblNickname->setText(nickname);
 }
 
 void TvkDialer::ShowLoading(const QString& text) {

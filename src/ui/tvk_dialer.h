@@ -44,7 +44,12 @@ class TvkDialer : public QWidget {
     // "ButtonLinkDevice" shows "btnDeviceConn.png" or "btnDeviceUnConn.png".
     void SetDeviceIndicator(bool connected);
     void SetLoggedIn(bool loggedIn);
-    // The loading panel "PanelLoading" with its text in "LabelTip" (cloud transfers).
+    // "PanelLogin" is shown: somebody is logged in to the cloud account.
+    bool IsLoggedIn() const;
+    // "LblNickname" on "PanelLogin".
+    void SetNickname(const QString& nickname);
+    // The loading panel "PanelLoading" with its busy indicator "Animate" and its text in
+    // "LabelTip" (cloud transfers).
     void ShowLoading(const QString& text);
     void HideLoading();
     // Selects a page of "switch" (a page already selected is not selected again).

@@ -21,7 +21,7 @@ inline double Ms(Clock::duration d) {
 // Runs the Qt event loop until pred holds. A zero-time timer looks at pred whenever the loop is
 // idle, so the loop itself never sleeps in between (QTest::qWaitFor would sleep 10 ms a turn and
 // hide or invent stalls). A bench that cannot reach its point ends with an error.
-inline void Await(const std::function<bool()>& pred, const char* what) {
+inline void Await(const std::function<bool()>& pred, const char* what, int limitMs = 60000) {
     QEventLoop loop;
     QTimer poll, limit;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -33,7 +33,7 @@ inline void Await(const std::function<bool()>& pred, const char* what) {
         std::exit(1);
     });
     poll.start(0);
-    limit.start(60000);
+    limit.start(limitMs);
     loop.exec();
 }
 

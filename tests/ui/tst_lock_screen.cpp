@@ -153,7 +153,13 @@ class LockScreenTest : public QObject {
         QVERIFY(Panel()->isHidden());
         QVERIFY(!h_->Hub().IsLocked());
         QCOMPARE(h_->Hub().Account(), std::u16string());
-        QCOMPARE(h_->NoticeText(), QStringLiteral("找回密码功能暂未开放，敬请期待。"));
+        // The account window comes up to recover the password of the account that was chosen.
+        QWidget* recovery = UiHarness::TopWindow(QStringLiteral("CLoginRegUI"));
+        QVERIFY(recovery);
+        QCOMPARE(recovery->windowTitle(), QStringLiteral("找回密码"));
+        QVERIFY(!recovery->findChild<QWidget*>(QStringLiteral("PanelFindPSD1"))->isHidden());
+        QCOMPARE(recovery->findChild<QLineEdit*>(QStringLiteral("edit_find_acount"))->text(),
+                 QStringLiteral("A"));
     }
 
     // The remember box's state at unlock is what the next lock screen shows, without a restart.

@@ -159,6 +159,12 @@ class MainMenuTest : public QObject {
         QTest::newRow("exit") << "menu_exit"
                               << "CSettingExit"
                               << "退出程序";
+        QTest::newRow("update") << "menu_update"
+                                << "CSettingUpdate"
+                                << "版本更新";
+        QTest::newRow("feedback") << "menu_feedback"
+                                  << "CSettingFeedback"
+                                  << "意见反馈";
     }
     void itemsOpenTheirDialogs() {
         QFETCH(QString, item);
@@ -169,21 +175,6 @@ class MainMenuTest : public QObject {
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), title);
         QCOMPARE(w->pos(), h_->Window().geometry().topLeft() + QPoint(250, 150));
-    }
-
-    void itemsOfLaterWindowsAndPagesSaySo_data() {
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("notice");
-        QTest::newRow("feedback") << "menu_feedback"
-                                  << "意见反馈功能暂未开放，敬请期待。";
-        QTest::newRow("update") << "menu_update"
-                                << "检查更新功能暂未开放，敬请期待。";
-    }
-    void itemsOfLaterWindowsAndPagesSaySo() {
-        QFETCH(QString, item);
-        QFETCH(QString, notice);
-        Choose(item.toLatin1().constData());
-        QCOMPARE(h_->NoticeText(), notice);
     }
 
     // Without an about page of its own, "关于我们" shows the program's about dialog.

@@ -79,7 +79,7 @@ class MainWindowTest : public QObject {
         QVERIFY(h_->Child<QAbstractButton>(tab.toLatin1().constData())->isChecked());
         Click(tab.toLatin1().constData());  // the selected page stays
         QCOMPARE(pages->currentIndex(), index);
-        // Pages that are not built yet say so; every page is a real one now.
+        // No page says it is still to come.
         const bool comingSoon = !pages->currentWidget()->findChildren<QLabel*>().isEmpty() &&
                                 pages->currentWidget()->findChildren<QLabel*>().first()->text().contains(
                                     QStringLiteral("即将推出"));
@@ -89,10 +89,6 @@ class MainWindowTest : public QObject {
     void toolButtonsThatNeedLaterWindowsSaySo_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("register") << "BtnReg"
-                                  << "注册功能暂未开放，敬请期待。";
-        QTest::newRow("login") << "BtnLogin"
-                               << "登录功能暂未开放，敬请期待。";
         QTest::newRow("backup without login") << "ButtonUpload"
                                               << "请登录后再备份联系人";
         QTest::newRow("download without login") << "ButtonDownload"

@@ -1,14 +1,17 @@
 // The screenshots of the README: the program with a few calls in its log, an incoming call, the
-// contacts page, a contact's window, the lock screen, the SMS and notes pages, a new message and
-// a call list on the temporary contacts page, each window grabbed as it draws itself. Run by
-// scripts/screenshots.sh under Xvfb (any Qt platform works; offscreen too).
+// contacts page, a contact's window, the lock screen, the SMS and notes pages, a new message, a
+// call list on the temporary contacts page and the account window, each window grabbed as it
+// draws itself. Run by scripts/screenshots.sh under Xvfb (any Qt platform works; offscreen too).
 //
 //   tvk_ui_screenshots OUTPUT_FOLDER
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <ctime>
 
+#include "app/cloud_account.h"
 #include "app/contacts_hub.h"
 #include "common/password_hash.h"
 #include "common/text.h"
@@ -186,6 +189,16 @@ int Screenshots(const QString& folder) {
     ok = contact && Save(contact, folder + "/contact-window.png") && ok;
     h.Hub().Contacts().CloseWindow();
     h.Window().SelectPage(0);
+    h.Hub().Cloud().OpenAccountWindow(AccountPanel::kLogin);
+    QWidget* login = UiHarness::TopWindow(QStringLiteral("CLoginRegUI"));
+    if (login) {
+        login->findChild<QLineEdit*>(QStringLiteral("edit_login_acount"))
+            ->setText(QStringLiteral("13800138000"));
+        login->findChild<QCheckBox*>(QStringLiteral("check_login_rmdpsd"))->setChecked(true);
+    }
+    ok = login && Save(login, folder + "/login.png") && ok;
+    if (login)
+        login->close();
 
     CTvkAccount account;
     account.acount = u"office@tovrilka";

@@ -38,3 +38,27 @@ TEST(Options, RefusesWhatItCannotUse) {
 
 }  // namespace
 }  // namespace tvk
+
+namespace tvk {
+namespace {
+
+TEST(Options, CloudFlowsNeedTheirAccount) {
+    auto o = Parse({"--cloud", "backup", "--account", "13800138000"});
+    ASSERT_TRUE(o.ok()) << o.error();
+    EXPECT_EQ(o->cloudAction, "backup");
+    EXPECT_EQ(o->account, "13800138000");
+    EXPECT_TRUE(Parse({"--cloud", "check-update"}).ok());
+    o = Parse({"--cloud", "register", "--account", "13800138000", "--nickname", "张三"});
+    ASSERT_TRUE(o.ok()) << o.error();
+    EXPECT_EQ(o->nickname, "张三");
+    for (auto args : std::vector<std::vector<const char*>>{{"--cloud", "login"},
+                                                           {"--cloud", "upload", "--account", "1"},
+                                                           {"--cloud"},
+                                                           {"--cloud", "register", "--account", "1"},
+                                                           {"--cloud", "login", "--account", ""}}) {
+        EXPECT_FALSE(Parse(args).ok()) << args.size();
+    }
+}
+
+}  // namespace
+}  // namespace tvk

@@ -241,10 +241,10 @@ TEST_F(StartupTest, RemindersAreArmedByNoteLoadsAndEndedByTeardown) {
     hub->ListNotes();
     ASSERT_EQ(hub->ReminderList(), std::set<int>{1});
     EXPECT_TRUE(loop_.isTimerArmed(kTimerNoteBase + 1));
-    std::ofstream(docs_ + "/TovrilkaDialer//cookie.txt") << "cookie";
+    std::ofstream(docs_ + "/TovrilkaDialer/dialercookie.txt") << "cookie";
     hub.reset();
     EXPECT_FALSE(loop_.isTimerArmed(kTimerNoteBase + 1));
-    EXPECT_FALSE(fs::exists(docs_ + "/TovrilkaDialer/cookie.txt"));
+    EXPECT_FALSE(fs::exists(docs_ + "/TovrilkaDialer/dialercookie.txt"));
 }
 
 TEST_F(StartupTest, AShowRequestReachesTheShell) {

@@ -1,0 +1,151 @@
+#include "cloud/cloud_requests.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace tvk {
+namespace {
+
+using Field = std::pair<std::string_view, std::string_view>;
+
+// "a=1&b=2" in the order given; values as they are.
+std::string FormBody(std::initializer_list<Field> fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        if (!body.empty())
+            body += '&';
+        body.append(name).append("=").append(value);
+    }
+    return body;
+}
+
+SignParams Params(std::initializer_list<Field> fields) {
+    SignParams p;
+    for (const auto& [name, value] : fields)
+        p.emplace(std::string(name), std::string(value));
+    return p;
+}
+
+// Signs the form fields and sends them as the body.
+CloudRequest FormRequest(const CloudService& s, int kind, std::string_view path,
+                         std::initializer_list<Field> fields, std::string_view random) {
+    return MakeCloudRequest(kind, kCloudForm, s.baseUrl + std::string(path), Params(fields), FormBody(fields),
+                            random, s.salt);
+}
+
+}  // namespace
+
+std::string_view CloudCommand(int kind) {
+    switch (kind) {
+        case kCloudCaptcha:
+            return "get_sms";
+        case kCloudRegister:
+            return "reg";
+        case kCloudLogin:
+            return "login";
+        case kCloudResetPassword:
+            return "set_new_pwd";
+        case kCloudVersionCheck:
+            return "get_new_version";
+        case kCloudBackup:
+            return "sync";
+        case kCloudRestore:
+            return "get_all";
+        case kCloudFeedback:
+            return "add";
+    }
+    return {};
+}
+
+std::string PercentEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+CloudRequest MakeCloudRequest(int kind, int encoding, std::string url, SignParams params, std::string body,
+                              std::string_view random, std::string_view salt) {
+    params["cmd"] = std::string(CloudCommand(kind));
+    params["random"] = std::string(random);
+    CloudRequest r;
+    r.encoding = encoding;
+    r.kind = kind;
+    r.cmdHeader = "cmd: " + params["cmd"];
+    r.randomHeader = "random: " + std::string(random);
+    r.signHeader = "sign: " + sign(params, salt);
+    r.url = std::move(url);
+    r.body = std::move(body);
+    return r;
+}
+
+CloudRequest CaptchaRequest(const CloudService& s, std::string_view type, std::string_view phone,
+                            std::string_view random) {
+    return FormRequest(s, kCloudCaptcha, "api/v1/captcha", {{"type", type}, {"phone", phone}}, random);
+}
+
+CloudRequest RegisterRequest(const CloudService& s, std::string_view phone, std::string_view code,
+                             std::string_view nickname, std::string_view pwdHash, std::string_view random) {
+    return FormRequest(
+        s, kCloudRegister, "api/v1/user",
+        {{"phone", phone}, {"code", code}, {"nick_name", nickname}, {"pwd", pwdHash}, {"reg_type", "0"}},
+        random);
+}
+
+CloudRequest LoginRequest(const CloudService& s, std::string_view phone, std::string_view pwdHash,
+                          std::string_view terminalVersion, std::string_view appVersion,
+                          std::string_view random) {
+    return FormRequest(s, kCloudLogin, "api/v1/user",
+                       {{"user_name", phone},
+                        {"pwd", pwdHash},
+                        {"terminal_type", "0"},
+                        {"terminal_version", terminalVersion},
+                        {"app_version", appVersion}},
+                       random);
+}
+
+CloudRequest ResetPasswordRequest(const CloudService& s, std::string_view phone, std::string_view code,
+                                  std::string_view newPwdHash, std::string_view random) {
+    return FormRequest(s, kCloudResetPassword, "api/v1/user",
+                       {{"phone", phone}, {"code", code}, {"new_pwd", newPwdHash}}, random);
+}
+
+CloudRequest VersionCheckRequest(const CloudService& s, std::string_view random) {
+    return MakeCloudRequest(kCloudVersionCheck, kCloudJson, s.baseUrl + "api/v1/common?terminal_type=0",
+                            Params({{"terminal_type", "0"}}), {}, random, s.salt);
+}
+
+CloudRequest BackupRequest(const CloudService& s, std::string_view userId, std::string_view contactsJson,
+                           std::string_view random) {
+    return FormRequest(s, kCloudBackup, "api/v1/contact",
+                       {{"user_id", userId}, {"contacts_json", contactsJson}, {"sync_type", "2"}}, random);
+}
+
+CloudRequest RestoreRequest(const CloudService& s, std::string_view userId, std::string_view random) {
+    return MakeCloudRequest(kCloudRestore, kCloudJson,
+                            s.baseUrl + "api/v1/contact?user_id=" + std::string(userId),
+                            Params({{"user_id", userId}}), {}, random, s.salt);
+}
+
+CloudRequest FeedbackRequest(std::string_view feedbackBaseUrl, std::string_view salt, int64_t nowMs,
+                             std::string_view content, std::string_view tel, std::string_view random) {
+    const std::string ms = std::to_string(nowMs);
+    const std::string encodedContent = PercentEncode(content), encodedTel = PercentEncode(tel);
+    const std::initializer_list<Field> fields = {
+        {"cmd", "add"}, {"_", ms}, {"content", encodedContent}, {"tel", encodedTel}};
+    return MakeCloudRequest(kCloudFeedback, kCloudForm, std::string(feedbackBaseUrl) + "api/feedback",
+                            Params(fields), FormBody(fields), random, salt);
+}
+
+}  // namespace tvk

@@ -1,0 +1,31 @@
+#include "cloud/envelope.h"
+
+#include <json/reader.h>
+
+#include <memory>
+
+namespace tvk {
+
+std::optional<CloudEnvelope> ParseEnvelope(std::string_view reply) {
+    const size_t brace = reply.find('{');
+    if (brace == std::string_view::npos)
+        return std::nullopt;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    const char* begin = reply.data() + brace;
+    if (!reader->parse(begin, reply.data() + reply.size(), &root, &errors) || !root.isObject())
+        return std::nullopt;
+    CloudEnvelope e;
+    const Json::Value& code = root["code"];
+    // A code that is not a number in the int range is no success (asInt would throw).
+    if (code.isInt())
+        e.code = code.asInt();
+    const Json::Value& msg = root["msg"];
+    e.msg = msg.isString() ? msg.asString() : std::string();
+    e.data = std::move(root["data"]);
+    return e;
+}
+
+}  // namespace tvk

@@ -1,0 +1,81 @@
+#include "ui/qt_cloud_screen.h"
+
+#include "app/main_window.h"
+#include "ui/cloud_dialogs.h"
+#include "ui/dialog_slots.h"
+#include "ui/login_reg.h"
+#include "ui/qt_text.h"
+#include "ui/tvk_dialer.h"
+
+namespace tvk {
+
+void QtCloudScreen::Attach(CMainWndUI* hub, TvkDialer* window, DialogSlots* dialogs) {
+    hub_ = hub;
+    window_ = window;
+    dialogs_ = dialogs;
+    if (!window)
+        delete login_.data();
+}
+
+CLoginRegUI* QtCloudScreen::LoginWindow() const {
+    return login_ && !login_->IsClosing() ? login_.data() : nullptr;
+}
+
+bool QtCloudScreen::IsLoggedIn() const {
+    return window_ && window_->IsLoggedIn();
+}
+
+void QtCloudScreen::SetNickname(const std::u16string& nickname) {
+    if (window_)
+        window_->SetNickname(ToQ(nickname));
+}
+
+void QtCloudScreen::ShowBusy(const std::u16string& label) {
+    if (window_)
+        window_->ShowLoading(ToQ(label));
+}
+
+void QtCloudScreen::HideBusy() {
+    if (window_)
+        window_->HideLoading();
+}
+
+AccountWindowView* QtCloudScreen::OpenAccountWindow(AccountPanel panel) {
+    if (!hub_ || !window_)
+        return nullptr;
+    if (login_ && !login_->IsClosing()) {
+        login_->Open(panel);
+    } else {
+        login_ = new CLoginRegUI(*hub_, window_, panel);
+    }
+    return login_.data();
+}
+
+AccountWindowView* QtCloudScreen::AccountWindow() {
+    return LoginWindow();
+}
+
+void QtCloudScreen::ShowNewVersion(const std::u16string& version, const std::string& downloadUrl) {
+    if (!dialogs_)
+        return;
+    CSettingUpdate* dialog = dialogs_->Update();
+    if (!dialog)
+        dialog = static_cast<CSettingUpdate*>(dialogs_->Open(DialogKind::kUpdate));
+    if (dialog)
+        dialog->ShowNewVersion(ToQ(version), downloadUrl);
+}
+
+void QtCloudScreen::ShowNoNewVersion() {
+    if (CSettingUpdate* dialog = dialogs_ ? dialogs_->Update() : nullptr)
+        dialog->ShowNoNewVersion();
+}
+
+void QtCloudScreen::ShowFeedbackResult(bool sent, const std::u16string& text) {
+    if (CSettingFeedback* dialog = dialogs_ ? dialogs_->Feedback() : nullptr) {
+        dialog->ShowResult(sent, ToQ(text));
+    } else if (hub_) {
+        hub_->Notice(text);  // the dialog was closed before the answer came
+    }
+}
+
+}  // namespace tvk

@@ -1,0 +1,40 @@
+#pragma once
+// The cloud account's part of the desktop program: the account window CLoginRegUI (one at a
+// time), the main window's login panels, nickname and busy indicator, and the version check and
+// feedback dialogs (kept by DialogSlots).
+#include <QPointer>
+
+#include "app/cloud_screen.h"
+
+namespace tvk {
+
+class CLoginRegUI;
+class CMainWndUI;
+class DialogSlots;
+class TvkDialer;
+
+class QtCloudScreen : public CloudScreen {
+  public:
+    // The windows come later than the hub; until then nothing is shown.
+    void Attach(CMainWndUI* hub, TvkDialer* window, DialogSlots* dialogs);
+    // The open account window, or null.
+    CLoginRegUI* LoginWindow() const;
+
+    bool IsLoggedIn() const override;
+    void SetNickname(const std::u16string& nickname) override;
+    void ShowBusy(const std::u16string& label) override;
+    void HideBusy() override;
+    AccountWindowView* OpenAccountWindow(AccountPanel panel) override;
+    AccountWindowView* AccountWindow() override;
+    void ShowNewVersion(const std::u16string& version, const std::string& downloadUrl) override;
+    void ShowNoNewVersion() override;
+    void ShowFeedbackResult(bool sent, const std::u16string& text) override;
+
+  private:
+    CMainWndUI* hub_ = nullptr;
+    TvkDialer* window_ = nullptr;
+    DialogSlots* dialogs_ = nullptr;
+    QPointer<CLoginRegUI> login_;
+};
+
+}  // namespace tvk

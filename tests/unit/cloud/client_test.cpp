@@ -1,0 +1,233 @@
+// The transport of the cloud client against a socket that keeps every request as it came.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "cloud/cloud_client.h"
+#include "cloud/cloud_requests.h"
+#include "support/raw_http_server.h"
+#include "support/temp_dir.h"
+
+namespace tvk {
+namespace {
+
+using test::RawHttpServer;
+
+class CloudTransport : public testing::Test {
+  protected:
+    void SetUp() override {
+        // A proxy from the environment would take these requests elsewhere.
+        for (const char* v :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            ::unsetenv(v);
+        options_.cookieFile = dir_.file("dialercookie.txt");
+    }
+    CloudService Service() const { return {server_.base(), std::string(kDefaultCloudSalt)}; }
+    CloudReply Perform(const CloudRequest& r) { return PerformCloudRequest(r, options_, stop_); }
+    static std::vector<std::string> Names(const test::RawRequest& r) {
+        std::vector<std::string> names;
+        for (const auto& h : r.headers)
+            names.push_back(h.substr(0, h.find(':')));
+        return names;
+    }
+
+    test::TempDir dir_;
+    RawHttpServer server_;
+    TransferOptions options_;
+    std::atomic<bool> stop_{false};
+};
+
+TEST_F(CloudTransport, FormSetSendsItsHeadersInOrderAndTheBodyAsBuilt) {
+    server_.QueueJson(R"({"code":1,"msg":"ok","data":{"id":5}})");
+    const CloudRequest r = LoginRequest(Service(), "13800138000", md5Hex("pw"), "linux 6.1", "1.3.3", "0.5");
+    const CloudReply reply = Perform(r);
+    ASSERT_EQ(reply.outcome, TransferOutcome::kReplied);
+    ASSERT_TRUE(reply.envelope);
+    EXPECT_EQ(reply.envelope->code, 1);
+    EXPECT_EQ(reply.envelope->data["id"].asInt(), 5);
+
+    const auto requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& got = requests[0];
+    EXPECT_EQ(got.requestLine, "POST /api/v1/user HTTP/1.1");
+    const std::vector<std::string> ours = {
+        "Accept: application/json, application/xml, text/json, text/x-json, text/javascript, text/xml",
+        "Accept-Language: zh-CN",
+        "User-Agent: Tovrilka v1.0",
+        "Content-Type: application/x-www-form-urlencoded",
+        "Accept-Encoding: gzip, deflate",
+        "Connection: Keep-Alive",
+        r.cmdHeader,
+        r.randomHeader,
+        r.signHeader,
+    };
+    // Host and Content-Length are libcurl's; every other line is ours, in our order.
+    std::vector<std::string> rest;
+    for (const auto& h : got.headers) {
+        if (h.rfind("Host:", 0) != 0 && h.rfind("Content-Length:", 0) != 0)
+            rest.push_back(h);
+    }
+    EXPECT_EQ(rest, ours);
+    EXPECT_EQ(got.Header("Content-Length"), std::to_string(r.body.size()));
+    EXPECT_EQ(got.body, r.body);
+}
+
+TEST_F(CloudTransport, JsonSetIsAnEmptyPostWithItsOwnHeaders) {
+    server_.QueueJson(R"({"code":1,"msg":"ok","data":[]})");
+    const CloudRequest r = RestoreRequest(Service(), "42", "0.5");
+    ASSERT_EQ(Perform(r).outcome, TransferOutcome::kReplied);
+    const auto got = server_.Requests().at(0);
+    EXPECT_EQ(got.requestLine, "POST /api/v1/contact?user_id=42 HTTP/1.1");
+    EXPECT_EQ(Names(got), (std::vector<std::string>{"Host", "Accept", "Accept-Language", "User-Agent",
+                                                    "Accept-Encoding", "Content-Type", "Connection", "cmd",
+                                                    "random", "sign", "Content-Length"}));
+    EXPECT_EQ(got.Header("Accept"), "text/html");
+    EXPECT_EQ(got.Header("Content-Type"), "application/json;charset=utf-8");
+    EXPECT_EQ(got.Header("Content-Length"), "0");
+    EXPECT_EQ(got.body, "");
+}
+
+TEST_F(CloudTransport, RepliesAreHandedToTheUiThroughTheLoopWithTheRestoredContactsRead) {
+    server_.QueueJson(R"({"code":1,"msg":"ok","data":[{"id":3,"name":"A<*0*>B<*_*>C","phone":"138"}]})");
+    LoopMessageLoop loop;
+    loop.runPending();  // this thread is the UI thread
+    std::vector<CloudReply> got;
+    std::thread::id handledOn;
+    {
+        CloudClient client(loop, [&](CloudReply r) {
+            handledOn = std::this_thread::get_id();
+            got.push_back(std::move(r));
+        });
+        client.submit(RestoreRequest(Service(), "42", "0.5"), options_);
+        ASSERT_TRUE(loop.runUntil([&] { return !got.empty(); }, std::chrono::seconds(10)));
+    }
+    EXPECT_EQ(handledOn, std::this_thread::get_id());
+    ASSERT_EQ(got[0].kind, kCloudRestore);
+    ASSERT_EQ(got[0].contacts.size(), 1u);
+    EXPECT_EQ(got[0].contacts[0].name, u"A&B+C");
+    EXPECT_EQ(got[0].contacts[0].id, 3);
+}
+
+TEST_F(CloudTransport, BuilderRunsOnTheWorkerAndItsRequestIsSent) {
+    server_.QueueJson(R"({"code":1,"msg":"ok"})");
+    LoopMessageLoop loop;
+    loop.runPending();
+    std::thread::id builtOn;
+    bool replied = false;
+    CloudClient client(loop, [&](CloudReply r) { replied = r.envelope && r.envelope->code == 1; });
+    client.submit(
+        [&] {
+            builtOn = std::this_thread::get_id();
+            return BackupRequest(Service(), "42", ContactsJson({}, "42"), "0.5");
+        },
+        options_);
+    ASSERT_TRUE(loop.runUntil([&] { return replied; }, std::chrono::seconds(10)));
+    EXPECT_NE(builtOn, std::this_thread::get_id());
+    EXPECT_EQ(server_.Requests().at(0).body.rfind("user_id=42&contacts_json=[   {", 0), 0u);
+}
+
+TEST_F(CloudTransport, ProxyTakesTheRequestWhenSet) {
+    server_.QueueJson(R"({"code":1,"msg":"via proxy"})");
+    options_.proxy = "127.0.0.1:" + std::to_string(server_.port());
+    const CloudReply reply =
+        Perform(CaptchaRequest({"http://cloud.invalid:90/", ""}, "0", "13800138000", "0.5"));
+    ASSERT_EQ(reply.outcome, TransferOutcome::kReplied);
+    EXPECT_EQ(reply.envelope->msg, "via proxy");
+    EXPECT_EQ(server_.Requests().at(0).requestLine, "POST http://cloud.invalid:90/api/v1/captcha HTTP/1.1");
+}
+
+TEST_F(CloudTransport, CookiesComeBackFromTheJarWhichOnlyItsOwnerMayRead) {
+    server_.QueueJson(R"({"code":1,"msg":"ok"})", "Set-Cookie: TVKSESSION=abc123; Path=/\r\n");
+    server_.QueueJson(R"({"code":1,"msg":"ok"})");
+    ASSERT_EQ(Perform(VersionCheckRequest(Service(), "0.5")).outcome, TransferOutcome::kReplied);
+    ASSERT_TRUE(PrepareCookieFile(options_.cookieFile));
+    ASSERT_EQ(Perform(VersionCheckRequest(Service(), "0.6")).outcome, TransferOutcome::kReplied);
+    EXPECT_EQ(server_.Requests().at(0).Header("Cookie"), "");
+    EXPECT_EQ(server_.Requests().at(1).Header("Cookie"), "TVKSESSION=abc123");
+    struct stat st {};
+    ASSERT_EQ(::stat(options_.cookieFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(CloudTransport, CookieFileIsMadePrivateEvenWhenItExisted) {
+    std::ofstream(options_.cookieFile) << "";
+    ::chmod(options_.cookieFile.c_str(), 0644);
+    ASSERT_TRUE(PrepareCookieFile(options_.cookieFile));
+    struct stat st {};
+    ASSERT_EQ(::stat(options_.cookieFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(CloudTransport, CompressedRepliesAreDecodedBeforeTheEnvelopeIsRead) {
+    static const char kGzip[] =
+        "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xab\x56\x4a\xce\x4f\x49\x55\xb2\x32\xd4\x51\xca\x2d\x4e\x57"
+        "\xb2"
+        "\x52\x4a\xaf\x52\xaa\x05\x00\xb1\x07\x40\x3a\x15\x00\x00\x00";
+    const std::string body(kGzip, sizeof kGzip - 1);
+    server_.Queue(
+        {RawHttpServer::Action::kReply, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                                            std::to_string(body.size()) + "\r\n\r\n" + body});
+    const CloudReply reply = Perform(VersionCheckRequest(Service(), "0.5"));
+    ASSERT_TRUE(reply.envelope);
+    EXPECT_EQ(reply.envelope->msg, "gz");
+}
+
+TEST_F(CloudTransport, ReplyBeyondTheCapIsRefusedUnread) {
+    options_.replyCap = 1000;
+    server_.QueueJson("{\"code\":1,\"msg\":\"" + std::string(2000, 'x') + "\"}");
+    const CloudReply reply = Perform(VersionCheckRequest(Service(), "0.5"));
+    EXPECT_EQ(reply.outcome, TransferOutcome::kTooLarge);
+    EXPECT_FALSE(reply.envelope);
+}
+
+TEST_F(CloudTransport, FailuresAreToldApart) {
+    // Refused: nobody listens on the port any more.
+    int closedPort;
+    {
+        RawHttpServer gone;
+        closedPort = gone.port();
+    }
+    const CloudReply refused = Perform(
+        CaptchaRequest({"http://127.0.0.1:" + std::to_string(closedPort) + "/", ""}, "0", "1", "0.5"));
+    EXPECT_EQ(refused.outcome, TransferOutcome::kCannotConnect);
+    EXPECT_EQ(refused.transferCode, 7);
+
+    // Closed without a word.
+    server_.Queue({RawHttpServer::Action::kClose, {}});
+    const CloudReply closed = Perform(VersionCheckRequest(Service(), "0.5"));
+    EXPECT_EQ(closed.outcome, TransferOutcome::kFailed);
+    EXPECT_FALSE(closed.envelope);
+
+    // An unknown header set is not sent at all.
+    CloudRequest odd = VersionCheckRequest(Service(), "0.5");
+    odd.encoding = 3;
+    EXPECT_EQ(Perform(odd).outcome, TransferOutcome::kFailed);
+    EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST_F(CloudTransport, OnlyHttpAndHttpsAreSpoken) {
+    std::ofstream(dir_.file("secret.txt")) << "{\"code\":1,\"msg\":\"local file\"}";
+    const CloudReply reply = Perform(VersionCheckRequest({"file://" + dir_.pathText() + "/", ""}, "0.5"));
+    EXPECT_NE(reply.outcome, TransferOutcome::kReplied);
+    EXPECT_FALSE(reply.envelope);
+}
+
+TEST_F(CloudTransport, DestroyingTheClientStopsATransferInFlightAndDropsItsResult) {
+    server_.Queue({RawHttpServer::Action::kSilent, {}});
+    LoopMessageLoop loop;
+    loop.runPending();
+    bool handled = false;
+    {
+        CloudClient client(loop, [&](CloudReply) { handled = true; });
+        client.submit(VersionCheckRequest(Service(), "0.5"), options_);
+        ASSERT_TRUE(server_.WaitRequests(1));
+        EXPECT_EQ(client.inFlight(), 1u);
+    }
+    loop.runPending();
+    EXPECT_FALSE(handled);
+}
+
+}  // namespace
+}  // namespace tvk

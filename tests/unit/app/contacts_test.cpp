@@ -363,8 +363,10 @@ TEST_F(ContactBook, AnUnreadableBookIsEmptyWithOneLogLine) {
     EXPECT_TRUE(book.empty());
     EXPECT_TRUE(found.empty());
     const std::string lines = out.str();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;  // one per read
+    // Per read: the failed statement's line and one saying what was being read, not one per row.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 4) << lines;
     EXPECT_NE(lines.find("Cannot read the contacts"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Cannot search the contacts"), std::string::npos) << lines;
 }
 
 // ---- batch adds --------------------------------------------------------------------------------

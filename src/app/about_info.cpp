@@ -22,6 +22,7 @@ const std::vector<AboutComponent>& AboutLibraries() {
         {"FreeXL", u"读取 .xls 名单表格", "MPL-1.1 OR GPL-2.0-or-later OR LGPL-2.1-or-later", {"libfreexl"}},
         {"libgsf", u".xls 名单表格的复合文件", "LGPL-2.1-only", {"libgsf"}},
         {"GLib", u"libgsf 的基础库", "LGPL-2.1-or-later", {"libglib", "libgobject"}},
+        {"libxml2", u"libgsf 使用的 XML 库", "MIT", {"libxml2"}},
         {"libcurl", u"云账号服务的请求", "curl", {"libcurl"}},
         {"OpenSSL", u"云账号请求的签名与 HTTPS", "Apache-2.0", {"libcrypto", "libssl"}},
     };

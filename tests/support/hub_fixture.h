@@ -54,6 +54,9 @@ class HubFixture : public testing::Test {
         });
         ASSERT_TRUE(loop_.runUntil([&] { return done.load(); }, std::chrono::seconds(10)));
         reader.join();
+        // The sink posts what the message asks of the hub; a wait that saw `done` before the
+        // loop took that task would leave it for later, so run it now.
+        loop_.runPending();
     }
     void Receive(const BoxPtr& box, Bytes frame) { Deliver(box, DeviceMessage::kFrame, std::move(frame)); }
     // The box's echo that it stored the area code / outside-line prefix (digits as byte values).

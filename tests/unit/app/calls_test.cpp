@@ -309,7 +309,8 @@ TEST_F(Calls, ABoxThatGoesAwayEndsItsCallsAsAHangUpWould) {
     Receive(box, Short(0xA0));
     Receive(box, Short(0xA1));
     EXPECT_EQ(Scalar("select recordid from table_log where id=1"), U8(name));
-    EXPECT_NE(Scalar("select recordid from table_log where id=3"), "");
+    // The recording is filed once its file is complete, which may come a moment after 0xA1.
+    EXPECT_TRUE(Until([&] { return Scalar("select recordid from table_log where id=3") != ""; }));
 }
 
 // Two calls of one box: the box's events go to the newest; a new call on a line ends the older

@@ -64,8 +64,12 @@ void CMainWndUI::EndCallsOf(const BoxPtr& box, bool anyLine, bool phoneLine, con
 }
 
 void CMainWndUI::OnBoxGone(const BoxPtr& box) {
-    // Its hang-up can never come now: its calls end here, their recordings filed.
+    // Its hang-up can never come now: its calls end here, their recordings filed, and pollers
+    // and the management link learn that the call is over as they would from the box.
+    const bool hadCall = FindCallWindow(box) != nullptr;
     EndCallsOf(box, true, false, "its box went away");
+    if (hadCall)
+        ReportHangUp();
 }
 
 void CMainWndUI::OnMissedCall(std::u16string number) {

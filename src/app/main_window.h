@@ -190,6 +190,8 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     void OnIncomingCallEvent(const BoxPtr& box, const std::u16string& number, bool fromPhone) override;
     void OnMissedCallEvent(const std::u16string& number) override;
     void OnHangUpEvent(const BoxPtr& box) override;
+    // Tells pollers of "/api/status" and the management link that a call is over.
+    void ReportHangUp();
     void OnOffHookEvent(const BoxPtr& box) override;
     void OnPrefixStored(const std::u16string& digits) override;
     void OnAreaCodeStored(const std::u16string& digits) override;

@@ -49,10 +49,14 @@ void CMainWndUI::OnMissedCallEvent(const std::u16string& number) {
 }
 
 // The log lines come last: once they are written, pollers and the link see the event too.
-void CMainWndUI::OnHangUpEvent(const BoxPtr& box) {
+void CMainWndUI::ReportHangUp() {
     notices_.SetHangUp();
     if (mgmt_ && mgmt_->connected)
         mgmt_->PushHangUp();
+}
+
+void CMainWndUI::OnHangUpEvent(const BoxPtr& box) {
+    ReportHangUp();
     if (ICallBase* w = FindCallWindow(box))
         w->CloseWindow();
     spdlog::info("Hang-up reported by box {}", U8(box->GetKey()));

@@ -83,8 +83,13 @@ void Sms(const std::string& text, MgmtHost& host, const std::function<void(std::
     if (doc.isObject()) {
         const Json::Value& list = doc["list"];
         if (list.isArray()) {
-            for (const Json::Value& item : list)
-                recipients.push_back(item.isObject() ? TextOf(item["phone"]) : u"");
+            // An element without a number is no recipient: it would be stored and sent as an
+            // SMS to nobody, and counted as sent.
+            for (const Json::Value& item : list) {
+                std::u16string phone = item.isObject() ? TextOf(item["phone"]) : u"";
+                if (!phone.empty())
+                    recipients.push_back(std::move(phone));
+            }
         }
         content = TextOf(doc["content"]);
     }

@@ -313,6 +313,21 @@ TEST_F(Calls, ABoxThatGoesAwayEndsItsCallsAsAHangUpWould) {
     EXPECT_TRUE(Until([&] { return Scalar("select recordid from table_log where id=3") != ""; }));
 }
 
+// A box that goes away ends its call as a hang-up would, and says so to programs polling
+// "/api/status"; a box without a call going away is no hang-up.
+TEST_F(Calls, ABoxThatGoesAwayDuringACallIsAHangUpForPollers) {
+    for (const bool inCall : {true, false}) {
+        auto box = Plug(u"box");
+        if (inCall)
+            Receive(box, FixedCaller("62345679"));
+        ASSERT_EQ(hub_->CallWindows().size(), inCall ? 1u : 0u);
+        discovery_->plugged.clear();
+        hub_->Rescan();
+        EXPECT_TRUE(hub_->CallWindows().empty());
+        EXPECT_EQ(hub_->Notices().TakeStatusNotice().type, inCall ? 1 : 0) << "in a call: " << inCall;
+    }
+}
+
 // Two calls of one box: the box's events go to the newest; a new call on a line ends the older
 // call of that line (a line carries one call), without sending anything to the box.
 TEST_F(Calls, TwoCallsOfOneBoxAreKeptApart) {

@@ -3,6 +3,7 @@
 // The rules (which rows, in which order, what is asked before a delete, the one contact window)
 // live behind it, so the headless program and the hub tests reach every one of them. All calls
 // come on the UI thread.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,16 @@ class ContactsHost {
   public:
     virtual ~ContactsHost() = default;
 
-    // The whole book of the current account (its own rows and rows of no account), sorted by
-    // name index. A database that cannot be read gives an empty book.
-    virtual std::vector<CTvkDataContact> LoadContacts() = 0;
-    // The search box: an empty key gives the whole book; any other key the account's own
-    // contacts whose name, number or name index contain it (ASCII case ignored), sorted.
-    virtual std::vector<CTvkDataContact> SearchContactBook(const std::u16string& key) = 0;
+    // The list for the search box's `key`: an empty key gives the whole book of the current
+    // account (its own rows and rows of no account), any other key the account's own contacts
+    // whose name, number or name index contain it (ASCII case ignored); sorted by name index. A
+    // database that cannot be read gives an empty list. It is read off the UI thread: `show`
+    // runs later on the UI thread with the list, unless ListContactBook or CancelContactBook was
+    // called again before it arrived (a newer keystroke supersedes an older one).
+    virtual void ListContactBook(const std::u16string& key,
+                                 std::function<void(std::vector<CTvkDataContact> sorted)> show) = 0;
+    // The list asked for last is not wanted any more: its `show` never runs.
+    virtual void CancelContactBook() = 0;
 
     // Row buttons: dial the number on the fixed line or through the phone, call window shown.
     virtual void DialContact(const CTvkDataContact& contact, bool viaPhone) = 0;

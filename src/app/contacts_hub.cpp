@@ -1,6 +1,7 @@
 #include "app/contacts_hub.h"
 
 #include "app/contact_book.h"
+#include "app/contact_book_reader.h"
 #include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -13,18 +14,24 @@ ContactsHub::~ContactsHub() = default;
 
 // ---- the list ----------------------------------------------------------------------------------
 
+void ContactsHub::ListContactBook(const std::u16string& key,
+                                  std::function<void(std::vector<CTvkDataContact> sorted)> show) {
+    if (!reader_)
+        reader_ = std::make_unique<ContactBookReader>(hub_.Loop(), U16(hub_.Folders().userDb));
+    reader_->Read(hub_.Account(), key, std::move(show));
+}
+
+void ContactsHub::CancelContactBook() {
+    if (reader_)
+        reader_->Cancel();
+}
+
 std::vector<CTvkDataContact> ContactsHub::LoadContacts() {
-    std::vector<CTvkDataContact> book = hub_.ListContacts(true);
-    SortContactBook(book);
-    return book;
+    return ReadContactBook(hub_, u"");
 }
 
 std::vector<CTvkDataContact> ContactsHub::SearchContactBook(const std::u16string& key) {
-    if (key.empty())
-        return LoadContacts();
-    std::vector<CTvkDataContact> found = hub_.SearchContacts(key);
-    SortContactBook(found);
-    return found;
+    return ReadContactBook(hub_, key);
 }
 
 void ContactsHub::DialContact(const CTvkDataContact& contact, bool viaPhone) {

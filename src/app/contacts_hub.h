@@ -2,7 +2,8 @@
 // ContactsHub: the hub's side of the contact book — reloading and searching the list, the
 // contact window (one at a time) and its save, deleting one contact or all of the account's,
 // and refreshing every page after a change so names shown elsewhere follow it. The statements
-// are DBUtils'; the screen is reached only through UiShell. UI thread only.
+// are DBUtils'; the screen is reached only through UiShell. UI thread only (the page's list is
+// read on a worker of its own: contact_book_reader.h).
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 namespace tvk {
 
 class CMainWndUI;
+class ContactBookReader;
 
 class ContactsHub : public ContactsHost {
   public:
@@ -24,8 +26,9 @@ class ContactsHub : public ContactsHost {
     ContactsHub& operator=(const ContactsHub&) = delete;
 
     // ---- ContactsHost ----
-    std::vector<CTvkDataContact> LoadContacts() override;
-    std::vector<CTvkDataContact> SearchContactBook(const std::u16string& key) override;
+    void ListContactBook(const std::u16string& key,
+                         std::function<void(std::vector<CTvkDataContact> sorted)> show) override;
+    void CancelContactBook() override;
     void DialContact(const CTvkDataContact& contact, bool viaPhone) override;
     void AskDeleteContact(const CTvkDataContact& contact) override;
     void AskClearContacts() override;
@@ -33,6 +36,10 @@ class ContactsHub : public ContactsHost {
     void OpenNewContact(const std::u16string& number) override;
     void OpenContactOfNumber(const std::u16string& number) override;
     void Notice(const std::u16string& text) override;
+
+    // The same lists as ListContactBook, read at once on the hub's own connection.
+    std::vector<CTvkDataContact> LoadContacts();
+    std::vector<CTvkDataContact> SearchContactBook(const std::u16string& key);
 
     // Saves a contact built from the edit fields: `id` < 1 adds it (number normalised; a number
     // the account already has adds nothing and still succeeds), else updates it (id kept). An
@@ -70,6 +77,7 @@ class ContactsHub : public ContactsHost {
 
     CMainWndUI& hub_;
     std::unique_ptr<CContactInfo> window_;
+    std::unique_ptr<ContactBookReader> reader_;  // made with the first list asked for
 };
 
 template <class Row>

@@ -178,6 +178,19 @@ bool DBUtils::OpenUserDb(const std::u16string& path) {
     return true;
 }
 
+bool DBUtils::OpenUserDbToRead(const std::u16string& path) {
+    Close();
+    const std::string userPath = U8(path);
+    if (sqlite3_open_v2(userPath.c_str(), &userDb_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        spdlog::error("Cannot open the user database {} to read: {}", userPath, sqlite3_errmsg(userDb_));
+        sqlite3_close(userDb_);
+        userDb_ = nullptr;
+        return false;
+    }
+    SetBusyWait(kBusyWaitMs);
+    return true;
+}
+
 bool DBUtils::OpenLocationDb(const std::u16string& path) {
     const std::string locationPath = U8(path);
     if (sqlite3_open_v2(locationPath.c_str(), &locationDb_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {

@@ -37,6 +37,10 @@ class DBUtils {
     bool Open(const std::u16string& userDbPath, const std::u16string& locationDbPath);
     bool OpenUserDb(const std::u16string& path);
     bool OpenLocationDb(const std::u16string& path);
+    // A second, read-only connection to a user database another DBUtils keeps open, for reading
+    // on a worker thread: with write-ahead logging it neither waits for nor blocks that one's writes.
+    // Only the reading operations work on it. True when it opened.
+    bool OpenUserDbToRead(const std::u16string& path);
     void Close();
     bool IsUserDbOpen() const { return userDb_ != nullptr; }
     bool IsLocationDbOpen() const { return locationDb_ != nullptr; }

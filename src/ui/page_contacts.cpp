@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QListView>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -70,8 +71,13 @@ void CPageContacts::showEvent(QShowEvent* event) {
 
 void CPageContacts::Reload() {
     stale_ = true;
-    if (isVisible())
+    if (isVisible()) {
         Load();
+    } else if (reading_) {
+        // What is being read is older than this change: the next show reads again.
+        reading_ = false;
+        host_.CancelContactBook();
+    }
 }
 
 void CPageContacts::Search(const QString& key) {
@@ -80,18 +86,32 @@ void CPageContacts::Search(const QString& key) {
 }
 
 void CPageContacts::Load() {
-    Fill(host_.SearchContactBook(FromQ(key_)));
+    stale_ = false;
+    reading_ = true;
+    // The hub drops the result of an earlier request once this one is made, so only the list of
+    // the latest reload or keystroke ever reaches Fill.
+    host_.ListContactBook(FromQ(key_),
+                          [page = QPointer<CPageContacts>(this)](std::vector<CTvkDataContact> sorted) {
+                              if (!page)
+                                  return;
+                              page->reading_ = false;
+                              page->Fill(std::move(sorted));
+                          });
 }
 
 void CPageContacts::Fill(std::vector<CTvkDataContact> sorted) {
     stale_ = false;
+    if (reading_) {
+        reading_ = false;
+        host_.CancelContactBook();
+    }
     const int generation = model_->BeginLoad(std::move(sorted));
     const size_t count = model_->ContactCount();
     ui_->labelCount->setText(count ? QStringLiteral("共 %1 位").arg(count) : QString());
     ui_->labelEmpty->setText(key_.isEmpty() ? QStringLiteral("还没有联系人，点击“添加联系人”新建")
                                             : QStringLiteral("没有找到联系人"));
     ui_->labelEmpty->setVisible(count == 0);
-    loading_ = true;
+    filling_ = true;
     NextBatch(generation);
 }
 
@@ -109,7 +129,7 @@ void CPageContacts::NextBatch(int generation) {
 }
 
 void CPageContacts::Finish(int generation) {
-    loading_ = false;
+    filling_ = false;
     emit loaded(generation);
 }
 

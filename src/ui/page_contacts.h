@@ -4,9 +4,10 @@
 // "ButtonDelete" (clear the book, after asking), and per row: dial on the fixed line, dial
 // through the phone, SMS, delete (after asking); a click on a row opens the contact.
 //
-// The list shows the whole book, or the result of the right panel's search. It fills in batches
-// from the event loop; a reload asked for while the page is hidden waits until it is shown, so a
-// large book costs nothing until the user looks at it.
+// The list shows the whole book, or the result of the right panel's search. The hub reads and
+// sorts it off the UI thread; the list then fills in batches from the event loop. A reload asked
+// for while the page is hidden waits until it is shown, so a large book costs nothing until the
+// user looks at it. A newer reload or search drops what an older one has not shown yet.
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -43,13 +44,15 @@ class CPageContacts : public QWidget {
     // The search box of the right panel: the contacts matching `key`, or the whole book when it
     // is empty.
     void Search(const QString& key);
-    // Shows these contacts (sorted by name index), replacing what the list had.
+    // Shows these contacts (sorted by name index), replacing what the list had; a list still
+    // being read for an earlier reload is dropped.
     void Fill(std::vector<CTvkDataContact> sorted);
 
     ContactListModel* Model() const { return model_; }
     QListView* List() const { return list_; }
     const QString& Key() const { return key_; }
-    bool Loading() const { return loading_; }
+    // The list is being read or filled.
+    bool Loading() const { return reading_ || filling_; }
 
   signals:
     // Every element of load `generation` is in the list.
@@ -70,8 +73,9 @@ class CPageContacts : public QWidget {
     ContactListModel* model_;
     QListView* list_;
     QString key_;
-    bool stale_ = true;  // the list does not show the book as it is
-    bool loading_ = false;
+    bool stale_ = true;     // the list does not show the book as it is
+    bool reading_ = false;  // the hub reads the list asked for last
+    bool filling_ = false;  // batches of the current load are still to come
 };
 
 }  // namespace tvk

@@ -360,6 +360,48 @@ class ContactsTest : public QObject {
         QCOMPARE(Model()->rowCount(), 4);
         QCOMPARE(inserted, (QStringList{"", "late", "late", "late"}));  // the header's name is ""
     }
+
+    // Keys typed faster than the book is read: only the last key's result reaches the list, and a
+    // list still being read when another one is filled never arrives after it.
+    void aSearchTypedFastShowsOnlyTheLastKeysResult() {
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(h_->Hub().AddContact([&] {
+                CTvkDataContact c;
+                c.name = u"早" + ToU16(i);
+                c.phone = u"1380000" + ToU16(10000 + i);
+                return c;
+            }()));
+        Add(u"李四", u"13912345678");
+        ShowContactsTab();
+        QCOMPARE(Model()->ContactCount(), size_t{3001});
+        QStringList inserted;
+        connect(Model(), &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex&, int first, int last) {
+                    for (int row = first; row <= last; ++row)
+                        inserted << Model()->index(row).data(ContactListModel::kNameRole).toString();
+                });
+        auto* box = h_->Child<QLineEdit>("EditSerch");
+        QTest::keyClicks(box, QStringLiteral("13912"));  // "1" and "13" match the whole book
+        inserted.clear();                                // from here on, only the last key's rows may come
+        QVERIFY(Settled());
+        QTest::qWait(100);  // a read of an earlier key that was still going has had time to arrive
+        QCOMPARE(Shown(), (QStringList{"[L]", "李四"}));
+        for (const QString& name : inserted)
+            QVERIFY2(name.isEmpty() || name == QStringLiteral("李四"), qPrintable(name));
+
+        // A reload whose read is overtaken by a fill of the page: the read never shows.
+        inserted.clear();
+        Page()->Reload();
+        QVERIFY(Page()->Loading());
+        std::vector<CTvkDataContact> late(1);
+        late[0].name = u"late";
+        late[0].nameindex = u"LATE";
+        Page()->Fill(late);
+        QVERIFY(Settled());
+        QTest::qWait(100);
+        QCOMPARE(Shown(), (QStringList{"[L]", "late"}));
+        QCOMPARE(inserted, (QStringList{"", "late"}));
+    }
 };
 
 }  // namespace tvk::test

@@ -6,7 +6,9 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "app/contact_book.h"
 #include "app/contacts_hub.h"
@@ -33,6 +35,12 @@ class ContactBook : public test::HubFixture {
         for (const auto& c : contacts)
             names.push_back(c.name);
         return names;
+    }
+    static std::vector<int> Ids(const std::vector<CTvkDataContact>& contacts) {
+        std::vector<int> ids;
+        for (const auto& c : contacts)
+            ids.push_back(c.id);
+        return ids;
     }
     CContactInfo& Window() {
         EXPECT_NE(Book().Window(), nullptr);
@@ -82,6 +90,78 @@ TEST_F(ContactBook, SortComparesCodeUnitsAndPrefixesComeFirst) {
     EXPECT_EQ(book[1].nameindex, u"ZSB");
     EXPECT_EQ(book[2].nameindex, u"\U0001F600");
     EXPECT_EQ(book[3].nameindex, u"\xFF21");
+}
+
+// The page's list is read on a worker with a connection of its own and reaches the UI thread
+// through the loop: the same rows in the same order as the hub's own read, for every key.
+TEST_F(ContactBook, ListReadOffTheUiThreadMatchesTheHubsOwnRead) {
+    hub_->SetAccount(u"A");
+    Add(u"张三", u"13800138000");
+    Add(u"Tom", u"13900139000");
+    Add(u"", u"100");
+    Add(u"50% off", u"101");
+    hub_->SetAccount(u"");
+    Add(u"张无主", u"13800000000");
+    hub_->SetAccount(u"A");
+    for (const std::u16string key : {u"", u"138", u"zs", u"%", u"王"}) {
+        std::optional<std::vector<CTvkDataContact>> shown;
+        bool onUiThread = false;
+        Book().ListContactBook(key, [&](std::vector<CTvkDataContact> sorted) {
+            onUiThread = loop_.isUiThread();
+            shown = std::move(sorted);
+        });
+        EXPECT_FALSE(shown) << "the list is read off the UI thread, not while asking";
+        ASSERT_TRUE(Until([&] { return shown.has_value(); })) << U8(key);
+        EXPECT_TRUE(onUiThread);
+        const auto read = Book().SearchContactBook(key);
+        EXPECT_EQ(Names(*shown), Names(read)) << U8(key);
+        EXPECT_EQ(Ids(*shown), Ids(read)) << U8(key);
+        EXPECT_EQ(shown->empty(), key == u"王") << U8(key);
+    }
+    // A change the hub just wrote is in the next list.
+    Add(u"李四", u"13700137000");
+    std::vector<std::u16string> names;
+    Book().ListContactBook(u"", [&](std::vector<CTvkDataContact> sorted) { names = Names(sorted); });
+    ASSERT_TRUE(Until([&] { return !names.empty(); }));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"", u"50% off", u"李四", u"Tom", u"张三", u"张无主"}));
+}
+
+// A newer request (a keystroke typed before the last result came) supersedes the older ones:
+// only the newest list is ever shown, and a cancelled one never is.
+TEST_F(ContactBook, ANewerListRequestSupersedesTheOlderOnes) {
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(hub_->AddContact(Contact(u"张" + ToU16(i), u"1380000" + ToU16(10000 + i))));
+    Add(u"李四", u"13912345678");
+    std::vector<std::u16string> shownKeys;
+    std::vector<size_t> sizes;
+    auto ask = [&](std::u16string key) {
+        Book().ListContactBook(key, [&, key](std::vector<CTvkDataContact> sorted) {
+            shownKeys.push_back(key);
+            sizes.push_back(sorted.size());
+        });
+    };
+    ask(u"");
+    ask(u"1");
+    ask(u"13");
+    ask(u"13912");
+    ASSERT_TRUE(Until([&] { return !shownKeys.empty(); }));
+    // Whatever the worker had begun meanwhile, nothing of the older requests arrives later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    loop_.runPending();
+    EXPECT_EQ(shownKeys, std::vector<std::u16string>{u"13912"});
+    EXPECT_EQ(sizes, std::vector<size_t>{1});
+
+    ask(u"");
+    Book().CancelContactBook();
+    ask(u"1");
+    Book().CancelContactBook();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    loop_.runPending();
+    EXPECT_EQ(shownKeys.size(), 1u);
+    ask(u"李");
+    ASSERT_TRUE(Until([&] { return shownKeys.size() == 2; }));
+    EXPECT_EQ(shownKeys.back(), u"李");
+    EXPECT_EQ(sizes.back(), 1u);
 }
 
 struct SearchCase {

@@ -1,0 +1,94 @@
+#include "app/contact_book_reader.h"
+
+#include "app/contact_book.h"
+#include "common/message_loop.h"
+#include "data/db_utils.h"
+
+namespace tvk {
+namespace {
+
+std::vector<CTvkDataContact> ReadUnsorted(DBUtils& db, const std::u16string& key) {
+    return key.empty() ? db.ListContacts(true) : db.SearchContacts(key);
+}
+
+}  // namespace
+
+std::vector<CTvkDataContact> ReadContactBook(DBUtils& db, const std::u16string& key) {
+    std::vector<CTvkDataContact> list = ReadUnsorted(db, key);
+    SortContactBook(list);
+    return list;
+}
+
+ContactBookReader::ContactBookReader(MessageLoop& loop, std::u16string userDbPath)
+    : loop_(loop), path_(std::move(userDbPath)) {}
+
+ContactBookReader::~ContactBookReader() {
+    *alive_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void ContactBookReader::Read(std::u16string account, std::u16string key, Show show) {
+    const int generation = ++generation_;
+    newest_ = generation;
+    show_ = std::move(show);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        next_ = Request{generation, std::move(account), std::move(key)};
+    }
+    wake_.notify_one();
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { Work(); });
+}
+
+void ContactBookReader::Cancel() {
+    newest_ = ++generation_;
+    show_ = nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    next_.reset();
+}
+
+void ContactBookReader::Work() {
+    // The connection lives and dies on this thread; it opens with the first request (and again
+    // after a failed open, so a database that could not be read is tried anew on the next one).
+    DBUtils db;
+    for (;;) {
+        Request request;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || next_.has_value(); });
+            if (stopping_)
+                return;
+            request = std::move(*next_);
+            next_.reset();
+        }
+        if (!db.IsUserDbOpen())
+            db.OpenUserDbToRead(path_);
+        db.SetAccount(request.account);
+        std::vector<CTvkDataContact> list = ReadUnsorted(db, request.key);
+        // A newer request came while reading: its own read follows, this one is not worth sorting.
+        if (newest_ != request.generation)
+            continue;
+        SortContactBook(list);
+        loop_.post([this, alive = alive_, generation = request.generation,
+                    sorted = std::make_shared<std::vector<CTvkDataContact>>(std::move(list))] {
+            if (*alive)
+                Deliver(generation, sorted);
+        });
+    }
+}
+
+void ContactBookReader::Deliver(int generation, std::shared_ptr<std::vector<CTvkDataContact>> sorted) {
+    if (generation != generation_ || !show_)
+        return;
+    Show show = std::move(show_);
+    show_ = nullptr;
+    show(std::move(*sorted));
+}
+
+}  // namespace tvk

@@ -53,17 +53,34 @@ void ContactBookReader::Cancel() {
     next_.reset();
 }
 
+void ContactBookReader::Release(std::vector<CTvkDataContact> list) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_.push_back(std::move(list));
+    }
+    wake_.notify_one();
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { Work(); });
+}
+
 void ContactBookReader::Work() {
     // The connection lives and dies on this thread; it opens with the first request (and again
     // after a failed open, so a database that could not be read is tried anew on the next one).
     DBUtils db;
     for (;;) {
         Request request;
+        std::vector<std::vector<CTvkDataContact>> released;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || next_.has_value(); });
+            wake_.wait(lock, [this] { return stopping_ || next_ || !released_.empty(); });
             if (stopping_)
                 return;
+            if (!next_) {
+                released.swap(released_);
+                lock.unlock();
+                released.clear();  // freed here, outside the lock
+                continue;
+            }
             request = std::move(*next_);
             next_.reset();
         }

@@ -45,6 +45,8 @@ class ContactBookReader {
     void Read(std::u16string account, std::u16string key, Show show);
     // UI thread. The result of the request out (if any) is not wanted any more.
     void Cancel();
+    // A list nobody shows any more: the worker frees it when it has no read to do.
+    void Release(std::vector<CTvkDataContact> list);
 
   private:
     struct Request {
@@ -66,6 +68,7 @@ class ContactBookReader {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<Request> next_;  // not started yet; a newer request replaces it
+    std::vector<std::vector<CTvkDataContact>> released_;
     bool stopping_ = false;
     std::thread worker_;
 };

@@ -25,6 +25,9 @@ class ContactsHost {
                                  std::function<void(std::vector<CTvkDataContact> sorted)> show) = 0;
     // The list asked for last is not wanted any more: its `show` never runs.
     virtual void CancelContactBook() = 0;
+    // A list the page shows no more. Freeing 100,000 contacts takes tens of ms: the reading
+    // worker does it, not the UI thread.
+    virtual void ReleaseContactBook(std::vector<CTvkDataContact> book) = 0;
 
     // Row buttons: dial the number on the fixed line or through the phone, call window shown.
     virtual void DialContact(const CTvkDataContact& contact, bool viaPhone) = 0;

@@ -26,6 +26,11 @@ void ContactsHub::CancelContactBook() {
         reader_->Cancel();
 }
 
+void ContactsHub::ReleaseContactBook(std::vector<CTvkDataContact> book) {
+    if (reader_ && !book.empty())
+        reader_->Release(std::move(book));
+}
+
 std::vector<CTvkDataContact> ContactsHub::LoadContacts() {
     return ReadContactBook(hub_, u"");
 }

@@ -29,6 +29,7 @@ class ContactsHub : public ContactsHost {
     void ListContactBook(const std::u16string& key,
                          std::function<void(std::vector<CTvkDataContact> sorted)> show) override;
     void CancelContactBook() override;
+    void ReleaseContactBook(std::vector<CTvkDataContact> book) override;
     void DialContact(const CTvkDataContact& contact, bool viaPhone) override;
     void AskDeleteContact(const CTvkDataContact& contact) override;
     void AskClearContacts() override;

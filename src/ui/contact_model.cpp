@@ -37,8 +37,10 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-int ContactListModel::BeginLoad(std::vector<CTvkDataContact> sorted) {
+int ContactListModel::BeginLoad(std::vector<CTvkDataContact> sorted, std::vector<CTvkDataContact>* replaced) {
     beginResetModel();
+    if (replaced)
+        *replaced = std::move(book_);
     book_ = std::move(sorted);
     elements_ = ContactListElements(book_);
     shown_ = 0;

@@ -31,8 +31,10 @@ class ContactListModel : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // Empties the list and starts a new generation with this (sorted) book; returns it.
-    int BeginLoad(std::vector<CTvkDataContact> sorted);
+    // Empties the list and starts a new generation with this (sorted) book; returns it. The book
+    // shown until now goes to `replaced` when given: freeing 100,000 contacts takes tens of ms,
+    // which the caller may spend on another thread.
+    int BeginLoad(std::vector<CTvkDataContact> sorted, std::vector<CTvkDataContact>* replaced = nullptr);
     int Generation() const { return generation_; }
     // Appends the next `count` elements of load `generation`; false (nothing added) for an
     // earlier load.

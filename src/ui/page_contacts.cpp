@@ -105,7 +105,9 @@ void CPageContacts::Fill(std::vector<CTvkDataContact> sorted) {
         reading_ = false;
         host_.CancelContactBook();
     }
-    const int generation = model_->BeginLoad(std::move(sorted));
+    std::vector<CTvkDataContact> replaced;
+    const int generation = model_->BeginLoad(std::move(sorted), &replaced);
+    host_.ReleaseContactBook(std::move(replaced));
     const size_t count = model_->ContactCount();
     ui_->labelCount->setText(count ? QStringLiteral("共 %1 位").arg(count) : QString());
     ui_->labelEmpty->setText(key_.isEmpty() ? QStringLiteral("还没有联系人，点击“添加联系人”新建")

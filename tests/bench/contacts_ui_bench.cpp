@@ -3,12 +3,16 @@
 //
 //   bench_contacts_ui [CONTACTS] [KEEP_DB]
 //
-//   tab:    a click on the "联系人" tab until the first screen of rows is painted, until every
-//           element is in the list, the longest time the UI thread did not answer a 1 ms
-//           heartbeat timer (over the whole fill, and after the first screen), and the part of
-//           the click spent reading and sorting the book.
+//   tab:    a click on the "联系人" tab until the first screen of rows of the new load is painted
+//           (the list keeps the rows it had until the book is read), until every element is in
+//           the list, the longest time the UI thread did not answer a 1 ms heartbeat timer (over
+//           the whole fill, and after the first screen), and what reading and sorting the book
+//           costs (the hub does it on a worker; here again on the UI thread, to see its size).
 //   search: one keystroke in the search box "EditSerch" until the list shows the result (first
-//           screen painted), for keys that match most of the book and keys that match few.
+//           screen painted), and the longest UI-thread stall meanwhile, for keys that match most
+//           of the book and keys that match few.
+//   "ui cpu": CPU time of the UI thread over the same span. While the book is read on the
+//           worker the UI thread only answers the heartbeat, which is what it then counts.
 //   KEEP_DB: the user database is copied there, so the sqlite3 shell can run the same search
 //           statement on the same file.
 #include <QAbstractButton>
@@ -43,26 +47,40 @@ double ThreadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Notes when the list's viewport first paints while it has rows.
+// Notes when the list's viewport first paints while it has rows of a new load: it arms when
+// the model is reset (a load begins), so the rows of the previous load do not count.
 class PaintWatch : public QObject {
   public:
-    explicit PaintWatch(QListView* list) : list_(list) { list->viewport()->installEventFilter(this); }
-    void Arm() { painted_ = {}; }
+    explicit PaintWatch(QListView* list) : list_(list) {
+        list->viewport()->installEventFilter(this);
+        QObject::connect(list->model(), &QAbstractItemModel::modelReset, this, [this] {
+            if (waiting_)
+                armed_ = true;
+        });
+    }
+    // Waits for the next load's first paint.
+    void Arm() {
+        painted_ = {};
+        waiting_ = true;
+        armed_ = false;
+    }
     bool Painted() const { return painted_ != Clock::time_point{}; }
     Clock::time_point At() const { return painted_; }
     double Cpu() const { return cpu_; }
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && !Painted() && list_->model()->rowCount() > 0) {
+        if (e->type() == QEvent::Paint && armed_ && !Painted() && list_->model()->rowCount() > 0) {
             painted_ = Clock::now();
             cpu_ = ThreadCpuMs();
+            waiting_ = armed_ = false;
         }
         return QObject::eventFilter(o, e);
     }
 
   private:
     QListView* list_;
+    bool waiting_ = false, armed_ = false;
     Clock::time_point painted_{};
     double cpu_ = 0;
 };
@@ -123,7 +141,7 @@ int Tab(test::UiHarness& h, CPageContacts* page, PaintWatch& paint, Heartbeat& h
     return 0;
 }
 
-void Search(test::UiHarness& h, CPageContacts* page, PaintWatch& paint) {
+void Search(test::UiHarness& h, CPageContacts* page, PaintWatch& paint, Heartbeat& heartbeat) {
     auto* box = h.Child<QLineEdit>("EditSerch");
     const struct {
         const char* before;  // already in the box
@@ -131,13 +149,14 @@ void Search(test::UiHarness& h, CPageContacts* page, PaintWatch& paint) {
     } keys[] = {{"", u"1"},  {"13", u"8"}, {"", u"z"},       {"z", u"s"},
                 {"", u"张"}, {"", u"T"},   {"Tom9999", u"9"}};
     for (const auto& k : keys) {
-        Figures shown, shownCpu;
+        Figures shown, shownCpu, stall;
         size_t found = 0;
         for (int run = 0; run < 5; ++run) {
             box->setText(QString::fromUtf8(k.before));
             Await([&] { return !page->Loading(); }, "the list before the key");
             Pause(50);
             paint.Arm();
+            heartbeat.Restart();
             const int generation = page->Model()->Generation();
             const auto begin = Clock::now();
             const double cpuBegin = ThreadCpuMs();
@@ -150,12 +169,13 @@ void Search(test::UiHarness& h, CPageContacts* page, PaintWatch& paint) {
                 "the result");
             shown.Add(Ms((paint.Painted() ? paint.At() : Clock::now()) - begin));
             shownCpu.Add((paint.Painted() ? paint.Cpu() : ThreadCpuMs()) - cpuBegin);
+            stall.Add(heartbeat.LongestMs());
             found = page->Model()->ContactCount();
         }
         std::printf(
             "search key=\"%s%s\" found=%zu | keystroke_to_result_shown_ms median=%.1f max=%.1f (ui cpu "
-            "%.1f)\n",
-            k.before, U8(k.key).c_str(), found, shown.Median(), shown.Max(), shownCpu.Median());
+            "%.1f) | longest_ui_stall_ms max=%.1f\n",
+            k.before, U8(k.key).c_str(), found, shown.Median(), shown.Max(), shownCpu.Median(), stall.Max());
     }
 }
 
@@ -169,7 +189,7 @@ int Run(int contacts, const std::string& keepDb) {
     heartbeat.Start();
     if (Tab(h, page, paint, heartbeat, contacts) != 0)
         return 1;
-    Search(h, page, paint);
+    Search(h, page, paint, heartbeat);
     if (!keepDb.empty()) {
         std::filesystem::copy_file(h.Documents() + "/TovrilkaDialer/Data/db_dialer.db", keepDb,
                                    std::filesystem::copy_options::overwrite_existing);

@@ -87,25 +87,46 @@ void ContactBookReader::Work() {
         if (!db.IsUserDbOpen())
             db.OpenUserDbToRead(path_);
         db.SetAccount(request.account);
+        // The head and the whole list are read from one snapshot of the book, so the head is
+        // the whole list's beginning even when the hub writes meanwhile.
+        const bool snapshot = request.key.empty() && db.BeginTransaction();
+        if (snapshot) {
+            std::vector<CTvkDataContact> head = db.FirstContactsByNameIndex(kHeadRows);
+            // A smaller book is read whole at once.
+            if (head.size() == static_cast<size_t>(kHeadRows) && newest_ == request.generation)
+                Post(request.generation, std::move(head), false);
+        }
         std::vector<CTvkDataContact> list = ReadUnsorted(db, request.key);
+        if (snapshot)
+            db.EndTransaction(true);
         // A newer request came while reading: its own read follows, this one is not worth sorting.
         if (newest_ != request.generation)
             continue;
         SortContactBook(list);
-        loop_.post([this, alive = alive_, generation = request.generation,
-                    sorted = std::make_shared<std::vector<CTvkDataContact>>(std::move(list))] {
-            if (*alive)
-                Deliver(generation, sorted);
-        });
+        Post(request.generation, std::move(list), true);
     }
 }
 
-void ContactBookReader::Deliver(int generation, std::shared_ptr<std::vector<CTvkDataContact>> sorted) {
+void ContactBookReader::Post(int generation, std::vector<CTvkDataContact> sorted, bool complete) {
+    loop_.post([this, alive = alive_, generation, complete,
+                list = std::make_shared<std::vector<CTvkDataContact>>(std::move(sorted))] {
+        if (*alive)
+            Deliver(generation, list, complete);
+    });
+}
+
+void ContactBookReader::Deliver(int generation, std::shared_ptr<std::vector<CTvkDataContact>> sorted,
+                                bool complete) {
     if (generation != generation_ || !show_)
         return;
+    if (!complete) {
+        const Show show = show_;  // what it does may replace show_
+        show(std::move(*sorted), false);
+        return;
+    }
     Show show = std::move(show_);
     show_ = nullptr;
-    show(std::move(*sorted));
+    show(std::move(*sorted), true);
 }
 
 }  // namespace tvk

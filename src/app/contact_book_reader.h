@@ -7,6 +7,10 @@
 // Every request has a generation number: a newer request supersedes the older ones, so a late
 // result of an earlier load or keystroke never reaches the list. A request the worker has not
 // started yet is replaced outright, and a superseded read is not sorted.
+//
+// The whole book (an empty key) of more than a screenful comes in two parts read in one read
+// transaction: first its first kHeadRows contacts in list order (a query that reads nothing
+// else), then the whole list, so the page shows its first screen long before the rest is read.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -30,7 +34,9 @@ std::vector<CTvkDataContact> ReadContactBook(DBUtils& db, const std::u16string& 
 
 class ContactBookReader {
   public:
-    using Show = std::function<void(std::vector<CTvkDataContact> sorted)>;
+    // `complete` false: the first contacts of the list only; the whole list follows.
+    using Show = std::function<void(std::vector<CTvkDataContact> sorted, bool complete)>;
+    static constexpr int kHeadRows = 500;
 
     // `userDbPath`: the user database the hub keeps open (in write-ahead-log mode, so this
     // reader never blocks its writes). The worker starts with the first request.
@@ -41,7 +47,8 @@ class ContactBookReader {
     ContactBookReader& operator=(const ContactBookReader&) = delete;
 
     // UI thread. Reads the list of `account` for `key` on the worker; `show` runs later on the UI
-    // thread with it, unless Read or Cancel was called again before the result arrived.
+    // thread with it (first with its head, for a large book), unless Read or Cancel was called
+    // again before the result arrived.
     void Read(std::u16string account, std::u16string key, Show show);
     // UI thread. The result of the request out (if any) is not wanted any more.
     void Cancel();
@@ -54,7 +61,8 @@ class ContactBookReader {
         std::u16string account, key;
     };
     void Work();
-    void Deliver(int generation, std::shared_ptr<std::vector<CTvkDataContact>> sorted);
+    void Post(int generation, std::vector<CTvkDataContact> sorted, bool complete);
+    void Deliver(int generation, std::shared_ptr<std::vector<CTvkDataContact>> sorted, bool complete);
 
     MessageLoop& loop_;
     const std::u16string path_;

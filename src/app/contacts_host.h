@@ -19,10 +19,13 @@ class ContactsHost {
     // account (its own rows and rows of no account), any other key the account's own contacts
     // whose name, number or name index contain it (ASCII case ignored); sorted by name index. A
     // database that cannot be read gives an empty list. It is read off the UI thread: `show`
-    // runs later on the UI thread with the list, unless ListContactBook or CancelContactBook was
-    // called again before it arrived (a newer keystroke supersedes an older one).
-    virtual void ListContactBook(const std::u16string& key,
-                                 std::function<void(std::vector<CTvkDataContact> sorted)> show) = 0;
+    // runs later on the UI thread with the list (`complete`), unless ListContactBook or
+    // CancelContactBook was called again before it arrived (a newer keystroke supersedes an
+    // older one). For a large book it runs first with the first contacts of the list only
+    // (`complete` false): a screenful to show while the rest is read.
+    virtual void ListContactBook(
+        const std::u16string& key,
+        std::function<void(std::vector<CTvkDataContact> sorted, bool complete)> show) = 0;
     // The list asked for last is not wanted any more: its `show` never runs.
     virtual void CancelContactBook() = 0;
     // A list the page shows no more. Freeing 100,000 contacts takes tens of ms: the reading

@@ -14,8 +14,8 @@ ContactsHub::~ContactsHub() = default;
 
 // ---- the list ----------------------------------------------------------------------------------
 
-void ContactsHub::ListContactBook(const std::u16string& key,
-                                  std::function<void(std::vector<CTvkDataContact> sorted)> show) {
+void ContactsHub::ListContactBook(
+    const std::u16string& key, std::function<void(std::vector<CTvkDataContact> sorted, bool complete)> show) {
     if (!reader_)
         reader_ = std::make_unique<ContactBookReader>(hub_.Loop(), U16(hub_.Folders().userDb));
     reader_->Read(hub_.Account(), key, std::move(show));

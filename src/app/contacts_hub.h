@@ -26,8 +26,9 @@ class ContactsHub : public ContactsHost {
     ContactsHub& operator=(const ContactsHub&) = delete;
 
     // ---- ContactsHost ----
-    void ListContactBook(const std::u16string& key,
-                         std::function<void(std::vector<CTvkDataContact> sorted)> show) override;
+    void ListContactBook(
+        const std::u16string& key,
+        std::function<void(std::vector<CTvkDataContact> sorted, bool complete)> show) override;
     void CancelContactBook() override;
     void ReleaseContactBook(std::vector<CTvkDataContact> book) override;
     void DialContact(const CTvkDataContact& contact, bool viaPhone) override;

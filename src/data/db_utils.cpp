@@ -1,5 +1,7 @@
 #include "data/db_utils.h"
 
+#include <string_view>
+
 #include "common/log.h"
 #include "common/text.h"
 #include "common/time_text.h"
@@ -94,6 +96,20 @@ CTvkAccount MapAccount(const Statement& s) {
     return a;
 }
 
+// The collation "utf16_units": texts compared as std::u16string compares them, UTF-16 code unit
+// by code unit (SQLite's own order is UTF-8 bytes, which puts U+E000..U+FFFF before the
+// characters outside the Basic Multilingual Plane).
+int CompareUtf16Units(void*, int aBytes, const void* a, int bBytes, const void* b) {
+    const std::u16string_view x(static_cast<const char16_t*>(a), static_cast<size_t>(aBytes) / 2);
+    const std::u16string_view y(static_cast<const char16_t*>(b), static_cast<size_t>(bBytes) / 2);
+    const int c = x.compare(y);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void AddCollations(sqlite3* db) {
+    sqlite3_create_collation_v2(db, "utf16_units", SQLITE_UTF16_ALIGNED, nullptr, CompareUtf16Units, nullptr);
+}
+
 constexpr const char16_t* kUnknownNumber = u"未知号码";
 constexpr int kBusyWaitMs = 2000;
 
@@ -162,6 +178,7 @@ bool DBUtils::OpenUserDb(const std::u16string& path) {
         return false;
     }
     SetBusyWait(kBusyWaitMs);
+    AddCollations(userDb_);
     if (!IsUsableDatabase(userDb_)) {
         // Reading settings from a broken file would give zeros instead of the defaults.
         spdlog::error("The user database {} is not usable: {}", userPath, sqlite3_errmsg(userDb_));
@@ -188,6 +205,7 @@ bool DBUtils::OpenUserDbToRead(const std::u16string& path) {
         return false;
     }
     SetBusyWait(kBusyWaitMs);
+    AddCollations(userDb_);
     return true;
 }
 
@@ -235,6 +253,19 @@ std::vector<CTvkDataContact> DBUtils::ListContacts(bool withUnowned) {
         out.push_back(MapContact(s));
     if (!s.error().empty())
         spdlog::error("Cannot read the contacts: {}", s.error());
+    return out;
+}
+
+std::vector<CTvkDataContact> DBUtils::FirstContactsByNameIndex(int limit) {
+    Statement s(userDb_,
+                "select * from table_contact where user=?1 or user=''"
+                " order by nameindex collate utf16_units, id limit ?2");
+    s.Bind(1, account_).Bind(2, limit);
+    std::vector<CTvkDataContact> out;
+    while (s.Step())
+        out.push_back(MapContact(s));
+    if (!s.error().empty())
+        spdlog::error("Cannot read the first contacts: {}", s.error());
     return out;
 }
 

@@ -55,6 +55,10 @@ class DBUtils {
     // ---- reading ----
     std::vector<CTvkDataContact> ListContacts(bool withUnowned = true);
     std::vector<CTvkDataContact> SearchContacts(const std::u16string& key);
+    // The first `limit` contacts of ListContacts(true) in the order of the contacts list (name
+    // index code unit by code unit; equal indexes by id): a screenful of a large book without
+    // reading all of it.
+    std::vector<CTvkDataContact> FirstContactsByNameIndex(int limit);
     // Phone, name and head of the account's contacts that have a name, oldest first.
     std::vector<CTvkDataContact> NamedContactsOfAccount();
     // The account's own contacts (the form list contacts has for the cloud backup) in id order,

@@ -49,6 +49,24 @@ int ContactListModel::BeginLoad(std::vector<CTvkDataContact> sorted, std::vector
     return generation_;
 }
 
+bool ContactListModel::CompleteLoad(int generation, std::vector<CTvkDataContact>& whole,
+                                    std::vector<CTvkDataContact>* replaced) {
+    if (generation != generation_ || whole.size() < book_.size())
+        return false;
+    for (size_t i = 0; i < book_.size(); ++i) {
+        // Same id and same index: the same row under the same header (the read is one snapshot).
+        if (whole[i].id != book_[i].id || whole[i].nameindex != book_[i].nameindex)
+            return false;
+    }
+    // The elements made from the first contacts are the beginning of the whole list's, so the
+    // rows shown keep their place; only rows still to come change.
+    if (replaced)
+        *replaced = std::move(book_);
+    book_ = std::move(whole);
+    elements_ = ContactListElements(book_);
+    return true;
+}
+
 bool ContactListModel::ShowMore(int generation, size_t count) {
     if (generation != generation_ || Complete() || count == 0)
         return false;

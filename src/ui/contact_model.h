@@ -36,6 +36,11 @@ class ContactListModel : public QAbstractListModel {
     // which the caller may spend on another thread.
     int BeginLoad(std::vector<CTvkDataContact> sorted, std::vector<CTvkDataContact>* replaced = nullptr);
     int Generation() const { return generation_; }
+    // Load `generation` was begun with the first contacts of a book; `whole` is the whole book.
+    // When it begins with the same contacts in the same order, the load goes on with it and the
+    // elements shown stay as they are; else nothing changes and false is returned (`whole` kept).
+    bool CompleteLoad(int generation, std::vector<CTvkDataContact>& whole,
+                      std::vector<CTvkDataContact>* replaced = nullptr);
     // Appends the next `count` elements of load `generation`; false (nothing added) for an
     // earlier load.
     bool ShowMore(int generation, size_t count);

@@ -90,24 +90,55 @@ void CPageContacts::Load() {
     reading_ = true;
     // The hub drops the result of an earlier request once this one is made, so only the list of
     // the latest reload or keystroke ever reaches Fill.
-    host_.ListContactBook(FromQ(key_),
-                          [page = QPointer<CPageContacts>(this)](std::vector<CTvkDataContact> sorted) {
-                              if (!page)
-                                  return;
-                              page->reading_ = false;
-                              page->Fill(std::move(sorted));
-                          });
+    headGeneration_ = 0;
+    host_.ListContactBook(FromQ(key_), [page = QPointer<CPageContacts>(this)](
+                                           std::vector<CTvkDataContact> sorted, bool complete) {
+        if (page)
+            page->OnRead(std::move(sorted), complete);
+    });
+}
+
+void CPageContacts::OnRead(std::vector<CTvkDataContact> sorted, bool complete) {
+    std::vector<CTvkDataContact> replaced;
+    if (!complete) {
+        // The first contacts of a large book: a screenful shows now, the rest once it is read.
+        headGeneration_ = model_->BeginLoad(std::move(sorted), &replaced);
+        host_.ReleaseContactBook(std::move(replaced));
+        model_->ShowMore(headGeneration_, kFirstBatch);
+        ui_->labelCount->clear();
+        ui_->labelEmpty->hide();
+        return;
+    }
+    reading_ = false;
+    // The whole list goes on from the rows shown when it begins with them (it does, unless the
+    // database handed equal name indexes in another order), else it replaces them.
+    if (headGeneration_ != 0 && model_->CompleteLoad(headGeneration_, sorted, &replaced)) {
+        host_.ReleaseContactBook(std::move(replaced));
+        StartFilling(headGeneration_);
+        headGeneration_ = 0;
+        return;
+    }
+    Show(std::move(sorted));
 }
 
 void CPageContacts::Fill(std::vector<CTvkDataContact> sorted) {
-    stale_ = false;
     if (reading_) {
         reading_ = false;
         host_.CancelContactBook();
     }
+    Show(std::move(sorted));
+}
+
+void CPageContacts::Show(std::vector<CTvkDataContact> sorted) {
+    stale_ = false;
+    headGeneration_ = 0;
     std::vector<CTvkDataContact> replaced;
     const int generation = model_->BeginLoad(std::move(sorted), &replaced);
     host_.ReleaseContactBook(std::move(replaced));
+    StartFilling(generation);
+}
+
+void CPageContacts::StartFilling(int generation) {
     const size_t count = model_->ContactCount();
     ui_->labelCount->setText(count ? QStringLiteral("共 %1 位").arg(count) : QString());
     ui_->labelEmpty->setText(key_.isEmpty() ? QStringLiteral("还没有联系人，点击“添加联系人”新建")

@@ -64,6 +64,11 @@ class CPageContacts : public QWidget {
   private:
     void AnchorSkin();
     void Load();
+    // A list the hub read for the latest Load: its first contacts, or all of it (`complete`).
+    void OnRead(std::vector<CTvkDataContact> sorted, bool complete);
+    void Show(std::vector<CTvkDataContact> sorted);
+    // Labels for the load's whole list, then its batches.
+    void StartFilling(int generation);
     void NextBatch(int generation);
     void Finish(int generation);
     void OnButton(int row, ContactDelegate::Button button);
@@ -73,9 +78,10 @@ class CPageContacts : public QWidget {
     ContactListModel* model_;
     QListView* list_;
     QString key_;
-    bool stale_ = true;     // the list does not show the book as it is
-    bool reading_ = false;  // the hub reads the list asked for last
-    bool filling_ = false;  // batches of the current load are still to come
+    bool stale_ = true;       // the list does not show the book as it is
+    bool reading_ = false;    // the hub reads the list asked for last
+    bool filling_ = false;    // batches of the current load are still to come
+    int headGeneration_ = 0;  // the load showing the first contacts of the list being read
 };
 
 }  // namespace tvk

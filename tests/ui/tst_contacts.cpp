@@ -361,6 +361,47 @@ class ContactsTest : public QObject {
         QCOMPARE(inserted, (QStringList{"", "late", "late", "late"}));  // the header's name is ""
     }
 
+    // A large book: a screenful shows from its first contacts while the rest is read, and the
+    // whole list goes on from those rows without emptying the list; a whole list that begins
+    // otherwise is not taken as their continuation.
+    void aLargeBookFillsOnFromItsFirstScreen() {
+        std::vector<CTvkDataContact> batch(1200);
+        const std::u16string names[] = {u"张三", u"Tom", u"", u"\U0001F600笑", u"\xFF21宽"};
+        for (size_t i = 0; i < batch.size(); ++i) {
+            batch[i].name = names[i % 5];
+            batch[i].phone = u"139" + ToU16(10000000 + static_cast<int>(i));
+        }
+        QVERIFY(h_->Hub().AddContactsInTransaction(batch));
+        int resets = 0;
+        connect(Model(), &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        ShowContactsTab();
+        QCOMPARE(resets, 1);
+        const auto book = h_->Hub().Contacts().LoadContacts();
+        QCOMPARE(Model()->ContactCount(), book.size());
+        std::vector<int> shown, read;
+        for (int r = 0; r < Model()->rowCount(); ++r) {
+            if (!Model()->IsHeader(r))
+                shown.push_back(Model()->ContactAt(r).id);
+        }
+        for (const CTvkDataContact& c : book)
+            read.push_back(c.id);
+        QVERIFY(shown == read);
+        QCOMPARE(Page()->findChild<QLabel*>("labelCount")->text(), QStringLiteral("共 1200 位"));
+
+        ContactListModel model;
+        const int generation = model.BeginLoad({book[0], book[1]});
+        model.ShowMore(generation, 10);
+        std::vector<CTvkDataContact> other = book;
+        std::swap(other[0], other[1]);
+        QVERIFY(!model.CompleteLoad(generation, other));
+        QCOMPARE(model.ContactCount(), size_t{2});
+        std::vector<CTvkDataContact> whole = book;
+        QVERIFY(!model.CompleteLoad(generation + 1, whole));
+        QVERIFY(model.CompleteLoad(generation, whole));
+        QCOMPARE(model.ContactCount(), book.size());
+        QCOMPARE(model.rowCount(), 3);  // the header and the two rows shown; the rest comes in batches
+    }
+
     // Keys typed faster than the book is read: only the last key's result reaches the list, and a
     // list still being read when another one is filled never arrives after it.
     void aSearchTypedFastShowsOnlyTheLastKeysResult() {

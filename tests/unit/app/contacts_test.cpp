@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/contact_book.h"
+#include "app/contact_book_reader.h"
 #include "app/contacts_hub.h"
 #include "common/text.h"
 #include "support/hub_fixture.h"
@@ -106,7 +107,7 @@ TEST_F(ContactBook, ListReadOffTheUiThreadMatchesTheHubsOwnRead) {
     for (const std::u16string key : {u"", u"138", u"zs", u"%", u"王"}) {
         std::optional<std::vector<CTvkDataContact>> shown;
         bool onUiThread = false;
-        Book().ListContactBook(key, [&](std::vector<CTvkDataContact> sorted) {
+        Book().ListContactBook(key, [&](std::vector<CTvkDataContact> sorted, bool) {
             onUiThread = loop_.isUiThread();
             shown = std::move(sorted);
         });
@@ -121,9 +122,51 @@ TEST_F(ContactBook, ListReadOffTheUiThreadMatchesTheHubsOwnRead) {
     // A change the hub just wrote is in the next list.
     Add(u"李四", u"13700137000");
     std::vector<std::u16string> names;
-    Book().ListContactBook(u"", [&](std::vector<CTvkDataContact> sorted) { names = Names(sorted); });
+    Book().ListContactBook(u"", [&](std::vector<CTvkDataContact> sorted, bool) { names = Names(sorted); });
     ASSERT_TRUE(Until([&] { return !names.empty(); }));
     EXPECT_EQ(names, (std::vector<std::u16string>{u"", u"50% off", u"李四", u"Tom", u"张三", u"张无主"}));
+}
+
+// A large book comes first as its first contacts, read by a query of their own, then whole: the
+// first part is exactly the beginning of the whole list (code-unit order, where SQLite's own
+// order differs; equal indexes in the order they were added; no other account's rows).
+TEST_F(ContactBook, ALargeBookShowsItsFirstContactsFirstInTheListsOrder) {
+    hub_->SetAccount(u"B");
+    Add(u"别人", u"1");
+    hub_->SetAccount(u"");
+    Add(u"无主", u"2");
+    hub_->SetAccount(u"A");
+    // In SQLite's own (UTF-8) order the full-width letters would come before the emoji.
+    const std::u16string names[] = {u"\U0001F600笑", u"\xFF21宽", u"", u"\xFF21", u"\xFFE5元", u"\xFFE5"};
+    std::vector<CTvkDataContact> batch;
+    for (int i = 0; i < 1200; ++i)
+        batch.push_back(Contact(names[i % 6], u"139" + ToU16(10000000 + i)));
+    ASSERT_TRUE(hub_->AddContactsInTransaction(batch));
+    std::vector<std::vector<CTvkDataContact>> parts;
+    std::vector<bool> complete;
+    Book().ListContactBook(u"", [&](std::vector<CTvkDataContact> sorted, bool whole) {
+        parts.push_back(std::move(sorted));
+        complete.push_back(whole);
+    });
+    ASSERT_TRUE(Until([&] { return !complete.empty() && complete.back(); }));
+    ASSERT_EQ(complete, (std::vector<bool>{false, true}));
+    const auto book = Book().LoadContacts();
+    ASSERT_EQ(book.size(), 1201u);
+    EXPECT_EQ(Ids(parts[1]), Ids(book));
+    ASSERT_EQ(parts[0].size(), size_t{ContactBookReader::kHeadRows});
+    EXPECT_EQ(Ids(parts[0]), Ids({book.begin(), book.begin() + ContactBookReader::kHeadRows}));
+    // The first part spans the nameless, 无主, the emoji and the first full-width letters.
+    EXPECT_EQ(parts[0][0].name, u"");
+    EXPECT_EQ(parts[0][200].name, u"无主");
+    EXPECT_EQ(parts[0][201].nameindex[0], 0xD83D);
+    EXPECT_EQ(parts[0].back().nameindex[0], 0xFF21);
+
+    // A search has no first part: it comes whole.
+    complete.clear();
+    Book().ListContactBook(u"张",
+                           [&](std::vector<CTvkDataContact>, bool whole) { complete.push_back(whole); });
+    ASSERT_TRUE(Until([&] { return !complete.empty(); }));
+    EXPECT_EQ(complete, std::vector<bool>{true});
 }
 
 // A newer request (a keystroke typed before the last result came) supersedes the older ones:
@@ -135,7 +178,9 @@ TEST_F(ContactBook, ANewerListRequestSupersedesTheOlderOnes) {
     std::vector<std::u16string> shownKeys;
     std::vector<size_t> sizes;
     auto ask = [&](std::u16string key) {
-        Book().ListContactBook(key, [&, key](std::vector<CTvkDataContact> sorted) {
+        Book().ListContactBook(key, [&, key](std::vector<CTvkDataContact> sorted, bool complete) {
+            if (!complete)
+                return;  // the first screen of the whole book; the whole list follows
             shownKeys.push_back(key);
             sizes.push_back(sorted.size());
         });

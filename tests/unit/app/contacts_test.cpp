@@ -492,6 +492,17 @@ TEST_F(ContactBook, AnUnreadableBookIsEmptyWithOneLogLine) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 4) << lines;
     EXPECT_NE(lines.find("Cannot read the contacts"), std::string::npos) << lines;
     EXPECT_NE(lines.find("Cannot search the contacts"), std::string::npos) << lines;
+
+    // The same on the page's reading worker: an empty list, shown.
+    for (const std::u16string key : {u"", u"张"}) {
+        std::optional<std::vector<CTvkDataContact>> shown;
+        Book().ListContactBook(key, [&](std::vector<CTvkDataContact> sorted, bool complete) {
+            if (complete)
+                shown = std::move(sorted);
+        });
+        ASSERT_TRUE(Until([&] { return shown.has_value(); }));
+        EXPECT_TRUE(shown->empty());
+    }
 }
 
 // ---- batch adds --------------------------------------------------------------------------------

@@ -9,8 +9,8 @@
 // started yet is replaced outright, and a superseded read is not sorted.
 //
 // The whole book (an empty key) of more than a screenful comes in two parts read in one read
-// transaction: first its first kHeadRows contacts in list order (a query that reads nothing
-// else), then the whole list, so the page shows its first screen long before the rest is read.
+// transaction: first its first kHeadRows contacts in list order (a query that returns only
+// those), then the whole list, so the page shows its first screen long before the rest is read.
 #include <atomic>
 #include <condition_variable>
 #include <functional>

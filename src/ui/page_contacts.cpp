@@ -89,7 +89,7 @@ void CPageContacts::Load() {
     stale_ = false;
     reading_ = true;
     // The hub drops the result of an earlier request once this one is made, so only the list of
-    // the latest reload or keystroke ever reaches Fill.
+    // the latest reload or keystroke ever reaches the list.
     headGeneration_ = 0;
     host_.ListContactBook(FromQ(key_), [page = QPointer<CPageContacts>(this)](
                                            std::vector<CTvkDataContact> sorted, bool complete) {

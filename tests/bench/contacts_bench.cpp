@@ -1,6 +1,6 @@
-// The hub's side of the contacts page with a book of 100,000: reading it, sorting it by name
-// index, making the list's elements, and searching it as the search box does. CPU time is the
-// figure to read on a busy machine.
+// The hub's side of the contacts page with a book of 100,000: reading it, reading its first
+// screen on its own, sorting it by name index, making the list's elements, and searching it as the search box
+// does. CPU time is the figure to read on a busy machine.
 //
 // TVK_BENCH_DB=<path> keeps the database there, so tests/bench/contacts_bench.sh can time the
 // sqlite3 shell on the same file.
@@ -44,6 +44,14 @@ void BM_ReadBook(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kContacts);
 }
 BENCHMARK(BM_ReadBook)->Unit(benchmark::kMillisecond);
+
+// The first screen of the page: the first 500 contacts in list order, read on their own while
+// the whole book is read after them.
+void BM_FirstContacts(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Db().FirstContactsByNameIndex(500));
+}
+BENCHMARK(BM_FirstContacts)->Unit(benchmark::kMillisecond);
 
 void BM_SortBook(benchmark::State& state) {
     const auto book = Db().ListContacts();

@@ -1,6 +1,6 @@
 // The hub's side of the contacts page with a book of 100,000: reading it, reading its first
-// screen on its own, sorting it by name index, making the list's elements, and searching it as the search box
-// does. CPU time is the figure to read on a busy machine.
+// screen on its own, sorting it by name index, making the list's elements, and searching it as
+// the search box does. CPU time is the figure to read on a busy machine.
 //
 // TVK_BENCH_DB=<path> keeps the database there, so tests/bench/contacts_bench.sh can time the
 // sqlite3 shell on the same file.

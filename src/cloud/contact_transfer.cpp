@@ -11,11 +11,16 @@ std::u16string Text(const Json::Value& object, const char* name) {
     return v.isString() ? UnescapeContactText(Utf8ToUtf16Lossy(v.asString())) : std::u16string();
 }
 
+// The service's id; one that no 64-bit integer holds (or not a number) is no id. jsoncpp throws
+// when asked for such a value as an integer, and a double beyond the range does not convert.
 int64_t Id(const Json::Value& v) {
-    if (v.isIntegral())
+    if (v.isInt64())
         return v.asInt64();
-    if (v.isDouble())
-        return static_cast<int64_t>(v.asDouble());
+    if (v.isDouble()) {
+        const double d = v.asDouble();
+        if (d > -9.2e18 && d < 9.2e18)  // false for NaN too
+            return static_cast<int64_t>(d);
+    }
     return 0;
 }
 

@@ -10,13 +10,17 @@ std::optional<CloudEnvelope> ParseEnvelope(std::string_view reply) {
     const size_t brace = reply.find('{');
     if (brace == std::string_view::npos)
         return std::nullopt;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    const char* begin = reply.data() + brace;
-    if (!reader->parse(begin, reply.data() + reply.size(), &root, &errors) || !root.isObject())
-        return std::nullopt;
+    try {
+        Json::CharReaderBuilder builder;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        const char* begin = reply.data() + brace;
+        if (!reader->parse(begin, reply.data() + reply.size(), &root, &errors) || !root.isObject())
+            return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;  // nested deeper than the reader goes
+    }
     CloudEnvelope e;
     const Json::Value& code = root["code"];
     // A code that is not a number in the int range is no success (asInt would throw).

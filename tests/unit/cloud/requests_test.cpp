@@ -126,6 +126,24 @@ TEST(ReadCloudContacts, UnescapesEveryTextAndKeepsTheOrder) {
     EXPECT_TRUE(ReadCloudContacts(Json::Value(Json::objectValue)).empty());
 }
 
+// A service's id that no 64-bit integer holds is read as no id, never a thrown error.
+TEST(ReadCloudContacts, IdsOutsideTheIntegerRangeAreNoIds) {
+    const struct {
+        const char* id;
+        int64_t read;
+    } cases[] = {{"16415282065675765532", 0},        {"-1e19", 0}, {"1e300", 0}, {"-1e300", 0},
+                 {"9223372036854775807", INT64_MAX}, {"42.0", 42}, {"\"12\"", 0}};
+    for (const auto& c : cases) {
+        auto e =
+            ParseEnvelope(std::string(R"({"code":1,"msg":"ok","data":[{"id":)") + c.id + R"(,"name":"A"}]})");
+        ASSERT_TRUE(e) << c.id;
+        const auto contacts = ReadCloudContacts(e->data);
+        ASSERT_EQ(contacts.size(), 1u) << c.id;
+        EXPECT_EQ(contacts[0].id, c.read) << c.id;
+        EXPECT_EQ(contacts[0].name, u"A") << c.id;
+    }
+}
+
 struct EnvelopeCase {
     const char* name;
     std::string reply;
@@ -155,7 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvelopeCase{"EmptyObject", "{}", true, 0, ""},
                     EnvelopeCase{"CodeNotANumber", R"({"code":"1","msg":"m"})", true, 0, "m"},
                     EnvelopeCase{"CodeOutOfRange", R"({"code":99999999999,"msg":"m"})", true, 0, "m"},
-                    EnvelopeCase{"Empty", "", false, 0, ""}),
+                    EnvelopeCase{"Empty", "", false, 0, ""},
+                    // Nested deeper than the JSON reader goes: not read, never a thrown error.
+                    EnvelopeCase{"NestedTooDeep",
+                                 R"({"code":1,"msg":"ok","data":)" + std::string(5000, '[') + "1" +
+                                     std::string(5000, ']') + "}",
+                                 false, 0, ""}),
     [](const testing::TestParamInfo<EnvelopeCase>& p) { return p.param.name; });
 
 struct VersionCase {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/contact_model.h"
+#include "ui/list_entry_frame.h"
 #include "ui/skin_images.h"
 
 namespace tvk {
@@ -61,10 +62,7 @@ void ContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         return;
     }
     const QRect r = option.rect;
-    if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(r, QColor(0xF1, 0xF1, 0xF1));
-    painter->setPen(QColor(0xEE, 0xEE, 0xEE));
-    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    PaintEntryFrame(painter, option);
 
     const QRect head(r.left() + 24, r.top() + (r.height() - kHeadSide) / 2, kHeadSide, kHeadSide);
     QPainterPath circle;

@@ -1,15 +1,14 @@
 #include "ui/entry_list.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QScrollBar>
 
+#include "ui/list_entry_frame.h"
 #include "ui/skin_images.h"
 
 namespace tvk {
@@ -114,29 +113,6 @@ namespace {
 constexpr int kHeadSide = 44;
 constexpr int kActionSide = 28;
 
-QPixmap Picture(const QString& imageName, QSize size) {
-    const QString key = QStringLiteral("tvk:%1:%2x%3").arg(imageName).arg(size.width()).arg(size.height());
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = SkinIcon(imageName).pixmap(size);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
-}
-
-QPixmap HeadPicture(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return Picture(QStringLiteral("bgHeadDefaulte2.png"), {kHeadSide, kHeadSide});
-    const QString key = QStringLiteral("tvk:head:") + path;
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap(path).scaled(kHeadSide, kHeadSide, Qt::KeepAspectRatioByExpanding,
-                                      Qt::SmoothTransformation);
-        QPixmapCache::insert(key, pixmap);
-    }
-    return pixmap;
-}
-
 }  // namespace
 
 QRect EntryDelegate::PartRect(const QRect& item, Part part) {
@@ -162,15 +138,12 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect r = option.rect;
-    if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(r, QColor(0xF1, 0xF1, 0xF1));
-    painter->setPen(QColor(0xEE, 0xEE, 0xEE));
-    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    PaintEntryFrame(painter, option);
 
     const bool checked = index.data(EntryListModel::kCheckedRole).toBool();
-    painter->drawPixmap(
-        PartRect(r, kCheck),
-        Picture(checked ? QStringLiteral("tabBtnCheck.png") : QStringLiteral("tabBtnUncheck.png"), {14, 14}));
+    painter->drawPixmap(PartRect(r, kCheck), SkinPixmap(checked ? QStringLiteral("tabBtnCheck.png")
+                                                                : QStringLiteral("tabBtnUncheck.png"),
+                                                        {14, 14}));
     int textLeft = r.left() + 40;
     if (index.data(EntryListModel::kHasHeadRole).toBool()) {
         const QString head = index.data(EntryListModel::kHeadRole).toString();
@@ -179,7 +152,7 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         circle.addEllipse(at);
         painter->save();
         painter->setClipPath(circle);
-        painter->drawPixmap(at, HeadPicture(head));
+        painter->drawPixmap(at, HeadPixmap(head, kHeadSide));
         painter->restore();
         textLeft += kHeadSide + 12;
     }
@@ -219,7 +192,7 @@ void EntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     const QString action = index.data(EntryListModel::kActionImageRole).toString();
     if (!action.isEmpty())
-        painter->drawPixmap(PartRect(r, kAction), Picture(action, {kActionSide, kActionSide}));
+        painter->drawPixmap(PartRect(r, kAction), SkinPixmap(action, {kActionSide, kActionSide}));
     painter->restore();
 }
 

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include "ui/list_entry_frame.h"
 #include "ui/record_model.h"
 #include "ui/skin_images.h"
 
@@ -107,11 +108,7 @@ void RecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         return;
     }
     const QRect r = option.rect;
-    // The hot entry's background.
-    if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(r, QColor(0xF1, 0xF1, 0xF1));
-    painter->setPen(QColor(0xEE, 0xEE, 0xEE));
-    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    PaintEntryFrame(painter, option);
 
     const bool checked = index.data(RecordListModel::kCheckedRole).toBool();
     painter->drawPixmap(

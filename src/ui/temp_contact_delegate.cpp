@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/list_entry_frame.h"
 #include "ui/skin_images.h"
 #include "ui/temp_contact_model.h"
 
@@ -60,10 +61,7 @@ void TempContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
-    if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(r, QColor(0xF1, 0xF1, 0xF1));
-    painter->setPen(QColor(0xEE, 0xEE, 0xEE));
-    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    PaintEntryFrame(painter, option);
 
     const bool ticked = index.data(TempContactModel::kTickedRole).toBool();
     painter->drawPixmap(PartRect(r, kCheck), SkinPixmap(ticked ? QStringLiteral("tabBtnCheck.png")

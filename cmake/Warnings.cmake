@@ -13,11 +13,3 @@ if(TVK_SANITIZE)
                                                 -fno-sanitize-recover=undefined)
   target_link_options(tvk_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
-
-# A library of ours: warnings, sanitizers, include root at src/.
-function(tvk_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
-  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} tvk_sanitize PRIVATE ${ARG_PRIVATE} tvk_warnings)
-endfunction()

@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 declare -A allowed=(
   [common]=""
   [platform]="common"
-  [contacts]="common"
-  [data]="common contacts"
+  [name_index]="common"
+  [data]="common name_index"
   [device]="common platform"
   [call]="common platform"
   [boxsim]="common platform device"
@@ -19,9 +19,9 @@ declare -A allowed=(
   [mgmt]="common localapi"
   [workbook]=""
   [cloud]="common"
-  [messages]="common contacts data"
-  [app]="common platform contacts data device call boxsim localapi mgmt workbook cloud messages"
-  [ui]="common platform contacts data device call boxsim localapi mgmt workbook cloud messages app"
+  [messages]="common name_index data"
+  [app]="common platform name_index data device call boxsim localapi mgmt workbook cloud messages"
+  [ui]="common platform name_index data device call boxsim localapi mgmt workbook cloud messages app"
 )
 
 status=0

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Generate src/contacts/pinyin_initials_table.cpp from the Unihan database.
+"""Generate src/name_index/pinyin_initials_table.cpp from the Unihan database.
 
 The table holds one lower-case letter per code point U+4E00..U+9FA5: the first
 letter of the character's Mandarin (pinyin) reading.  The contacts code uses
@@ -240,7 +240,7 @@ def render_cpp(table, version):
         "//",
         "// One lower-case pinyin initial per code point U+4E00..U+9FA5.",
         "",
-        '#include "contacts/name_index.h"',
+        '#include "name_index/name_index.h"',
         "",
         "namespace tvk {",
         "namespace detail {",

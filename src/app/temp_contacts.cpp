@@ -3,7 +3,7 @@
 #include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
-#include "contacts/name_index.h"
+#include "name_index/name_index.h"
 
 namespace tvk {
 namespace {

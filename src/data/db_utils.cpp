@@ -5,7 +5,7 @@
 #include "common/log.h"
 #include "common/text.h"
 #include "common/time_text.h"
-#include "contacts/name_index.h"
+#include "name_index/name_index.h"
 #include "data/statement.h"
 
 namespace tvk {

@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "app/contact_book.h"
-#include "contacts/name_index.h"
+#include "name_index/name_index.h"
 #include "ui/qt_text.h"
 
 namespace tvk {

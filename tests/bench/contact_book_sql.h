@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "contacts/name_index.h"
+#include "name_index/name_index.h"
 
 namespace tvk::bench {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "contacts/name_index.h"
+#include "name_index/name_index.h"
 
 namespace {
 

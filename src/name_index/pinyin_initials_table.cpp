@@ -3,7 +3,7 @@
 //
 // One lower-case pinyin initial per code point U+4E00..U+9FA5.
 
-#include "contacts/name_index.h"
+#include "name_index/name_index.h"
 
 namespace tvk {
 namespace detail {

@@ -1,4 +1,4 @@
-#include "contacts/name_index.h"
+#include "name_index/name_index.h"
 
 namespace tvk {
 

@@ -5,8 +5,8 @@
 #include "common/log.h"
 #include "common/text.h"
 #include "common/time_text.h"
-#include "name_index/name_index.h"
 #include "data/statement.h"
+#include "name_index/name_index.h"
 
 namespace tvk {
 namespace {

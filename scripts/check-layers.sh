@@ -3,7 +3,9 @@
 # The layers run common <- platform <- data/device/call/... <- app <- ui: a folder includes only
 # the folders listed for it below (and itself), whether it names them in quotes or in angle
 # brackets; a relative include ("../app/x.h") fails too, since it would hide the folder. Qt is
-# included only in src/ui, and nothing in src/ reaches into tools/.
+# included only in src/ui, and nothing in src/ reaches into tools/. The workbook library shows
+# one header, workbook/workbook.h: nothing outside src/workbook but the library's own unit tests
+# and fuzz targets includes another of its headers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -64,5 +66,16 @@ done
 while IFS= read -r hit; do
   fail "$hit: nothing in src/ depends on tools/"
 done < <(git ls-files -- src | xargs -r grep -nHE '(#\s*include\s+"[./]*tools/|\$\{CMAKE_SOURCE_DIR\}/tools|tvk_boxsim_tool)' || true)
+
+# The rest of src/, the tests and tools; the library's own unit tests and fuzz targets may test
+# its parts one by one.
+while IFS=: read -r file line include; do
+  path=${include#*[\"<]}
+  path=${path%%[\">]*}
+  [ "$path" = workbook/workbook.h ] && continue
+  fail "$file:$line includes \"$path\": outside src/workbook only \"workbook/workbook.h\" is included; the rest is the library's own"
+done < <(git ls-files -- src tests tools | grep -E '\.(cpp|h)$' |
+           grep -vE '^(src/workbook/|tests/unit/workbook/|tests/fuzz/(fuzz_)?workbook_)' |
+           xargs -r grep -nHE '^\s*#\s*include\s*[<"]([./]*src/)?workbook/' || true)
 
 exit $status

@@ -1,45 +1,37 @@
 #include "workbook/workbook.h"
 
-#include "workbook/compound_file.h"
-#include "workbook/file_io.h"
-#include "workbook/limits.h"
-#include "workbook/xls_reader.h"
-#include "workbook/xls_writer.h"
-#include "workbook/xlsx_writer.h"
-#include "workbook/zip_archive.h"
+#include <vector>
+
+#include "workbook/shared/cell_grid.h"
+#include "workbook/shared/cell_write.h"
+#include "workbook/shared/file_io.h"
+#include "workbook/xls/xls_reader.h"
+#include "workbook/xls/xls_writer.h"
+#include "workbook/xlsx/xlsx_reader.h"
+#include "workbook/xlsx/xlsx_writer.h"
 
 namespace tvk {
-namespace {
 
 using Code = WorkbookError::Code;
 
-// An .xlsx that is not a zip archive: an encrypted workbook (a compound file with the
-// encrypted package in it), an .xls under the wrong name, or no workbook at all.
-WorkbookError NotAnXlsx(std::string_view bytes) {
-    if (CompoundFile::HasSignature(bytes)) {
-        if (auto file = CompoundFile::Open(bytes)) {
-            for (const std::string& name : (*file)->RootNames()) {
-                if (name == "EncryptedPackage")
-                    return MakeError(Code::kEncrypted, "the workbook is protected with a password");
-            }
-        }
-        return MakeError(Code::kNotWorkbook, "this is an .xls workbook, not an .xlsx one");
-    }
-    return MakeError(Code::kNotWorkbook, "this is not an .xlsx workbook");
-}
-
-WorkbookStatus CheckPlace(int row, int col) {
-    if (row < 0 || col < 0)
-        return MakeError(Code::kUnsupported, "no cell has a negative row or column");
-    return Done{};
-}
-
-}  // namespace
+struct Workbook::Contents {
+    WorkbookFormat format = WorkbookFormat::kXlsx;
+    std::string bytes;  // the file as read
+    std::string sheetName;
+    XlsxLayout xlsx;
+    CellGrid cells;
+    std::vector<CellWrite> writes;
+};
 
 WorkbookFormat FormatForPath(const std::string& path) {
     return !path.empty() && (path.back() == 'x' || path.back() == 'X') ? WorkbookFormat::kXlsx
                                                                        : WorkbookFormat::kXls;
 }
+
+Workbook::Workbook(std::unique_ptr<Contents> contents) : contents_(std::move(contents)) {}
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+Workbook::~Workbook() = default;
 
 WorkbookResult<Workbook> Workbook::Open(const std::string& path) {
     auto bytes = ReadWholeFile(path, workbook_limits::kMaxFileBytes);
@@ -49,94 +41,91 @@ WorkbookResult<Workbook> Workbook::Open(const std::string& path) {
 }
 
 WorkbookResult<Workbook> Workbook::FromBytes(std::string bytes, WorkbookFormat format) {
-    Workbook book;
-    book.format_ = format;
-    book.bytes_ = std::move(bytes);
+    auto book = std::make_unique<Contents>();
+    book->format = format;
+    book->bytes = std::move(bytes);
     if (format == WorkbookFormat::kXlsx) {
-        if (!book.bytes_.starts_with("PK"))
-            return NotAnXlsx(book.bytes_);
-        auto zip = ZipArchive::Open(book.bytes_);
-        if (!zip) {
-            if (zip.error().code == Code::kNotWorkbook)
-                return NotAnXlsx(book.bytes_);
-            return zip.error();
-        }
-        auto layout = FindXlsxLayout(**zip);
-        if (!layout)
-            return layout.error();
-        book.xlsx_ = std::move(*layout);
-        book.sheetName_ = book.xlsx_.sheetName;
-        if (auto read = ReadXlsxCells(**zip, book.xlsx_, book.cells_); !read)
+        if (auto read = ReadXlsx(book->bytes, book->cells, book->xlsx); !read)
             return read.error();
+        book->sheetName = book->xlsx.sheetName;
     } else {
         XlsLayout layout;
-        if (auto read = ReadXls(book.bytes_, book.cells_, layout); !read)
+        if (auto read = ReadXls(book->bytes, book->cells, layout); !read)
             return read.error();
-        book.sheetName_ = layout.sheetName;
+        book->sheetName = layout.sheetName;
     }
-    return book;
+    return Workbook(std::move(book));
+}
+
+WorkbookFormat Workbook::Format() const {
+    return contents_->format;
+}
+
+const std::string& Workbook::SheetName() const {
+    return contents_->sheetName;
+}
+
+int Workbook::LastRow() const {
+    return static_cast<int>(contents_->cells.LastRow());
 }
 
 CellType Workbook::Type(int row, int col) const {
     if (row < 0 || col < 0)
         return CellType::kEmpty;
-    return cells_.Type(static_cast<uint32_t>(row), static_cast<uint32_t>(col));
+    return contents_->cells.Type(static_cast<uint32_t>(row), static_cast<uint32_t>(col));
 }
 
 std::string Workbook::ReadText(int row, int col) const {
     if (row < 0 || col < 0)
         return {};
-    return cells_.Text(static_cast<uint32_t>(row), static_cast<uint32_t>(col));
+    return contents_->cells.Text(static_cast<uint32_t>(row), static_cast<uint32_t>(col));
 }
 
 double Workbook::ReadNumber(int row, int col) const {
     if (row < 0 || col < 0)
         return 0;
-    return cells_.Number(static_cast<uint32_t>(row), static_cast<uint32_t>(col));
+    return contents_->cells.Number(static_cast<uint32_t>(row), static_cast<uint32_t>(col));
 }
 
-WorkbookStatus Workbook::Write(CellWrite write) {
-    const uint32_t rows =
-        format_ == WorkbookFormat::kXlsx ? workbook_limits::kXlsxRows : workbook_limits::kXlsRows;
-    const uint32_t cols =
-        format_ == WorkbookFormat::kXlsx ? workbook_limits::kXlsxColumns : workbook_limits::kXlsColumns;
+WorkbookStatus Workbook::WriteNumber(int row, int col, double value) {
+    CellWrite w;
+    w.number = value;
+    return Write(row, col, std::move(w));
+}
+
+WorkbookStatus Workbook::WriteText(int row, int col, const std::string& text) {
+    CellWrite w;
+    w.isText = true;
+    w.text = text;
+    return Write(row, col, std::move(w));
+}
+
+WorkbookStatus Workbook::Write(int row, int col, CellWrite write) {
+    if (row < 0 || col < 0)
+        return MakeError(Code::kUnsupported, "no cell has a negative row or column");
+    write.row = static_cast<uint32_t>(row);
+    write.col = static_cast<uint32_t>(col);
+    const bool xlsx = contents_->format == WorkbookFormat::kXlsx;
+    const uint32_t rows = xlsx ? workbook_limits::kXlsxRows : workbook_limits::kXlsRows;
+    const uint32_t cols = xlsx ? workbook_limits::kXlsxColumns : workbook_limits::kXlsColumns;
     if (write.row >= rows || write.col >= cols)
         return MakeError(Code::kTooLarge, "the sheet has no cell at row " + std::to_string(write.row + 1) +
                                               ", column " + std::to_string(write.col + 1));
     if (write.isText) {
-        cells_.SetText(write.row, write.col, write.text);
+        contents_->cells.SetText(write.row, write.col, write.text);
     } else {
-        cells_.SetNumber(write.row, write.col, write.number);
+        contents_->cells.SetNumber(write.row, write.col, write.number);
     }
-    writes_.push_back(std::move(write));
+    contents_->writes.push_back(std::move(write));
     return Done{};
 }
 
-WorkbookStatus Workbook::WriteNumber(int row, int col, double value) {
-    if (auto ok = CheckPlace(row, col); !ok)
-        return ok;
-    CellWrite w;
-    w.row = static_cast<uint32_t>(row);
-    w.col = static_cast<uint32_t>(col);
-    w.number = value;
-    return Write(std::move(w));
-}
-
-WorkbookStatus Workbook::WriteText(int row, int col, const std::string& text) {
-    if (auto ok = CheckPlace(row, col); !ok)
-        return ok;
-    CellWrite w;
-    w.row = static_cast<uint32_t>(row);
-    w.col = static_cast<uint32_t>(col);
-    w.isText = true;
-    w.text = text;
-    return Write(std::move(w));
-}
-
 WorkbookResult<std::string> Workbook::Serialize() const {
-    if (writes_.empty())
-        return bytes_;
-    return format_ == WorkbookFormat::kXlsx ? WriteXlsx(bytes_, xlsx_, writes_) : WriteXls(bytes_, writes_);
+    const Contents& c = *contents_;
+    if (c.writes.empty())
+        return c.bytes;
+    return c.format == WorkbookFormat::kXlsx ? WriteXlsx(c.bytes, c.xlsx, c.writes)
+                                             : WriteXls(c.bytes, c.writes);
 }
 
 WorkbookStatus Workbook::Save(const std::string& path) const {

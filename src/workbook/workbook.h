@@ -8,15 +8,20 @@
 //
 // Rows and columns count from 0. Every way a file can be wrong ends in a WorkbookError with its
 // code; hostile files meet the limits of workbook/limits.h.
+//
+// This is the library's one public header, with the small ones it includes beside it: code
+// outside src/workbook includes only this one (scripts/check-layers.sh sees to it), so what lies
+// in xls/, xlsx/ and shared/ can change without touching a caller.
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "workbook/cell_grid.h"
-#include "workbook/cell_write.h"
+#include "workbook/cell_type.h"
+#include "workbook/limits.h"
 #include "workbook/workbook_error.h"
-#include "workbook/xlsx_reader.h"
 
 namespace tvk {
+
+struct CellWrite;
 
 enum class WorkbookFormat { kXls, kXlsx };
 
@@ -30,10 +35,14 @@ class Workbook {
     // The same from bytes in memory.
     static WorkbookResult<Workbook> FromBytes(std::string bytes, WorkbookFormat format);
 
-    WorkbookFormat Format() const { return format_; }
-    const std::string& SheetName() const { return sheetName_; }
+    Workbook(Workbook&&) noexcept;
+    Workbook& operator=(Workbook&&) noexcept;
+    ~Workbook();
+
+    WorkbookFormat Format() const;
+    const std::string& SheetName() const;
     // One past the last row that holds a cell; 0 for an empty sheet.
-    int LastRow() const { return static_cast<int>(cells_.LastRow()); }
+    int LastRow() const;
     CellType Type(int row, int col) const;
     // The text of a text cell (UTF-8); "" for any other cell.
     std::string ReadText(int row, int col) const;
@@ -50,15 +59,13 @@ class Workbook {
     WorkbookStatus Save(const std::string& path) const;
 
   private:
-    Workbook() = default;
-    WorkbookStatus Write(CellWrite write);
+    // The file as read, its cells and the writes since: kept behind a pointer so that this header
+    // names none of the library's inner parts.
+    struct Contents;
+    explicit Workbook(std::unique_ptr<Contents> contents);
+    WorkbookStatus Write(int row, int col, CellWrite write);
 
-    WorkbookFormat format_ = WorkbookFormat::kXlsx;
-    std::string bytes_;  // the file as read
-    std::string sheetName_;
-    XlsxLayout xlsx_;
-    CellGrid cells_;
-    std::vector<CellWrite> writes_;
+    std::unique_ptr<Contents> contents_;
 };
 
 }  // namespace tvk

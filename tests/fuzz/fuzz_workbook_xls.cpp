@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "workbook/compound_file.h"
+#include "workbook/shared/compound_file.h"
 #include "workbook/workbook.h"
 #include "workbook_fuzz_check.h"
 

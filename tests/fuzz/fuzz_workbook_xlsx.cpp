@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "workbook/workbook.h"
 #include "workbook_fuzz_check.h"

@@ -7,9 +7,13 @@
 #include <cstring>
 #include <map>
 
-#include "workbook/biff.h"
-#include "workbook/compound_file.h"
-#include "workbook/xls_writer.h"
+#include "workbook/shared/compound_file.h"
+#include "workbook/xls/biff_record.h"
+#include "workbook/xls/biff_string.h"
+#include "workbook/xls/cell_records.h"
+#include "workbook/xls/substream.h"
+#include "workbook/xls/workbook_globals.h"
+#include "workbook/xls/xls_writer.h"
 #include "workbook_fixtures.h"
 
 namespace tvk {

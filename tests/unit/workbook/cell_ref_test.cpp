@@ -1,9 +1,9 @@
 // A1 references and the text escapes of the .xlsx format.
-#include "workbook/cell_ref.h"
+#include "workbook/xlsx/cell_ref.h"
 
 #include <gtest/gtest.h>
 
-#include "workbook/xml_util.h"
+#include "workbook/xlsx/xml_util.h"
 
 namespace tvk {
 namespace {

@@ -8,9 +8,11 @@
 #include <filesystem>
 
 #include "support/temp_dir.h"
-#include "workbook/biff.h"
-#include "workbook/compound_file.h"
+#include "workbook/shared/compound_file.h"
 #include "workbook/workbook.h"
+#include "workbook/xls/biff_record.h"
+#include "workbook/xls/substream.h"
+#include "workbook/xls/workbook_globals.h"
 #include "workbook_fixtures.h"
 
 namespace tvk {

@@ -1,4 +1,4 @@
-#include "workbook/xls_writer.h"
+#include "workbook/xls/xls_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,13 @@
 #include <map>
 #include <optional>
 
-#include "workbook/biff.h"
-#include "workbook/compound_file.h"
 #include "workbook/limits.h"
-#include "workbook/utf8.h"
+#include "workbook/shared/utf8.h"
+#include "workbook/xls/biff_record.h"
+#include "workbook/xls/cell_records.h"
+#include "workbook/xls/substream.h"
+#include "workbook/xls/workbook_globals.h"
+#include "workbook/xls/workbook_stream.h"
 
 namespace tvk {
 namespace {
@@ -17,29 +20,7 @@ namespace {
 using Code = WorkbookError::Code;
 using namespace biff;
 
-bool IsCellRecord(uint16_t type) {
-    switch (type) {
-        case kNumber:
-        case kRk:
-        case kMulRk:
-        case kLabel:
-        case kLabelSst:
-        case kBlank:
-        case kMulBlank:
-        case kBoolErr:
-        case kFormula:
-        case kRString:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Records that only ever follow a Formula record.
-bool IsFormulaTail(uint16_t type) {
-    return type == kString || type == kShrFmla || type == kArray || type == kTable;
-}
-
+// What a sheet's cell table holds: Row and DBCell records, the cells, and what follows a formula.
 bool IsCellTableRecord(uint16_t type) {
     return type == kRow || type == kDbCell || IsCellRecord(type) || IsFormulaTail(type);
 }
@@ -72,29 +53,12 @@ struct SheetModel {
     std::optional<std::string> dimensions;  // the Dimensions record's data
 };
 
-std::string Raw(const Record& r) {
-    std::string out;
-    AppendU16(out, r.type);
-    AppendU16(out, static_cast<uint16_t>(r.data.size()));
-    out.append(r.data);
-    return out;
-}
-
 WorkbookResult<SheetModel> TakeApart(const std::vector<Record>& records) {
     SheetModel m;
     // Depth 1 is the sheet itself; a chart inside it (depth 2) stays where it is.
-    std::vector<int> depth(records.size());
-    int d = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (records[i].type == kBof)
-            ++d;
-        depth[i] = d;
-        if (records[i].type == kEof)
-            --d;
-    }
     size_t first = records.size(), last = 0;
     for (size_t i = 0; i < records.size(); ++i) {
-        if (depth[i] == 1 && IsCellTableRecord(records[i].type)) {
+        if (records[i].depth == 1 && IsCellTableRecord(records[i].type)) {
             first = std::min(first, i);
             last = i;
         }
@@ -103,7 +67,7 @@ WorkbookResult<SheetModel> TakeApart(const std::vector<Record>& records) {
         // No cells yet: the cell table goes after the Dimensions record (before Window2).
         first = records.size() - 1;
         for (size_t i = 0; i < records.size(); ++i) {
-            if (depth[i] == 1 && records[i].type == kDimensions) {
+            if (records[i].depth == 1 && records[i].type == kDimensions) {
                 first = i + 1;
                 break;
             }
@@ -116,7 +80,7 @@ WorkbookResult<SheetModel> TakeApart(const std::vector<Record>& records) {
         m.suffix.push_back(records[i]);
     for (size_t i = 0; i < first; ++i) {
         const Record& r = records[i];
-        if (r.type == kDimensions && depth[i] == 1) {
+        if (r.type == kDimensions && r.depth == 1) {
             if (r.data.size() < 14)
                 return MakeError(Code::kDamaged, "the sheet's Dimensions record is too short");
             m.dimensions = std::string(r.data);
@@ -133,10 +97,10 @@ WorkbookResult<SheetModel> TakeApart(const std::vector<Record>& records) {
             if (!open)
                 return MakeError(Code::kUnsupported,
                                  "the sheet's cell table has a Continue record out of place");
-            open->raw += Raw(r);
+            open->raw += MakeRecord(r.type, r.data);
             continue;
         }
-        if (!IsCellTableRecord(r.type) || depth[i] != 1) {
+        if (!IsCellTableRecord(r.type) || r.depth != 1) {
             return MakeError(
                 Code::kUnsupported,
                 "the sheet's cells are interleaved with other records (type " + std::to_string(r.type) + ")");
@@ -144,7 +108,7 @@ WorkbookResult<SheetModel> TakeApart(const std::vector<Record>& records) {
         if (IsFormulaTail(r.type)) {
             if (!open || open->type != kFormula)
                 return MakeError(Code::kUnsupported, "the sheet has formula records out of place");
-            open->raw += Raw(r);
+            open->raw += MakeRecord(r.type, r.data);
             if (r.type != kString)
                 open->sharesFormula = true;
             continue;
@@ -165,20 +129,15 @@ WorkbookResult<SheetModel> TakeApart(const std::vector<Record>& records) {
             open = nullptr;
             continue;
         }
-        if (dat.size() < 6)
-            return MakeError(Code::kDamaged, "a cell record is too short");
+        const auto span = ReadCellSpan(r.type, dat);
+        if (!span)
+            return span.error();
         Unit u;
         u.type = r.type;
-        u.firstCol = U16(dat, 2);
-        u.lastCol = u.firstCol;
-        if (r.type == kMulRk || r.type == kMulBlank) {
-            u.lastCol = U16(dat, dat.size() - 2);
-            const size_t each = r.type == kMulRk ? 6 : 2;
-            if (u.lastCol < u.firstCol || dat.size() != 6 + each * (u.lastCol - u.firstCol + 1u))
-                return MakeError(Code::kDamaged, "a record of several cells has the wrong length");
-        }
-        u.raw = Raw(r);
-        RowData& row = m.rows[U16(dat, 0)];
+        u.firstCol = span->first;
+        u.lastCol = span->last;
+        u.raw = MakeRecord(r.type, r.data);
+        RowData& row = m.rows[CellRow(dat)];
         row.units.push_back(std::move(u));
         open = &row.units.back();
     }
@@ -186,12 +145,7 @@ WorkbookResult<SheetModel> TakeApart(const std::vector<Record>& records) {
 }
 
 uint16_t XfOfUnit(const Unit& u, uint16_t col) {
-    const std::string_view d = std::string_view(u.raw).substr(4);
-    if (u.type == kMulRk)
-        return U16(d, 4 + 6 * (col - u.firstCol));
-    if (u.type == kMulBlank)
-        return U16(d, 4 + 2 * (col - u.firstCol));
-    return U16(d, 4);
+    return CellFormat(u.type, std::string_view(u.raw).substr(4), col);
 }
 
 // The format a new cell takes: its row's, else its column's, else the default cell format.
@@ -260,8 +214,8 @@ std::optional<Unit> MulPart(const Unit& mul, uint16_t from, uint16_t to) {
     if (from > to)
         return std::nullopt;
     const std::string_view d = std::string_view(mul.raw).substr(4);
-    const uint16_t row = U16(d, 0);
-    const size_t each = mul.type == kMulRk ? 6 : 2;
+    const uint16_t row = CellRow(d);
+    const size_t each = MulEntrySize(mul.type);
     Unit u;
     u.firstCol = from;
     u.lastCol = to;
@@ -379,7 +333,7 @@ WorkbookResult<std::string> Assemble(const SheetModel& m, uint32_t start) {
         } else {
             if (r.type == kDefColWidth && !defColWidthPos)
                 defColWidthPos = start + static_cast<uint32_t>(out.size());
-            out += Raw(r);
+            out += MakeRecord(r.type, r.data);
         }
     }
 
@@ -425,7 +379,7 @@ WorkbookResult<std::string> Assemble(const SheetModel& m, uint32_t start) {
         dbCellPos.push_back(here);
     }
     for (const Record& r : m.suffix)
-        out += Raw(r);
+        out += MakeRecord(r.type, r.data);
 
     if (indexAt != std::string::npos) {
         uint32_t rwMic = 0, rwMac = 0;
@@ -452,13 +406,8 @@ WorkbookStatus ShiftIndex(std::string& stream, uint32_t pos, int64_t delta) {
     auto records = ReadSubstream(stream, pos);
     if (!records)
         return records.error();
-    int depth = 0;
     for (const Record& r : *records) {
-        if (r.type == kBof)
-            ++depth;
-        if (r.type == kEof)
-            --depth;
-        if (depth != 1 || r.type != kIndex || r.data.size() < 16)
+        if (r.depth != 1 || r.type != kIndex || r.data.size() < 16)
             continue;
         const size_t at = r.pos + 4;
         if (const uint32_t ibXf = U32(stream, at + 12); ibXf != 0)
@@ -476,8 +425,6 @@ WorkbookResult<std::string> PatchWorkbookStream(std::string_view stream,
     auto globals = ReadGlobals(stream);
     if (!globals)
         return globals.error();
-    if (globals->encrypted)
-        return MakeError(Code::kEncrypted, "the workbook is protected with a password");
     if (globals->version != 0x0600)
         return MakeError(Code::kUnsupported,
                          "the workbook is in the Excel 5/95 format; save it as Excel 97-2003 first");
@@ -531,19 +478,16 @@ WorkbookResult<std::string> PatchWorkbookStream(std::string_view stream,
 }
 
 WorkbookResult<std::string> WriteXls(std::string_view original, const std::vector<CellWrite>& writes) {
-    auto file = CompoundFile::Open(original);
-    if (!file)
-        return file.error();
-    auto stream = (*file)->ReadStream("Workbook", workbook_limits::kMaxFileBytes);
+    auto stream = OpenWorkbookStream(original);
     if (!stream)
         return stream.error();
-    if (!*stream)
+    if (!stream->biff8)
         return MakeError(Code::kUnsupported,
                          "the workbook is in the Excel 5/95 format; save it as Excel 97-2003 first");
-    auto patched = PatchWorkbookStream(**stream, writes);
+    auto patched = PatchWorkbookStream(stream->bytes, writes);
     if (!patched)
         return patched.error();
-    return (*file)->WithStream("Workbook", *patched);
+    return stream->file->WithStream(stream->name, *patched);
 }
 
 }  // namespace tvk

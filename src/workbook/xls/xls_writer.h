@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/cell_write.h"
+#include "workbook/shared/cell_write.h"
 #include "workbook/workbook_error.h"
 
 namespace tvk {

@@ -7,6 +7,10 @@
 
 #include "workbook/workbook_error.h"
 
+namespace tvk {
+class ZipArchive;
+}
+
 namespace tvk::xml {
 
 // "x:row" -> "row".
@@ -23,6 +27,10 @@ pugi::xml_attribute Attr(const pugi::xml_node& node, std::string_view local, boo
 // part saved again starts as it did.
 WorkbookStatus Parse(pugi::xml_document& doc, std::string_view text, const std::string& partName,
                      pugi::xml_encoding encoding = pugi::encoding_auto);
+// A part of the archive read (up to `limit`) and parsed as above; its text is let go once the
+// document holds it.
+WorkbookStatus ParsePart(pugi::xml_document& doc, const ZipArchive& zip, const std::string& part,
+                         size_t limit);
 
 // Text of an .xlsx string: "_x000D_" stands for a carriage return and "_x005F_" for "_".
 std::string DecodeEscapes(std::string_view text);

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/cell_write.h"
+#include "workbook/shared/cell_write.h"
 #include "workbook/workbook_error.h"
-#include "workbook/xlsx_reader.h"
+#include "workbook/xlsx/xlsx_reader.h"
 
 namespace tvk {
 

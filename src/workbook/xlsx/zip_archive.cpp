@@ -1,4 +1,4 @@
-#include "workbook/zip_archive.h"
+#include "workbook/xlsx/zip_archive.h"
 
 #include <zip.h>
 

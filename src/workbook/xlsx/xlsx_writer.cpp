@@ -1,4 +1,4 @@
-#include "workbook/xlsx_writer.h"
+#include "workbook/xlsx/xlsx_writer.h"
 
 #include <strings.h>
 
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <map>
 
-#include "workbook/cell_ref.h"
 #include "workbook/limits.h"
-#include "workbook/xml_util.h"
-#include "workbook/zip_archive.h"
+#include "workbook/xlsx/cell_ref.h"
+#include "workbook/xlsx/xml_util.h"
+#include "workbook/xlsx/zip_archive.h"
 
 namespace tvk {
 namespace {
@@ -490,11 +490,8 @@ namespace {
 WorkbookStatus DropCalcChain(const ZipArchive& zip, const XlsxLayout& layout,
                              std::map<std::string, std::optional<std::string>>& changes) {
     changes[layout.calcChainPart] = std::nullopt;
-    auto rels = zip.Read(layout.workbookRelsPart, lim::kMaxOtherPartBytes);
-    if (!rels)
-        return rels.error();
     pugi::xml_document relsDoc;
-    if (auto parsed = xml::Parse(relsDoc, *rels, layout.workbookRelsPart); !parsed)
+    if (auto parsed = xml::ParsePart(relsDoc, zip, layout.workbookRelsPart, lim::kMaxOtherPartBytes); !parsed)
         return parsed.error();
     for (pugi::xml_node rel = relsDoc.document_element().first_child(); rel;) {
         const pugi::xml_node next = rel.next_sibling();
@@ -505,11 +502,8 @@ WorkbookStatus DropCalcChain(const ZipArchive& zip, const XlsxLayout& layout,
     }
     changes[layout.workbookRelsPart] = xml::Serialize(relsDoc);
     if (const auto typesName = zip.Find("[Content_Types].xml")) {
-        auto types = zip.Read(*typesName, lim::kMaxOtherPartBytes);
-        if (!types)
-            return types.error();
         pugi::xml_document typesDoc;
-        if (auto parsed = xml::Parse(typesDoc, *types, *typesName); !parsed)
+        if (auto parsed = xml::ParsePart(typesDoc, zip, *typesName, lim::kMaxOtherPartBytes); !parsed)
             return parsed.error();
         const std::string partName = "/" + layout.calcChainPart;
         for (pugi::xml_node o = typesDoc.document_element().first_child(); o;) {

@@ -1,12 +1,15 @@
-#include "workbook/xlsx_reader.h"
+#include "workbook/xlsx/xlsx_reader.h"
 
 #include <charconv>
 #include <cmath>
 #include <vector>
 
-#include "workbook/cell_ref.h"
 #include "workbook/limits.h"
-#include "workbook/xml_util.h"
+#include "workbook/shared/compound_file.h"
+#include "workbook/shared/encryption.h"
+#include "workbook/xlsx/cell_ref.h"
+#include "workbook/xlsx/xml_util.h"
+#include "workbook/xlsx/zip_archive.h"
 
 namespace tvk {
 namespace {
@@ -80,14 +83,9 @@ WorkbookResult<std::vector<std::string>> ReadSharedStrings(const ZipArchive& zip
     std::vector<std::string> out;
     if (part.empty())
         return out;
-    auto text = zip.Read(part, lim::kMaxSharedStringsBytes);
-    if (!text)
-        return text.error();
     pugi::xml_document doc;
-    if (auto parsed = xml::Parse(doc, *text, part); !parsed)
+    if (auto parsed = xml::ParsePart(doc, zip, part, lim::kMaxSharedStringsBytes); !parsed)
         return parsed.error();
-    text->clear();
-    text->shrink_to_fit();
     for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling()) {
         if (xml::Is(si, "si"))
             out.push_back(StringItemText(si));
@@ -113,46 +111,18 @@ WorkbookError RowTooLarge() {
     return MakeError(Code::kTooLarge, "a cell lies below row 1,048,576, the last row a sheet can have");
 }
 
-}  // namespace
-
-std::string RelsPartFor(const std::string& part) {
-    const size_t slash = part.rfind('/');
-    if (slash == std::string::npos)
-        return "_rels/" + part + ".rels";
-    return part.substr(0, slash + 1) + "_rels/" + part.substr(slash + 1) + ".rels";
+// An .xlsx that is not a zip archive: an encrypted workbook (a compound file with the
+// encrypted package in it), an .xls under the wrong name, or no workbook at all.
+WorkbookError NotAnXlsx(std::string_view bytes) {
+    if (CompoundFile::HasSignature(bytes)) {
+        if (auto file = CompoundFile::Open(bytes); file && HoldsEncryptedPackage(**file))
+            return EncryptedError();
+        return MakeError(Code::kNotWorkbook, "this is an .xls workbook, not an .xlsx one");
+    }
+    return MakeError(Code::kNotWorkbook, "this is not an .xlsx workbook");
 }
 
-std::string ResolvePartName(const std::string& sourcePart, const std::string& target) {
-    std::string joined;
-    if (!target.empty() && target[0] == '/') {
-        joined = target.substr(1);
-    } else {
-        const size_t slash = sourcePart.rfind('/');
-        joined = (slash == std::string::npos ? "" : sourcePart.substr(0, slash + 1)) + target;
-    }
-    // Drop "." and resolve ".." segments.
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= joined.size()) {
-        const size_t slash = joined.find('/', start);
-        const std::string seg =
-            joined.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (seg == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!seg.empty() && seg != ".") {
-            parts.push_back(seg);
-        }
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    std::string out;
-    for (const auto& p : parts)
-        out += (out.empty() ? "" : "/") + p;
-    return out;
-}
-
+// The value of a number cell ("13800138000", "1.5E+3"); nothing when it is not a finite number.
 std::optional<double> ParseXlsxNumber(std::string_view text) {
     while (!text.empty() &&
            (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
@@ -169,6 +139,7 @@ std::optional<double> ParseXlsxNumber(std::string_view text) {
     return v;
 }
 
+// An ISO 8601 date and time ("2024-03-01T12:00:00") as the day number Excel counts from 1899-12-30.
 std::optional<double> ParseIsoDate(std::string_view text) {
     auto number = [&](size_t pos, size_t len) -> std::optional<int> {
         if (pos + len > text.size())
@@ -235,11 +206,8 @@ WorkbookResult<XlsxLayout> FindXlsxLayout(const ZipArchive& zip) {
     auto rels = ReadRelationships(zip, layout.workbookPart);
     if (!rels)
         return rels.error();
-    auto workbookText = zip.Read(layout.workbookPart, lim::kMaxOtherPartBytes);
-    if (!workbookText)
-        return workbookText.error();
     pugi::xml_document doc;
-    if (auto parsed = xml::Parse(doc, *workbookText, layout.workbookPart); !parsed)
+    if (auto parsed = xml::ParsePart(doc, zip, layout.workbookPart, lim::kMaxOtherPartBytes); !parsed)
         return parsed.error();
     const pugi::xml_node sheets = xml::Child(doc.document_element(), "sheets");
     for (pugi::xml_node sheet = sheets.first_child(); sheet && layout.sheetPart.empty();
@@ -281,14 +249,9 @@ WorkbookStatus ReadXlsxCells(const ZipArchive& zip, const XlsxLayout& layout, Ce
     const size_t sstCount = sst->size();
     grid.SetTextTable(std::move(*sst));
 
-    auto text = zip.Read(layout.sheetPart, lim::kMaxSheetXmlBytes);
-    if (!text)
-        return text.error();
     pugi::xml_document doc;
-    if (auto parsed = xml::Parse(doc, *text, layout.sheetPart); !parsed)
+    if (auto parsed = xml::ParsePart(doc, zip, layout.sheetPart, lim::kMaxSheetXmlBytes); !parsed)
         return parsed.error();
-    text->clear();
-    text->shrink_to_fit();
 
     const pugi::xml_node sheetData = xml::Child(doc.document_element(), "sheetData");
     uint32_t nextRow = 0;
@@ -374,6 +337,62 @@ WorkbookStatus ReadXlsxCells(const ZipArchive& zip, const XlsxLayout& layout, Ce
     }
     grid.Finish();
     return Done{};
+}
+
+}  // namespace
+
+std::string RelsPartFor(const std::string& part) {
+    const size_t slash = part.rfind('/');
+    if (slash == std::string::npos)
+        return "_rels/" + part + ".rels";
+    return part.substr(0, slash + 1) + "_rels/" + part.substr(slash + 1) + ".rels";
+}
+
+std::string ResolvePartName(const std::string& sourcePart, const std::string& target) {
+    std::string joined;
+    if (!target.empty() && target[0] == '/') {
+        joined = target.substr(1);
+    } else {
+        const size_t slash = sourcePart.rfind('/');
+        joined = (slash == std::string::npos ? "" : sourcePart.substr(0, slash + 1)) + target;
+    }
+    // Drop "." and resolve ".." segments.
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        const size_t slash = joined.find('/', start);
+        const std::string seg =
+            joined.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (seg == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            parts.push_back(seg);
+        }
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    std::string out;
+    for (const auto& p : parts)
+        out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+WorkbookStatus ReadXlsx(std::string_view bytes, CellGrid& grid, XlsxLayout& layout) {
+    if (!bytes.starts_with("PK"))
+        return NotAnXlsx(bytes);
+    auto zip = ZipArchive::Open(bytes);
+    if (!zip) {
+        if (zip.error().code == Code::kNotWorkbook)
+            return NotAnXlsx(bytes);
+        return zip.error();
+    }
+    auto found = FindXlsxLayout(**zip);
+    if (!found)
+        return found.error();
+    layout = std::move(*found);
+    return ReadXlsxCells(**zip, layout, grid);
 }
 
 }  // namespace tvk

@@ -1,4 +1,4 @@
-#include "workbook/cell_ref.h"
+#include "workbook/xlsx/cell_ref.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "workbook/freexl_child.h"
+#include "workbook/xls/freexl_child.h"
 
 #include <fcntl.h>
 #include <freexl.h>
@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "workbook/limits.h"
+#include "workbook/shared/encryption.h"
+#include "workbook/shared/fd.h"
 
 namespace tvk {
 namespace {
@@ -31,23 +33,6 @@ constexpr int32_t kNoSheet = 2;
 constexpr int32_t kTooBig = 3;
 constexpr uint8_t kEnd = 0xFF;
 
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
-
 // ---- the child -----------------------------------------------------------------------------------
 
 class Sender {
@@ -63,15 +48,8 @@ class Sender {
         Put(&v, sizeof v);
     }
     void Flush() {
-        size_t done = 0;
-        while (done < buf_.size()) {
-            const ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                _exit(3);
-            done += static_cast<size_t>(n);
-        }
+        if (!WriteAll(fd_, buf_))
+            _exit(3);
         buf_.clear();
     }
 
@@ -168,7 +146,7 @@ class Sender {
 WorkbookError FreeXlError(int32_t rc) {
     switch (rc) {
         case kPassword:
-            return MakeError(Code::kEncrypted, "the workbook is protected with a password");
+            return EncryptedError();
         case kNoSheet:
             return MakeError(Code::kNoSheet, "the workbook has no worksheet");
         case kTooBig:
@@ -280,13 +258,8 @@ WorkbookResult<FreeXlSheet> Parse(std::string_view reply) {
 WorkbookResult<FreeXlSheet> ReadCellsWithFreeXl(std::string_view compoundFile, const std::string& sheetName) {
     // FreeXL reads by path: a memory file gives it exactly these bytes.
     Fd memory(::memfd_create("workbook", MFD_CLOEXEC));
-    for (size_t done = 0; memory.get() >= 0 && done < compoundFile.size();) {
-        const ssize_t n = ::write(memory.get(), compoundFile.data() + done, compoundFile.size() - done);
-        if (n <= 0)
-            memory.Reset();
-        else
-            done += static_cast<size_t>(n);
-    }
+    if (memory.get() >= 0 && !WriteAll(memory.get(), compoundFile))
+        memory.Reset();
     if (memory.get() < 0)
         return MakeError(Code::kUnreadable, "cannot hand the workbook to its reader");
     const std::string path = "/proc/self/fd/" + std::to_string(memory.get());

@@ -1,4 +1,4 @@
-#include "workbook/cell_grid.h"
+#include "workbook/shared/cell_grid.h"
 
 #include <algorithm>
 

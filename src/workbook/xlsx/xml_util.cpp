@@ -1,8 +1,9 @@
-#include "workbook/xml_util.h"
+#include "workbook/xlsx/xml_util.h"
 
 #include <cstring>
 
-#include "workbook/utf8.h"
+#include "workbook/shared/utf8.h"
+#include "workbook/xlsx/zip_archive.h"
 
 namespace tvk::xml {
 
@@ -48,6 +49,14 @@ WorkbookStatus Parse(pugi::xml_document& doc, std::string_view text, const std::
             return MakeError(WorkbookError::Code::kDamaged, "the part " + partName + " carries a DTD");
     }
     return Done{};
+}
+
+WorkbookStatus ParsePart(pugi::xml_document& doc, const ZipArchive& zip, const std::string& part,
+                         size_t limit) {
+    auto text = zip.Read(part, limit);
+    if (!text)
+        return text.error();
+    return Parse(doc, *text, part);
 }
 
 namespace {

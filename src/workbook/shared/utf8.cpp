@@ -1,4 +1,4 @@
-#include "workbook/utf8.h"
+#include "workbook/shared/utf8.h"
 
 namespace tvk::utf8 {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbook/cell_grid.h"
+#include "workbook/shared/cell_grid.h"
 #include "workbook/workbook_error.h"
 
 namespace tvk {

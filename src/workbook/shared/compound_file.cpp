@@ -1,4 +1,4 @@
-#include "workbook/compound_file.h"
+#include "workbook/shared/compound_file.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>

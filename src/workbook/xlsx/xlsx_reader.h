@@ -5,9 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "workbook/cell_grid.h"
+#include "workbook/shared/cell_grid.h"
 #include "workbook/workbook_error.h"
-#include "workbook/zip_archive.h"
 
 namespace tvk {
 
@@ -22,16 +21,13 @@ struct XlsxLayout {
     std::string calcChainPart;      // "" when the workbook has none
 };
 
-WorkbookResult<XlsxLayout> FindXlsxLayout(const ZipArchive& zip);
-WorkbookStatus ReadXlsxCells(const ZipArchive& zip, const XlsxLayout& layout, CellGrid& grid);
+// The file's layout and the first worksheet's cells. A file that is no zip archive says what it
+// is instead: a workbook protected with a password, an .xls under the wrong name, or neither.
+WorkbookStatus ReadXlsx(std::string_view bytes, CellGrid& grid, XlsxLayout& layout);
 
-// Parts of the reading rules, shared with the writer and the tests.
-// The value of a number cell ("13800138000", "1.5E+3"); nothing when it is not a finite number.
-std::optional<double> ParseXlsxNumber(std::string_view text);
-// An ISO 8601 date and time ("2024-03-01T12:00:00") as the day number Excel counts from 1899-12-30.
-std::optional<double> ParseIsoDate(std::string_view text);
 // Resolves a relationship target against the part that holds it ("worksheets/sheet1.xml" from
-// "xl/workbook.xml" -> "xl/worksheets/sheet1.xml"; "/xl/a.xml" -> "xl/a.xml").
+// "xl/workbook.xml" -> "xl/worksheets/sheet1.xml"; "/xl/a.xml" -> "xl/a.xml"). The writer
+// follows relationships the same way.
 std::string ResolvePartName(const std::string& sourcePart, const std::string& target);
 // "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".
 std::string RelsPartFor(const std::string& part);

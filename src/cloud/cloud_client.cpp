@@ -1,242 +1,29 @@
 #include "cloud/cloud_client.h"
 
-#include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <mutex>
-#include <span>
-
-#include "common/log.h"
-#include "common/message_loop.h"
-
 namespace tvk {
 namespace {
 
-// The two header sets, in the order the service expects them; the request's own cmd, random and
-// sign lines follow.
-constexpr const char* kJsonHeaders[] = {
-    "Accept:text/html",
-    "Accept-Language: zh-CN",
-    "User-Agent: Tovrilka v1.0",
-    "Accept-Encoding: gzip, deflate",
-    "Content-Type: application/json;charset=utf-8",
-    "Connection: Keep-Alive",
-};
-constexpr const char* kFormHeaders[] = {
-    "Accept: application/json, application/xml, text/json, text/x-json, text/javascript, text/xml",
-    "Accept-Language: zh-CN",
-    "User-Agent: Tovrilka v1.0",
-    "Content-Type: application/x-www-form-urlencoded",
-    "Accept-Encoding: gzip, deflate",
-    "Connection: Keep-Alive",
-};
-
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
-}
-
-struct Sink {
-    std::string data;
-    size_t cap;
-    bool overflow = false;
-};
-
-size_t Append(char* ptr, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<Sink*>(user);
-    const size_t n = size * count;
-    if (sink->data.size() + n > sink->cap) {
-        sink->overflow = true;
-        return 0;  // libcurl ends the transfer with a write error
-    }
-    sink->data.append(ptr, n);
-    return n;
-}
-
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
-}
-
-TransferOutcome OutcomeOf(CURLcode code, bool overflow) {
-    if (overflow)
-        return TransferOutcome::kTooLarge;
-    switch (code) {
-        case CURLE_OK:
-            return TransferOutcome::kReplied;
-        case CURLE_OPERATION_TIMEDOUT:
-            return TransferOutcome::kTimedOut;
-        case CURLE_COULDNT_CONNECT:
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return TransferOutcome::kCannotConnect;
-        default:
-            return TransferOutcome::kFailed;
-    }
-}
-
-// What the log shows of a reply: its start, never more than a line's worth.
-std::string Preview(const std::string& reply) {
-    constexpr size_t kMax = 300;
-    if (reply.size() <= kMax)
-        return reply;
-    return reply.substr(0, kMax) + "... (" + std::to_string(reply.size()) + " bytes)";
-}
+// The payload of a request that needs no decode.
+struct NoPayload {};
 
 }  // namespace
 
-bool PrepareCookieFile(const std::string& path) {
-    if (path.empty())
-        return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        spdlog::warn("Cannot create the cookie file {}: {}", path, std::strerror(errno));
-        return false;
-    }
-    const bool ok = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    return ok;
+CloudClient::CloudClient(MessageLoop& loop, std::string name) : worker_(loop, std::move(name)) {}
+
+void CloudClient::Send(CloudRequest request, TransferOptions options, Done done) {
+    Send([request = std::move(request)] { return request; }, std::move(options), std::move(done));
 }
 
-CloudReply PerformCloudRequest(const CloudRequest& request, const TransferOptions& options,
-                               const std::atomic<bool>& stop) {
-    CloudReply reply;
-    reply.kind = request.kind;
-    if (request.encoding != kCloudJson && request.encoding != kCloudForm) {
-        spdlog::error("Cloud request of kind {} has no header set {}; not sent", request.kind,
-                      request.encoding);
-        return reply;
-    }
-    const bool form = request.encoding == kCloudForm;
-    InitCurlOnce();
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        spdlog::error("Cloud request of kind {} not sent: libcurl has no handle to give", request.kind);
-        return reply;
-    }
-    curl_slist* headers = nullptr;
-    for (const char* h :
-         form ? std::span<const char* const>(kFormHeaders) : std::span<const char* const>(kJsonHeaders))
-        headers = curl_slist_append(headers, h);
-    for (const std::string* h : {&request.cmdHeader, &request.randomHeader, &request.signHeader})
-        headers = curl_slist_append(headers, h->c_str());
-
-    Sink sink{{}, options.replyCap};
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    // Only the service's own schemes: a base URL from the settings never reads a local file.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    if (form)
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    if (!options.proxy.empty())
-        curl_easy_setopt(curl, CURLOPT_PROXY, options.proxy.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    // The JSON set posts an empty body; both sets give the body's size so it is never measured
-    // with strlen.
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    // The header line above asks for gzip or deflate; this makes libcurl undo what the service
-    // compressed before the envelope is read (our own header line stays the one sent).
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Append);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, form ? 10L : 8L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, form ? 30L : 8L);
-    if (!options.cookieFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, options.cookieFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_COOKIEJAR, options.cookieFile.c_str());
-    }
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop));
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-
-    const CURLcode code = curl_easy_perform(curl);
-    // The cookie jar is written here.
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
-
-    reply.transferCode = static_cast<int>(code);
-    reply.outcome = OutcomeOf(code, sink.overflow);
-    reply.bytes = sink.data.size();
-    switch (reply.outcome) {
-        case TransferOutcome::kReplied:
-            spdlog::debug("收到回应：{}", Preview(sink.data));
-            reply.envelope = ParseEnvelope(sink.data);
-            break;
-        case TransferOutcome::kTooLarge:
-            spdlog::warn("Cloud reply of kind {} refused: larger than {} bytes", request.kind,
-                         options.replyCap);
-            break;
-        default:
-            spdlog::warn("Cloud request of kind {} failed: {} (libcurl {})", request.kind,
-                         curl_easy_strerror(code), reply.transferCode);
-            break;
-    }
-    return reply;
+void CloudClient::Send(RequestBuilder build, TransferOptions options, Done done) {
+    Send<NoPayload>(std::move(build), std::move(options), nullptr,
+                    [done = std::move(done)](CloudReply reply, NoPayload) { done(std::move(reply)); });
 }
 
-CloudClient::CloudClient(MessageLoop& loop, ReplyHandler onReply)
-    : loop_(loop), handler_(std::make_shared<ReplyHandler>(std::move(onReply))) {}
-
-CloudClient::~CloudClient() {
-    stop_->store(true);
-    handler_.reset();
-    for (auto& w : workers_)
-        w.thread.join();
-}
-
-void CloudClient::submit(CloudRequest request, TransferOptions options) {
-    Start([r = std::move(request)]() { return r; }, std::move(options));
-}
-
-void CloudClient::submit(RequestBuilder build, TransferOptions options) {
-    Start(std::move(build), std::move(options));
-}
-
-void CloudClient::Start(RequestBuilder build, TransferOptions options) {
-    Reap();
+std::shared_ptr<std::atomic<size_t>> CloudClient::Enter(const TransferOptions& options) {
+    // On the UI thread, as before every request: the jar is the user's session.
     PrepareCookieFile(options.cookieFile);
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::weak_ptr<ReplyHandler> handler = handler_;
-    std::thread t(
-        [this, build = std::move(build), options = std::move(options), handler, stop = stop_, done] {
-            const CloudRequest request = build();
-            auto reply = std::make_shared<CloudReply>(PerformCloudRequest(request, options, *stop));
-            // A restore's contacts are read here rather than on the UI thread.
-            if (reply->kind == kCloudRestore && reply->envelope && reply->envelope->code == 1) {
-                reply->contacts = ReadCloudContacts(reply->envelope->data);
-                reply->envelope->data = Json::Value();
-            }
-            if (!stop->load()) {
-                loop_.post([handler, reply] {
-                    if (auto h = handler.lock())
-                        (*h)(std::move(*reply));
-                });
-            }
-            done->store(true);
-        });
-    workers_.push_back({std::move(t), std::move(done)});
-}
-
-void CloudClient::Reap() {
-    for (auto it = workers_.begin(); it != workers_.end();) {
-        if (it->done->load()) {
-            it->thread.join();
-            it = workers_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-size_t CloudClient::inFlight() const {
-    size_t n = 0;
-    for (const auto& w : workers_)
-        n += w.done->load() ? 0 : 1;
-    return n;
+    ++*inFlight_;
+    return inFlight_;
 }
 
 }  // namespace tvk

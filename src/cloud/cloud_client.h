@@ -1,101 +1,106 @@
 #pragma once
-// The client of the cloud account service: one worker thread and one libcurl easy handle per
-// request, no connection reuse, nothing retried. The worker performs one POST, reads the reply
-// envelope (and, for a restore, the contacts in it) off the UI thread, and hands the result to
-// the UI thread through the MessageLoop, in the order the replies arrive.
+// The client of the cloud account service: requests go out one after another on the client's own
+// Worker, each as PerformCloudRequest sends it, and each carries what becomes of its reply:
+//  - an optional decode, run on the worker once the envelope is read (a restore's contact list,
+//    which would otherwise hold the UI thread), and
+//  - its completion, run on the UI thread through the MessageLoop with the reply and what the
+//    decode made of it.
+// The client itself knows no request's payload.
 //
-// Lifetime: the destructor stops the transfers in flight (libcurl's progress callback sees the
-// stop within about a second), waits for their threads, and drops the results they would still
-// have handed over. It must run on the UI thread, as every member function does.
+// Requests of one client wait for each other: holders keep one client per group of requests that
+// may wait for each other, so that a slow request of one group never holds another's.
+//
+// Lifetime: the destructor (the Worker's) drops the queued requests and stops the transfer in
+// flight (libcurl's progress callback sees the stop within about a second); no completion runs
+// after it. It must run on the UI thread, as every member function does.
 #include <atomic>
 #include <cstddef>
 #include <functional>
-#include <list>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
-#include <vector>
+#include <utility>
 
 #include "cloud/cloud_request.h"
-#include "cloud/contact_transfer.h"
-#include "cloud/envelope.h"
-#include "common/message_loop.h"
+#include "cloud/cloud_transfer.h"
+#include "common/worker.h"
 
 namespace tvk {
 
 class MessageLoop;
 
-// The largest reply accepted: a restore of 100,000 contacts with long texts in every field takes
-// about 40 MB; anything beyond 64 MiB is refused with a log line and never parsed.
-inline constexpr size_t kCloudReplyCap = size_t{64} << 20;
-
-struct TransferOptions {
-    std::string cookieFile;  // cookie source and jar of every request; created 0600
-    std::string proxy;       // "ip:port" when both proxy fields are set, else empty
-    size_t replyCap = kCloudReplyCap;
-};
-
-enum class TransferOutcome {
-    kReplied,        // the service answered (the envelope may still be unreadable)
-    kTimedOut,       // libcurl 28
-    kCannotConnect,  // refused, unreachable, unknown host or proxy (libcurl 7, 6, 5)
-    kTooLarge,       // the reply passed the cap
-    kFailed,         // anything else: the connection closed early, a broken reply, ...
-};
-
-struct CloudReply {
-    int kind = 0;
-    TransferOutcome outcome = TransferOutcome::kFailed;
-    int transferCode = 0;                   // libcurl's result
-    size_t bytes = 0;                       // size of the reply
-    std::optional<CloudEnvelope> envelope;  // kReplied only; empty for no "{" or invalid JSON
-    // A restore answered with code 1: the contacts of "data", read on the worker ("data" itself
-    // is then left empty).
-    std::vector<CloudContact> contacts;
-};
-
 class CloudClient {
   public:
-    using ReplyHandler = std::function<void(CloudReply)>;
     // Runs on the worker before the transfer (a large body and its signature stay off the UI
     // thread).
     using RequestBuilder = std::function<CloudRequest()>;
+    // Runs on the worker when the service answered with an envelope; may take from it what it
+    // returns (a restore leaves "data" empty once its contacts are read).
+    template <class Payload>
+    using Decode = std::function<Payload(CloudEnvelope& envelope)>;
+    // Runs on the UI thread with the reply and what the decode returned (a default Payload when the
+    // transfer failed or the envelope was unreadable).
+    template <class Payload>
+    using Completion = std::function<void(CloudReply reply, Payload payload)>;
+    using Done = std::function<void(CloudReply reply)>;
 
-    CloudClient(MessageLoop& loop, ReplyHandler onReply);
-    ~CloudClient();
+    // `name` names the worker thread ("cloud-account", ...).
+    CloudClient(MessageLoop& loop, std::string name);
     CloudClient(const CloudClient&) = delete;
     CloudClient& operator=(const CloudClient&) = delete;
 
-    // Starts a worker for the request and returns at once.
-    void submit(CloudRequest request, TransferOptions options);
-    void submit(RequestBuilder build, TransferOptions options);
+    // Queues the request behind those sent before it and returns at once.
+    void Send(CloudRequest request, TransferOptions options, Done done);
+    void Send(RequestBuilder build, TransferOptions options, Done done);
+    template <class Payload>
+    void Send(RequestBuilder build, TransferOptions options, Decode<Payload> decode,
+              Completion<Payload> done);
 
-    // Workers that have not finished yet.
-    size_t inFlight() const;
+    // Requests sent whose transfer has not ended yet.
+    size_t InFlight() const { return *inFlight_; }
 
   private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+    template <class Payload>
+    struct Result {
+        CloudReply reply;
+        Payload payload{};
     };
-    void Start(RequestBuilder build, TransferOptions options);
-    void Reap();
+    // One request as its job on the worker does it.
+    template <class Payload>
+    static Result<Payload> Perform(const JobContext& job, const RequestBuilder& build,
+                                   const TransferOptions& options, const Decode<Payload>& decode);
+    // Counts the request in; the job counts it out however it ends.
+    std::shared_ptr<std::atomic<size_t>> Enter(const TransferOptions& options);
 
-    MessageLoop& loop_;
-    // Results are handed over through a weak pointer to the handler, so none reaches a client
-    // that has gone. Only the UI thread touches it.
-    std::shared_ptr<ReplyHandler> handler_;
-    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
-    std::list<Worker> workers_;  // UI thread only
+    std::shared_ptr<std::atomic<size_t>> inFlight_ = std::make_shared<std::atomic<size_t>>(0);
+    Worker worker_;  // last: its destructor stops the job before the rest goes
 };
 
-// The transfer itself, on the calling thread (the worker; tests call it directly). `stop` ends
-// it early when set. Never throws.
-CloudReply PerformCloudRequest(const CloudRequest& request, const TransferOptions& options,
-                               const std::atomic<bool>& stop);
+template <class Payload>
+CloudClient::Result<Payload> CloudClient::Perform(const JobContext& job, const RequestBuilder& build,
+                                                  const TransferOptions& options,
+                                                  const Decode<Payload>& decode) {
+    Result<Payload> result{PerformCloudRequest(build(), options, [&job] { return job.Stopping(); })};
+    if (result.reply.envelope && decode)
+        result.payload = decode(*result.reply.envelope);
+    return result;
+}
 
-// Creates the cookie file with mode 0600 when it is missing, and makes an existing one 0600.
-bool PrepareCookieFile(const std::string& path);
+template <class Payload>
+void CloudClient::Send(RequestBuilder build, TransferOptions options, Decode<Payload> decode,
+                       Completion<Payload> done) {
+    auto count = Enter(options);
+    worker_.Run<Result<Payload>>(
+        [count = std::move(count), build = std::move(build), options = std::move(options),
+         decode = std::move(decode)](const JobContext& job) {
+            struct Leave {
+                std::atomic<size_t>& count;
+                ~Leave() { --count; }
+            } leave{*count};
+            return Perform<Payload>(job, build, options, decode);
+        },
+        [done = std::move(done)](Result<Payload> result) {
+            done(std::move(result.reply), std::move(result.payload));
+        });
+}
 
 }  // namespace tvk

@@ -81,4 +81,12 @@ std::vector<CloudContact> ReadCloudContacts(const Json::Value& data) {
     return out;
 }
 
+std::vector<CloudContact> TakeRestoredContacts(CloudEnvelope& reply) {
+    if (reply.code != 1)
+        return {};
+    std::vector<CloudContact> contacts = ReadCloudContacts(reply.data);
+    reply.data = Json::Value();
+    return contacts;
+}
+
 }  // namespace tvk

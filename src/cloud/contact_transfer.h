@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cloud/envelope.h"
+
 namespace tvk {
 
 struct CloudContact {
@@ -33,5 +35,9 @@ std::string ContactsJson(const std::vector<CloudContact>& contacts, std::string_
 // The contacts of a download's "data" (texts unescaped here). Anything but an array is no
 // contacts; an element that is not an object counts as one with every text empty.
 std::vector<CloudContact> ReadCloudContacts(const Json::Value& data);
+
+// The decode of a restore's reply, on the worker: when the service answered with code 1, the
+// contacts of "data", which is left empty; nothing otherwise.
+std::vector<CloudContact> TakeRestoredContacts(CloudEnvelope& reply);
 
 }  // namespace tvk

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "cloud/cloud_limits.h"
+
 namespace tvk {
 
 std::optional<CloudEnvelope> ParseEnvelope(std::string_view reply) {
@@ -13,13 +15,14 @@ std::optional<CloudEnvelope> ParseEnvelope(std::string_view reply) {
     Json::Value root;
     try {
         Json::CharReaderBuilder builder;
+        builder["stackLimit"] = cloud_limits::kMaxJsonDepth;
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         std::string errors;
         const char* begin = reply.data() + brace;
         if (!reader->parse(begin, reply.data() + reply.size(), &root, &errors) || !root.isObject())
             return std::nullopt;
     } catch (const std::exception&) {
-        return std::nullopt;  // nested deeper than the reader goes
+        return std::nullopt;  // nested deeper than kMaxJsonDepth
     }
     CloudEnvelope e;
     const Json::Value& code = root["code"];

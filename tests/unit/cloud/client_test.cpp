@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "cloud/cloud_client.h"
-#include "cloud/cloud_requests.h"
+#include "cloud/contact_transfer.h"
+#include "cloud/request_builders.h"
+#include "common/message_loop.h"
 #include "support/raw_http_server.h"
 #include "support/temp_dir.h"
 
@@ -25,7 +27,7 @@ class CloudTransport : public testing::Test {
         options_.cookieFile = dir_.file("dialercookie.txt");
     }
     CloudService Service() const { return {server_.base(), std::string(kDefaultCloudSalt)}; }
-    CloudReply Perform(const CloudRequest& r) { return PerformCloudRequest(r, options_, stop_); }
+    CloudReply Perform(const CloudRequest& r) { return PerformCloudRequest(r, options_); }
     static std::vector<std::string> Names(const test::RawRequest& r) {
         std::vector<std::string> names;
         for (const auto& h : r.headers)
@@ -36,7 +38,6 @@ class CloudTransport : public testing::Test {
     test::TempDir dir_;
     RawHttpServer server_;
     TransferOptions options_;
-    std::atomic<bool> stop_{false};
 };
 
 TEST_F(CloudTransport, FormSetSendsItsHeadersInOrderAndTheBodyAsBuilt) {
@@ -93,21 +94,33 @@ TEST_F(CloudTransport, RepliesAreHandedToTheUiThroughTheLoopWithTheRestoredConta
     server_.QueueJson(R"({"code":1,"msg":"ok","data":[{"id":3,"name":"A<*0*>B<*_*>C","phone":"138"}]})");
     LoopMessageLoop loop;
     loop.runPending();  // this thread is the UI thread
-    std::vector<CloudReply> got;
-    std::thread::id handledOn;
+    struct Got {
+        CloudReply reply;
+        std::vector<CloudContact> contacts;
+    };
+    std::vector<Got> got;
+    std::thread::id handledOn, decodedOn;
     {
-        CloudClient client(loop, [&](CloudReply r) {
-            handledOn = std::this_thread::get_id();
-            got.push_back(std::move(r));
-        });
-        client.submit(RestoreRequest(Service(), "42", "0.5"), options_);
+        CloudClient client(loop, "test-cloud");
+        const CloudRequest request = RestoreRequest(Service(), "42", "0.5");
+        client.Send<std::vector<CloudContact>>([request] { return request; }, options_,
+                                               [&](CloudEnvelope& e) {
+                                                   decodedOn = std::this_thread::get_id();
+                                                   return TakeRestoredContacts(e);
+                                               },
+                                               [&](CloudReply r, std::vector<CloudContact> contacts) {
+                                                   handledOn = std::this_thread::get_id();
+                                                   got.push_back({std::move(r), std::move(contacts)});
+                                               });
         ASSERT_TRUE(loop.runUntil([&] { return !got.empty(); }, std::chrono::seconds(10)));
     }
     EXPECT_EQ(handledOn, std::this_thread::get_id());
-    ASSERT_EQ(got[0].kind, kCloudRestore);
+    EXPECT_NE(decodedOn, std::this_thread::get_id());
+    ASSERT_EQ(got[0].reply.flow, CloudFlow::kRestore);
     ASSERT_EQ(got[0].contacts.size(), 1u);
     EXPECT_EQ(got[0].contacts[0].name, u"A&B+C");
     EXPECT_EQ(got[0].contacts[0].id, 3);
+    EXPECT_TRUE(got[0].reply.envelope->data.isNull());  // taken by the decode
 }
 
 TEST_F(CloudTransport, BuilderRunsOnTheWorkerAndItsRequestIsSent) {
@@ -116,13 +129,13 @@ TEST_F(CloudTransport, BuilderRunsOnTheWorkerAndItsRequestIsSent) {
     loop.runPending();
     std::thread::id builtOn;
     bool replied = false;
-    CloudClient client(loop, [&](CloudReply r) { replied = r.envelope && r.envelope->code == 1; });
-    client.submit(
+    CloudClient client(loop, "test-cloud");
+    client.Send(
         [&] {
             builtOn = std::this_thread::get_id();
             return BackupRequest(Service(), "42", ContactsJson({}, "42"), "0.5");
         },
-        options_);
+        options_, [&](CloudReply r) { replied = r.envelope && r.envelope->code == 1; });
     ASSERT_TRUE(loop.runUntil([&] { return replied; }, std::chrono::seconds(10)));
     EXPECT_NE(builtOn, std::this_thread::get_id());
     EXPECT_EQ(server_.Requests().at(0).body.rfind("user_id=42&contacts_json=[   {", 0), 0u);
@@ -220,10 +233,10 @@ TEST_F(CloudTransport, DestroyingTheClientStopsATransferInFlightAndDropsItsResul
     loop.runPending();
     bool handled = false;
     {
-        CloudClient client(loop, [&](CloudReply) { handled = true; });
-        client.submit(VersionCheckRequest(Service(), "0.5"), options_);
+        CloudClient client(loop, "test-cloud");
+        client.Send(VersionCheckRequest(Service(), "0.5"), options_, [&](CloudReply) { handled = true; });
         ASSERT_TRUE(server_.WaitRequests(1));
-        EXPECT_EQ(client.inFlight(), 1u);
+        EXPECT_EQ(client.InFlight(), 1u);
     }
     loop.runPending();
     EXPECT_FALSE(handled);

@@ -1,9 +1,9 @@
 // The seven requests of the cloud service, byte for byte, and the texts that travel in them.
 #include <gtest/gtest.h>
 
-#include "cloud/cloud_requests.h"
 #include "cloud/contact_transfer.h"
 #include "cloud/envelope.h"
+#include "cloud/request_builders.h"
 #include "cloud/version_compare.h"
 
 namespace tvk {
@@ -25,7 +25,7 @@ class Requests : public testing::TestWithParam<RequestCase> {};
 
 TEST_P(Requests, KindUrlBodyAndSignedHeadersAsTheServiceExpects) {
     const RequestCase& c = GetParam();
-    EXPECT_EQ(c.request.kind, c.kind);
+    EXPECT_EQ(CloudKind(c.request.flow), c.kind);
     EXPECT_EQ(c.request.encoding, c.encoding);
     EXPECT_EQ(c.request.url, c.url);
     EXPECT_EQ(c.request.body, c.body);
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"Feedback",
                     FeedbackRequest("http://feedback.example:88/", kSalt, 1700000000123, "很好 A&B+C",
                                     "QQ 12345", kRandom),
-                    kCloudFeedback, kCloudForm, "add", "http://feedback.example:88/api/feedback",
+                    100, kCloudForm, "add", "http://feedback.example:88/api/feedback",
                     "cmd=add&_=1700000000123&content=%E5%BE%88%E5%A5%BD%20A%26B%2BC&tel=QQ%2012345",
                     std::string("_1700000000123cmdaddcontent%E5%BE%88%E5%A5%BD%20A%26B%2BCrandom") + kRandom +
                         "telQQ%2012345"}),

@@ -18,35 +18,32 @@ struct CloudService {
     std::string salt{kDefaultCloudSalt};
 };
 
-// The text each request kind puts after "cmd: ".
-std::string_view CloudCommand(int kind);
-
-// Any request: the signed map holds "cmd" and "random" besides `params`.
-CloudRequest MakeCloudRequest(int kind, int encoding, std::string url, SignParams params, std::string body,
-                              std::string_view random, std::string_view salt);
+// Any request: the signed map holds "cmd" (the flow's command word) and "random" besides `params`.
+CloudRequest MakeCloudRequest(CloudFlow flow, int encoding, std::string url, SignParams params,
+                              std::string body, std::string_view random, std::string_view salt);
 
 // RFC 3986 percent-encoding: letters, digits and "-._~" stay, every other byte becomes %XX.
 std::string PercentEncode(std::string_view text);
 
-// kind 22: `type` "0" from the register panel, "1" from the password reset.
+// get_sms: `type` "0" from the register panel, "1" from the password reset.
 CloudRequest CaptchaRequest(const CloudService& s, std::string_view type, std::string_view phone,
                             std::string_view random);
-// kind 4: `pwdHash` is md5Hex of the password.
+// reg: `pwdHash` is md5Hex of the password.
 CloudRequest RegisterRequest(const CloudService& s, std::string_view phone, std::string_view code,
                              std::string_view nickname, std::string_view pwdHash, std::string_view random);
-// kind 5: terminal type "0".
+// login: terminal type "0".
 CloudRequest LoginRequest(const CloudService& s, std::string_view phone, std::string_view pwdHash,
                           std::string_view terminalVersion, std::string_view appVersion,
                           std::string_view random);
-// kind 7.
+// set_new_pwd.
 CloudRequest ResetPasswordRequest(const CloudService& s, std::string_view phone, std::string_view code,
                                   std::string_view newPwdHash, std::string_view random);
-// kind 62: an empty POST to ".../common?terminal_type=0".
+// get_new_version: an empty POST to ".../common?terminal_type=0".
 CloudRequest VersionCheckRequest(const CloudService& s, std::string_view random);
-// kind 36: `contactsJson` as ContactsJson writes it; sync type "2".
+// sync: `contactsJson` as ContactsJson writes it; sync type "2".
 CloudRequest BackupRequest(const CloudService& s, std::string_view userId, std::string_view contactsJson,
                            std::string_view random);
-// kind 32: an empty POST to ".../contact?user_id=<id>".
+// get_all: an empty POST to ".../contact?user_id=<id>".
 CloudRequest RestoreRequest(const CloudService& s, std::string_view userId, std::string_view random);
 // The feedback form of the feedback service (its own base URL): "cmd=add&_=<ms>&content=...&tel=...",
 // sent with the form header set and signed like the others ("cmd" is "add"). Unlike the account

@@ -1,4 +1,4 @@
-#include "cloud/cloud_requests.h"
+#include "cloud/request_builders.h"
 
 #include <initializer_list>
 #include <utility>
@@ -27,35 +27,13 @@ SignParams Params(std::initializer_list<Field> fields) {
 }
 
 // Signs the form fields and sends them as the body.
-CloudRequest FormRequest(const CloudService& s, int kind, std::string_view path,
+CloudRequest FormRequest(const CloudService& s, CloudFlow flow, std::string_view path,
                          std::initializer_list<Field> fields, std::string_view random) {
-    return MakeCloudRequest(kind, kCloudForm, s.baseUrl + std::string(path), Params(fields), FormBody(fields),
+    return MakeCloudRequest(flow, kCloudForm, s.baseUrl + std::string(path), Params(fields), FormBody(fields),
                             random, s.salt);
 }
 
 }  // namespace
-
-std::string_view CloudCommand(int kind) {
-    switch (kind) {
-        case kCloudCaptcha:
-            return "get_sms";
-        case kCloudRegister:
-            return "reg";
-        case kCloudLogin:
-            return "login";
-        case kCloudResetPassword:
-            return "set_new_pwd";
-        case kCloudVersionCheck:
-            return "get_new_version";
-        case kCloudBackup:
-            return "sync";
-        case kCloudRestore:
-            return "get_all";
-        case kCloudFeedback:
-            return "add";
-    }
-    return {};
-}
 
 std::string PercentEncode(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -75,13 +53,13 @@ std::string PercentEncode(std::string_view text) {
     return out;
 }
 
-CloudRequest MakeCloudRequest(int kind, int encoding, std::string url, SignParams params, std::string body,
-                              std::string_view random, std::string_view salt) {
-    params["cmd"] = std::string(CloudCommand(kind));
+CloudRequest MakeCloudRequest(CloudFlow flow, int encoding, std::string url, SignParams params,
+                              std::string body, std::string_view random, std::string_view salt) {
+    params["cmd"] = std::string(CloudCommand(flow));
     params["random"] = std::string(random);
     CloudRequest r;
     r.encoding = encoding;
-    r.kind = kind;
+    r.flow = flow;
     r.cmdHeader = "cmd: " + params["cmd"];
     r.randomHeader = "random: " + std::string(random);
     r.signHeader = "sign: " + sign(params, salt);
@@ -92,13 +70,13 @@ CloudRequest MakeCloudRequest(int kind, int encoding, std::string url, SignParam
 
 CloudRequest CaptchaRequest(const CloudService& s, std::string_view type, std::string_view phone,
                             std::string_view random) {
-    return FormRequest(s, kCloudCaptcha, "api/v1/captcha", {{"type", type}, {"phone", phone}}, random);
+    return FormRequest(s, CloudFlow::kCode, "api/v1/captcha", {{"type", type}, {"phone", phone}}, random);
 }
 
 CloudRequest RegisterRequest(const CloudService& s, std::string_view phone, std::string_view code,
                              std::string_view nickname, std::string_view pwdHash, std::string_view random) {
     return FormRequest(
-        s, kCloudRegister, "api/v1/user",
+        s, CloudFlow::kRegister, "api/v1/user",
         {{"phone", phone}, {"code", code}, {"nick_name", nickname}, {"pwd", pwdHash}, {"reg_type", "0"}},
         random);
 }
@@ -106,7 +84,7 @@ CloudRequest RegisterRequest(const CloudService& s, std::string_view phone, std:
 CloudRequest LoginRequest(const CloudService& s, std::string_view phone, std::string_view pwdHash,
                           std::string_view terminalVersion, std::string_view appVersion,
                           std::string_view random) {
-    return FormRequest(s, kCloudLogin, "api/v1/user",
+    return FormRequest(s, CloudFlow::kLogin, "api/v1/user",
                        {{"user_name", phone},
                         {"pwd", pwdHash},
                         {"terminal_type", "0"},
@@ -117,23 +95,23 @@ CloudRequest LoginRequest(const CloudService& s, std::string_view phone, std::st
 
 CloudRequest ResetPasswordRequest(const CloudService& s, std::string_view phone, std::string_view code,
                                   std::string_view newPwdHash, std::string_view random) {
-    return FormRequest(s, kCloudResetPassword, "api/v1/user",
+    return FormRequest(s, CloudFlow::kReset, "api/v1/user",
                        {{"phone", phone}, {"code", code}, {"new_pwd", newPwdHash}}, random);
 }
 
 CloudRequest VersionCheckRequest(const CloudService& s, std::string_view random) {
-    return MakeCloudRequest(kCloudVersionCheck, kCloudJson, s.baseUrl + "api/v1/common?terminal_type=0",
+    return MakeCloudRequest(CloudFlow::kVersionCheck, kCloudJson, s.baseUrl + "api/v1/common?terminal_type=0",
                             Params({{"terminal_type", "0"}}), {}, random, s.salt);
 }
 
 CloudRequest BackupRequest(const CloudService& s, std::string_view userId, std::string_view contactsJson,
                            std::string_view random) {
-    return FormRequest(s, kCloudBackup, "api/v1/contact",
+    return FormRequest(s, CloudFlow::kBackup, "api/v1/contact",
                        {{"user_id", userId}, {"contacts_json", contactsJson}, {"sync_type", "2"}}, random);
 }
 
 CloudRequest RestoreRequest(const CloudService& s, std::string_view userId, std::string_view random) {
-    return MakeCloudRequest(kCloudRestore, kCloudJson,
+    return MakeCloudRequest(CloudFlow::kRestore, kCloudJson,
                             s.baseUrl + "api/v1/contact?user_id=" + std::string(userId),
                             Params({{"user_id", userId}}), {}, random, s.salt);
 }
@@ -144,7 +122,7 @@ CloudRequest FeedbackRequest(std::string_view feedbackBaseUrl, std::string_view 
     const std::string encodedContent = PercentEncode(content), encodedTel = PercentEncode(tel);
     const std::initializer_list<Field> fields = {
         {"cmd", "add"}, {"_", ms}, {"content", encodedContent}, {"tel", encodedTel}};
-    return MakeCloudRequest(kCloudFeedback, kCloudForm, std::string(feedbackBaseUrl) + "api/feedback",
+    return MakeCloudRequest(CloudFlow::kFeedback, kCloudForm, std::string(feedbackBaseUrl) + "api/feedback",
                             Params(fields), FormBody(fields), random, salt);
 }
 

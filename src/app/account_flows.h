@@ -1,0 +1,73 @@
+#pragma once
+// The account flows of the cloud account: log-in, registration and password reset from the
+// account window "CLoginRegUI" (with the verification codes they ask for), and log-out. Their
+// requests share one client: each waits for the one before it, never for a contact transfer or
+// the version check.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/account_forms.h"
+#include "app/cloud_flow_context.h"
+#include "cloud/cloud_client.h"
+#include "data/records.h"
+
+namespace tvk {
+
+class CMainWndUI;
+
+// The hub's own record of its current account, which only CloudAccount (the hub's friend) reaches
+// and hands to the flows that change it.
+struct HubAccount {
+    CTvkAccount& current;
+    std::vector<CTvkAccount>& all;      // every account of this PC, as the lock screen lists them
+    std::function<void()> reloadPages;  // the pages that show the current account's records
+};
+
+class AccountFlows {
+  public:
+    AccountFlows(CloudFlowContext& cloud, CMainWndUI& hub, HubAccount account);
+
+    // The log-in panel offers the current account when its password is remembered.
+    AccountWindowView* OpenAccountWindow(AccountPanel panel);
+    void Login(const LoginForm& form);
+    void RequestRegisterCode(const std::u16string& phone);
+    void Register(const RegisterForm& form);
+    void RequestResetCode(const std::u16string& phone);
+    void ResetPassword(const ResetForm& form);
+    void Logout();
+
+    // The service's id of the account, from the last log-in or registration reply.
+    const std::u16string& UserId() const { return userId_; }
+
+  private:
+    struct PendingLogin {
+        std::u16string acount;
+        std::string hash;                     // what was sent as "pwd"
+        std::optional<std::u16string> typed;  // the password as typed (none for a remembered one)
+        bool remember = false;
+    };
+    struct PendingReset {
+        std::u16string phone, password;
+    };
+
+    // Shows the form's `tip` in the window's tip `label` ("" clears it); a tip ends `flow` there.
+    bool FormPasses(const char* label, const std::u16string& tip, CloudFlow flow);
+    void Send(CloudRequest request, void (AccountFlows::*onAnswer)(const CloudEnvelope&));
+    void OnCodeReply(const CloudEnvelope& e);
+    void OnRegisterReply(const CloudEnvelope& e);
+    void OnLoginReply(const CloudEnvelope& e);
+    void OnResetReply(const CloudEnvelope& e);
+    void CompleteLogin(const PendingLogin& login, const std::u16string& nickname);
+
+    CloudFlowContext& cloud_;
+    CMainWndUI& hub_;
+    HubAccount account_;
+    std::u16string userId_;
+    std::optional<PendingLogin> pendingLogin_;
+    std::optional<PendingReset> pendingReset_;
+    CloudClient client_;  // last: no reply reaches the members above once they are gone
+};
+
+}  // namespace tvk

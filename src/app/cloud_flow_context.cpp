@@ -1,0 +1,122 @@
+#include "app/cloud_flow_context.h"
+
+#include <utility>
+
+#include "app/main_window.h"
+#include "common/log.h"
+#include "common/message_loop.h"
+#include "common/text.h"
+
+namespace tvk {
+
+std::u16string ReplyText(const Json::Value& data, const char* name) {
+    const Json::Value& v = data.isObject() ? data[name] : Json::Value();
+    return v.isString() ? Utf8ToUtf16Lossy(v.asString()) : std::u16string();
+}
+
+CloudFlowContext::CloudFlowContext(CMainWndUI& hub) : hub_(hub), cookieFile_(hub.Folders().cookieFile) {}
+
+CloudScreen& CloudFlowContext::Screen() {
+    return hub_.Shell().Cloud();
+}
+
+AccountWindowView* CloudFlowContext::Window() {
+    return Screen().AccountWindow();
+}
+
+void CloudFlowContext::Notice(const std::u16string& text) {
+    hub_.Notice(text);
+}
+
+void CloudFlowContext::SetTip(const char* label, const std::u16string& text) {
+    if (AccountWindowView* w = Window())
+        w->SetText(label, text);
+}
+
+void CloudFlowContext::Done(CloudFlow flow, bool ok) {
+    if (observer_)
+        observer_(flow, ok);
+}
+
+std::optional<CloudSettings> CloudFlowContext::Service(CloudFlow flow, bool quiet) {
+    CloudSettings s = ReadCloudSettings(hub_);
+    const bool feedback = flow == CloudFlow::kFeedback;
+    if (!(feedback ? s.feedbackUrl : s.url).empty())
+        return s;
+    const std::u16string text =
+        feedback ? u"意见反馈服务的地址尚未设置（TovrilkaDialer.ini 的 [cloud] feedback_url）"
+                 : u"云服务的地址尚未设置（TovrilkaDialer.ini 的 [cloud] url）";
+    if (quiet) {
+        spdlog::info("{}", U8(text));
+    } else if (feedback) {
+        Screen().ShowFeedbackResult(false, text);
+    } else {
+        Notice(text);
+    }
+    Done(flow, false);
+    return std::nullopt;
+}
+
+TransferOptions CloudFlowContext::Transport() const {
+    TransferOptions o;
+    o.cookieFile = cookieFile_;
+    o.proxy = ProxyAddress(hub_.Settings());
+    return o;
+}
+
+void CloudFlowContext::LogRequest(const CloudRequest& request) {
+    spdlog::debug("Cloud request {} ({})", CloudKind(request.flow), request.cmdHeader);
+}
+
+void CloudFlowContext::Send(CloudClient& client, CloudRequest request, Answered onAnswer, Failed onFailure) {
+    LogRequest(request);
+    Send(
+        client, [request = std::move(request)] { return request; }, std::move(onAnswer),
+        std::move(onFailure));
+}
+
+void CloudFlowContext::Send(CloudClient& client, CloudClient::RequestBuilder build, Answered onAnswer,
+                            Failed onFailure) {
+    client.Send(std::move(build), Transport(),
+                [this, onAnswer = std::move(onAnswer), onFailure = std::move(onFailure)](CloudReply reply) {
+                    if (const CloudEnvelope* e = Answer(reply, onFailure))
+                        onAnswer(*e);
+                });
+}
+
+const CloudEnvelope* CloudFlowContext::Answer(const CloudReply& reply, const Failed& onFailure) {
+    const int kind = CloudKind(reply.flow);
+    if (reply.outcome != TransferOutcome::kReplied) {
+        if (onFailure)
+            onFailure(reply);
+        else
+            TellUnreachable(reply);
+        Done(reply.flow, false);
+        return nullptr;
+    }
+    if (!reply.envelope) {
+        // Not the service's JSON: ignored, as if nothing had come.
+        spdlog::warn("Cloud reply of kind {} ignored: it holds no JSON envelope ({} bytes)", kind,
+                     reply.bytes);
+        Done(reply.flow, false);
+        return nullptr;
+    }
+    const CloudEnvelope& e = *reply.envelope;
+    if (e.code != 1)
+        spdlog::info("Cloud reply of kind {}: code {} {}", kind, e.code, e.msg);
+    return &e;
+}
+
+void CloudFlowContext::TellUnreachable(const CloudReply& reply) {
+    if (reply.outcome == TransferOutcome::kCannotConnect)
+        Notice(kCannotConnect);
+}
+
+void LaterTurns::Post(std::function<void()> step) {
+    loop_.post([alive = std::weak_ptr<bool>(alive_), step = std::move(step)] {
+        if (alive.lock())
+            step();
+    });
+}
+
+}  // namespace tvk

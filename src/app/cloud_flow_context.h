@@ -1,0 +1,107 @@
+#pragma once
+// What every cloud account flow shares: the hub's screen and notices, the service's settings, how
+// requests travel (the cookie file, the proxy), the observer told when a flow ends, and what every
+// reply goes through before the flow's own handling. Also LaterTurns, the step-per-turn work of
+// the contact transfers on the UI thread.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/cloud_screen.h"
+#include "app/cloud_settings.h"
+#include "cloud/cloud_client.h"
+#include "cloud/cloud_flow.h"
+
+namespace tvk {
+
+class CMainWndUI;
+class MessageLoop;
+
+// Failures that several flows tell alike.
+inline constexpr const char16_t* kCannotConnect = u"无法连接到服务器";
+inline constexpr const char16_t* kNetworkTimeout = u"网络超时，请稍后再试......";
+
+// The text member `name` of a reply's "data", or "" when there is none.
+std::u16string ReplyText(const Json::Value& data, const char* name);
+
+class CloudFlowContext {
+  public:
+    // Told when a flow ends, successful or not (the command line waits for it).
+    using FlowObserver = std::function<void(CloudFlow flow, bool ok)>;
+    using Answered = std::function<void(const CloudEnvelope& envelope)>;
+    using Failed = std::function<void(const CloudReply& reply)>;
+
+    explicit CloudFlowContext(CMainWndUI& hub);
+    CloudFlowContext(const CloudFlowContext&) = delete;
+    CloudFlowContext& operator=(const CloudFlowContext&) = delete;
+
+    CloudScreen& Screen();
+    // The open account window, or null.
+    AccountWindowView* Window();
+    void Notice(const std::u16string& text);
+    // Sets the tip `label` of the account window when it is open.
+    void SetTip(const char* label, const std::u16string& text);
+    void Done(CloudFlow flow, bool ok);
+
+    // The service's settings, or nothing when the flow's address is not set: the user is told
+    // (only the log is, when `quiet`) and the flow ends.
+    std::optional<CloudSettings> Service(CloudFlow flow, bool quiet = false);
+    TransferOptions Transport() const;
+
+    // Sends `request` on `client`; its reply goes through Answer() and, when it holds an
+    // envelope, to `onAnswer`.
+    void Send(CloudClient& client, CloudRequest request, Answered onAnswer, Failed onFailure = {});
+    // The same for a request built on the worker.
+    void Send(CloudClient& client, CloudClient::RequestBuilder build, Answered onAnswer,
+              Failed onFailure = {});
+    // The same with a decode on the worker, whose result comes with the envelope.
+    template <class Payload>
+    void Send(CloudClient& client, CloudRequest request, CloudClient::Decode<Payload> decode,
+              std::function<void(const CloudEnvelope&, Payload)> onAnswer, Failed onFailure = {});
+    // What every reply goes through first. A failed transfer goes to `onFailure` (by default
+    // TellUnreachable) and ends the flow; a reply that holds no envelope is logged, ignored, and
+    // ends the flow. Returns the envelope otherwise.
+    const CloudEnvelope* Answer(const CloudReply& reply, const Failed& onFailure = {});
+    // "无法连接到服务器" when nobody answered; other failures end the flow silently.
+    void TellUnreachable(const CloudReply& reply);
+
+    void SetFlowObserver(FlowObserver observer) { observer_ = std::move(observer); }
+    void SetCookieFile(std::string path) { cookieFile_ = std::move(path); }
+
+  private:
+    static void LogRequest(const CloudRequest& request);
+
+    CMainWndUI& hub_;
+    std::string cookieFile_;
+    FlowObserver observer_;
+};
+
+template <class Payload>
+void CloudFlowContext::Send(CloudClient& client, CloudRequest request, CloudClient::Decode<Payload> decode,
+                            std::function<void(const CloudEnvelope&, Payload)> onAnswer, Failed onFailure) {
+    LogRequest(request);
+    client.Send<Payload>([request = std::move(request)] { return request; }, Transport(), std::move(decode),
+                         [this, onAnswer = std::move(onAnswer), onFailure = std::move(onFailure)](
+                             CloudReply reply, Payload payload) {
+                             if (const CloudEnvelope* e = Answer(reply, onFailure))
+                                 onAnswer(*e, std::move(payload));
+                         });
+}
+
+// Long work on the UI thread, a step per turn of the loop (so the window keeps answering
+// meanwhile); a step posted by an owner that has gone by its turn does not run.
+class LaterTurns {
+  public:
+    explicit LaterTurns(MessageLoop& loop) : loop_(loop) {}
+    LaterTurns(const LaterTurns&) = delete;
+    LaterTurns& operator=(const LaterTurns&) = delete;
+
+    void Post(std::function<void()> step);
+
+  private:
+    MessageLoop& loop_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tvk

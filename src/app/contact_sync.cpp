@@ -1,0 +1,167 @@
+#include "app/contact_sync.h"
+
+#include <utility>
+
+#include "app/main_window.h"
+#include "common/log.h"
+#include "common/text.h"
+
+namespace tvk {
+namespace {
+
+constexpr int64_t kBackupTimeoutMs = 300000;
+constexpr int64_t kRestoreTimeoutMs = 10000;
+// How many contacts a backup reads from the database in one turn (about 20 ms).
+constexpr size_t kBackupSlice = 2000;
+
+}  // namespace
+
+ContactSync::ContactSync(CloudFlowContext& cloud, CMainWndUI& hub, const std::u16string& userId)
+    : cloud_(cloud),
+      hub_(hub),
+      userId_(userId),
+      store_(hub, [this](bool stored) { OnStored(stored); }),
+      later_(hub.Loop()),
+      client_(hub.Loop(), "cloud-sync") {}
+
+std::optional<CloudSettings> ContactSync::BeginTransfer(CloudFlow flow, const char16_t* refusal,
+                                                        const char16_t* busy, int64_t timeoutMs) {
+    if (!cloud_.Screen().IsLoggedIn()) {
+        cloud_.Notice(refusal);
+        cloud_.Done(flow, false);
+        return std::nullopt;
+    }
+    auto s = cloud_.Service(flow);
+    if (!s)
+        return std::nullopt;
+    // The label would otherwise still say what an earlier transfer was doing.
+    cloud_.Screen().ShowBusy(busy);
+    hub_.Loop().setTimer(kTimerContactTransfer, timeoutMs);
+    transferFlow_ = flow;
+    return s;
+}
+
+// ---- backup ----------------------------------------------------------------------------------------
+
+void ContactSync::Backup() {
+    const auto s =
+        BeginTransfer(CloudFlow::kBackup, u"请登录后再备份联系人", u"正在备份联系人", kBackupTimeoutMs);
+    if (!s)
+        return;
+    if (backup_) {
+        backup_->book.clear();  // a second click starts the reading over
+        backup_->lastId = 0;
+        return;
+    }
+    backup_ = BackupJob{{s->url, s->salt}, hub_.Account(), U8(userId_), {}, 0};
+    ReadBackupSlice();
+}
+
+void ContactSync::ReadBackupSlice() {
+    BackupJob& job = *backup_;
+    if (hub_.Account() != job.account) {  // logged out meanwhile: nothing of another book goes up
+        backup_.reset();
+        EndTransfer();
+        cloud_.Done(CloudFlow::kBackup, false);
+        return;
+    }
+    std::vector<CTvkDataContact> rows = hub_.ListOwnContactsAfter(job.lastId, kBackupSlice);
+    for (auto& r : rows) {
+        job.lastId = r.id;
+        job.book.push_back({0, std::move(r.name), std::move(r.phone), std::move(r.email),
+                            std::move(r.company), std::move(r.home), std::move(r.other)});
+    }
+    if (rows.size() == kBackupSlice) {
+        later_.Post([this] { ReadBackupSlice(); });
+        return;
+    }
+    // The JSON text and its signature are made on the worker: a large book takes a while.
+    cloud_.Send(
+        client_,
+        [service = job.service, userId = job.userId, book = std::move(job.book)] {
+            const std::string json = ContactsJson(book, userId);
+            spdlog::debug("Contacts to back up ({} bytes): {}", json.size(), json.substr(0, 300));
+            return BackupRequest(service, userId, json, makeRandom());
+        },
+        [this](const CloudEnvelope& e) { OnBackupReply(e); },
+        [this](const CloudReply& r) { OnTransferFailure(r); });
+    backup_.reset();
+}
+
+void ContactSync::OnBackupReply(const CloudEnvelope& e) {
+    EndTransfer();
+    cloud_.Notice(e.code == 1 ? std::u16string(u"备份联系人成功") : u"备份联系人失败:" + U16(e.msg));
+    cloud_.Done(CloudFlow::kBackup, e.code == 1);
+}
+
+// ---- restore ---------------------------------------------------------------------------------------
+
+void ContactSync::Restore() {
+    const auto s =
+        BeginTransfer(CloudFlow::kRestore, u"请登录后再同步联系人", u"正在同步联系人", kRestoreTimeoutMs);
+    if (!s)
+        return;
+    // The contacts are read on the worker, off the UI thread.
+    cloud_.Send<std::vector<CloudContact>>(
+        client_, RestoreRequest({s->url, s->salt}, U8(userId_), makeRandom()), &TakeRestoredContacts,
+        [this](const CloudEnvelope& e, std::vector<CloudContact> contacts) {
+            OnRestoreReply(e, std::move(contacts));
+        },
+        [this](const CloudReply& r) { OnTransferFailure(r); });
+}
+
+void ContactSync::OnRestoreReply(const CloudEnvelope& e, std::vector<CloudContact> contacts) {
+    hub_.Loop().killTimer(kTimerContactTransfer);
+    if (e.code != 1) {
+        cloud_.Screen().HideBusy();
+        cloud_.Notice(u"下载联系人失败");
+        cloud_.Done(CloudFlow::kRestore, false);
+        return;
+    }
+    if (contacts.empty()) {  // "data" null or an empty array: nothing to store, nothing to say
+        cloud_.Screen().HideBusy();
+        cloud_.Done(CloudFlow::kRestore, true);
+        return;
+    }
+    if (store_.Storing()) {  // a second download while the first is still being stored waits its turn
+        waitingStores_.push_back(std::move(contacts));
+        return;
+    }
+    store_.Store(std::move(contacts));
+}
+
+void ContactSync::OnStored(bool stored) {
+    hub_.Loop().killTimer(kTimerContactTransfer);
+    cloud_.Screen().HideBusy();
+    if (stored)
+        hub_.Shell().ReloadPage(Page::kContacts);
+    cloud_.Notice(stored ? u"同步联系人成功" : u"同步联系人失败");
+    cloud_.Done(CloudFlow::kRestore, stored);
+    if (!waitingStores_.empty()) {
+        auto next = std::move(waitingStores_.front());
+        waitingStores_.pop_front();
+        cloud_.Screen().ShowBusy(u"正在同步联系人");
+        store_.Store(std::move(next));
+    }
+}
+
+// ---- the end of a transfer -------------------------------------------------------------------------
+
+void ContactSync::OnTransferFailure(const CloudReply& reply) {
+    // Only the contact transfers own the busy indicator and timer 2026.
+    EndTransfer();
+    cloud_.TellUnreachable(reply);
+}
+
+void ContactSync::EndTransfer() {
+    cloud_.Screen().HideBusy();
+    hub_.Loop().killTimer(kTimerContactTransfer);
+}
+
+void ContactSync::OnTransferTimeout() {
+    EndTransfer();
+    cloud_.Notice(kNetworkTimeout);
+    cloud_.Done(transferFlow_, false);
+}
+
+}  // namespace tvk

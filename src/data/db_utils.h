@@ -1,16 +1,10 @@
 #pragma once
-// DBUtils: the two database connections and every statement the program runs on them.
+// DBUtils: the program's databases as one whole. It owns the user database (UserDatabase: the
+// connection, its transactions and the account scope), one object per table on it, and the
+// read-only number-location database. The statements are the tables'; DBUtils opens and closes
+// the two databases and hands out the tables. All of it runs on the UI thread.
 //
-// The user database (contacts, call log, SMS, notes, templates, settings, accounts) and the
-// read-only number-location database. Every operation composes one fixed statement, binds its
-// values, and maps result columns by position onto the records. All of it runs on the UI thread.
-//
-// Which rows an operation sees: contact, call-log and SMS lists show the current account's rows
-// plus rows with an empty `user`; the note list, the contact search and the look-ups of one
-// contact, SMS or note show only the account's rows; call-log look-ups by number, by dates and
-// by id, notes by number, templates and the highest-id query ignore `user`.
-#include <sqlite3.h>
-
+// The flat operations below forward to the tables while their callers move to them.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -18,11 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "data/call_log_table.h"
+#include "data/contacts_table.h"
+#include "data/location_database.h"
+#include "data/notes_table.h"
 #include "data/records.h"
+#include "data/settings_table.h"
+#include "data/sms_table.h"
+#include "data/templates_table.h"
+#include "data/user_database.h"
+#include "data/users_table.h"
 
 namespace tvk {
-
-class Statement;
 
 class DBUtils {
   public:
@@ -42,15 +43,15 @@ class DBUtils {
     // Only the reading operations work on it. True when it opened.
     bool OpenUserDbToRead(const std::u16string& path);
     void Close();
-    bool IsUserDbOpen() const { return userDb_ != nullptr; }
-    bool IsLocationDbOpen() const { return locationDb_ != nullptr; }
+    bool IsUserDbOpen() const { return userDb_.IsOpen(); }
+    bool IsLocationDbOpen() const { return location_.IsOpen(); }
     // The two upgrade statements that bring older user databases up to date. A column that is
     // already there makes its statement fail, which changes nothing.
     void RunUpgrades();
 
     // The current account: every query that fills or filters `user` uses it.
-    const std::u16string& Account() const { return account_; }
-    void SetAccount(std::u16string account) { account_ = std::move(account); }
+    const std::u16string& Account() const { return userDb_.Account(); }
+    void SetAccount(std::u16string account) { userDb_.SetAccount(std::move(account)); }
 
     // ---- reading ----
     std::vector<CTvkDataContact> ListContacts(bool withUnowned = true);
@@ -166,7 +167,7 @@ class DBUtils {
     static bool HoldsNoTables(const std::string& path);
 
     // Removes "+86", then blanks, then "-" (the stored form of a contact's number).
-    static std::u16string NormalisePhone(const std::u16string& number);
+    static std::u16string NormalisePhone(const std::u16string& number) { return tvk::NormalisePhone(number); }
 
   protected:
     // A note whose reminder lies ahead: the owner arms timer 2048 + note id for delayMs.
@@ -176,16 +177,29 @@ class DBUtils {
     // The clock of the note-time processing (tests replace it).
     virtual std::time_t Now() const { return std::time(nullptr); }
 
-  private:
-    static bool IsUsableDatabase(sqlite3* db);
-    std::vector<CTvkDataCallLog> QueryCallLog(const char* sql, const std::vector<std::u16string>& texts);
-    std::vector<CTvkDataNote> QueryNotesWithTimes(const char* sql, const std::u16string& value);
-    std::vector<CTvkDataNote> NotesWithTimes(Statement& s);
-    bool Exec(const char* sql);
+  public:
+    UserDatabase& UserDb() { return userDb_; }
+    ContactsTable& Contacts() { return contacts_; }
+    CallLogTable& CallLog() { return callLog_; }
+    SmsTable& Sms() { return sms_; }
+    NotesTable& Notes() { return notes_; }
+    TemplatesTable& Templates() { return templates_; }
+    SettingsTable& Settings() { return settings_; }
+    UsersTable& Users() { return users_; }
+    LocationDatabase& Location() { return location_; }
 
-    sqlite3* userDb_ = nullptr;
-    sqlite3* locationDb_ = nullptr;
-    std::u16string account_;
+  private:
+    std::vector<CTvkDataNote> ArmAhead(NoteList list);
+
+    UserDatabase userDb_;
+    ContactsTable contacts_{userDb_};
+    CallLogTable callLog_{userDb_};
+    SmsTable sms_{userDb_};
+    NotesTable notes_{userDb_};
+    TemplatesTable templates_{userDb_};
+    SettingsTable settings_{userDb_};
+    UsersTable users_{userDb_};
+    LocationDatabase location_;
 };
 
 }  // namespace tvk

@@ -60,17 +60,21 @@ void ContactsHub::AskClearContacts() {
 }
 
 bool ContactsHub::DeleteContact(int id) {
-    // A failure says "删除联系人失败" (DBUtils) and leaves the list as it is.
-    if (!hub_.DeleteContact(id))
+    // A failure is said and leaves the list as it is.
+    if (!hub_.DeleteContact(id)) {
+        hub_.Notice(u"删除联系人失败");
         return false;
+    }
     RefreshAllPages();
     return true;
 }
 
 bool ContactsHub::ClearContacts() {
-    // A failure says "清空联系人出错" (DBUtils) and leaves the list as it is.
-    if (!hub_.DeleteAllContacts())
+    // A failure is said and leaves the list as it is.
+    if (!hub_.DeleteAllContacts()) {
+        hub_.Notice(u"清空联系人出错");
         return false;
+    }
     RefreshAllPages();
     return true;
 }
@@ -120,7 +124,9 @@ ContactDetails ContactsHub::Details(const CTvkDataContact& contact) {
     d.company = contact.company;
     d.home = contact.home;
     if (!contact.phone.empty()) {
-        d.notes = hub_.NotesByNumber(contact.phone);
+        NoteList notes = hub_.Notes().ByNumber(contact.phone);
+        hub_.ArmNoteReminders(notes.reminders);  // as every list of notes read does
+        d.notes = std::move(notes.notes);
         d.calls = hub_.CallLogByNumber(contact.phone);
     }
     return d;

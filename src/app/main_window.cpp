@@ -261,8 +261,12 @@ bool CMainWndUI::ToggleShortcut() {
 
 static_assert(kTimerNoteBase == NoteReminders::kTimerBase);
 
-void CMainWndUI::OnArmNoteReminder(int noteId, int64_t delayMs) {
-    messages_->Reminders().Arm(noteId, delayMs);
+int CMainWndUI::ArmNoteReminders() {
+    return messages_->ArmReminders();
+}
+
+void CMainWndUI::ArmNoteReminders(const std::vector<NoteReminderTime>& times) {
+    messages_->Reminders().ArmAhead(times);
 }
 
 const std::set<int>& CMainWndUI::ReminderList() const {

@@ -111,6 +111,12 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     const CTvkAccount& CurrentAccountRecord() const { return currentAccount_; }
     // The note ids whose reminder timer is armed.
     const std::set<int>& ReminderList() const;
+    // Arms the reminders of the account's notes whose time lies ahead, reading only ids and
+    // times (start-up, headless). Returns how many were armed.
+    int ArmNoteReminders();
+    // Every list of notes read arms the reminders among its notes whose time lies ahead, each
+    // as timer 2048 + note id for its time.
+    void ArmNoteReminders(const std::vector<NoteReminderTime>& times);
     const AppFolders& Folders() const { return folders_; }
     MessageLoop& Loop() { return loop_; }
     UiShell& Shell() { return shell_; }
@@ -180,9 +186,6 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     std::string RecordingPath(const std::u16string& recordid) const;
 
   protected:
-    void OnArmNoteReminder(int noteId, int64_t delayMs) override;
-    void OnDbNotice(const std::u16string& text) override { Notice(text); }
-
     // Device events.
     void OnDevicePresence(bool anyBox) override;
     void OnBoxGone(const BoxPtr& box) override;

@@ -30,10 +30,16 @@ bool MessagesHub::Refuse(const std::u16string& text) {
     return false;
 }
 
-void MessagesHub::ArmReminders() {
-    const int armed = hub_.ArmNoteReminders();
+int MessagesHub::ArmReminders() {
+    const int armed = reminders_.ArmAhead(hub_.Notes().ReminderTimes());
     if (armed > 0)
         spdlog::info("{} note reminders armed", armed);
+    return armed;
+}
+
+std::vector<CTvkDataNote> MessagesHub::Shown(NoteList list) {
+    reminders_.ArmAhead(list.reminders);
+    return std::move(list.notes);
 }
 
 // ---- SMS -----------------------------------------------------------------------------------------
@@ -107,11 +113,11 @@ bool MessagesHub::SaveTemplate(const CTvkDataTempSMS& temp) {
 // ---- notes ---------------------------------------------------------------------------------------
 
 std::vector<CTvkDataNote> MessagesHub::LoadNotes() {
-    return hub_.ListNotes();
+    return Shown(hub_.Notes().List());
 }
 
 std::vector<CTvkDataNote> MessagesHub::LoadNotesBefore(int beforeId, int limit) {
-    return hub_.ListNotesBefore(beforeId, limit);
+    return Shown(hub_.Notes().ListBefore(beforeId, limit));
 }
 
 bool MessagesHub::DeleteNotes(const std::vector<int>& ids) {
@@ -183,7 +189,7 @@ bool MessagesHub::SaveNote(const NoteDraft& draft) {
 
 std::vector<Remark> MessagesHub::Remarks(const std::u16string& number) {
     std::vector<Remark> out;
-    for (CTvkDataNote& note : hub_.NotesByNumber(number)) {
+    for (CTvkDataNote& note : Shown(hub_.Notes().ByNumber(number))) {
         std::u16string recordid;
         if (note.logid > 0)
             recordid = hub_.CallById(note.logid).recordid;

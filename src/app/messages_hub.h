@@ -2,6 +2,7 @@
 // The hub's side of SMS, templates and notes: what the SMS and notes pages and their dialogs ask
 // (MessagesHost, NotesHost) answered with the hub's database, boxes and shell, and the note
 // reminders with their timers. Owned by CMainWndUI; UI thread only.
+#include "data/notes_table.h"
 #include "messages/messages_host.h"
 #include "messages/note_reminders.h"
 
@@ -15,7 +16,8 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
 
     NoteReminders& Reminders() { return reminders_; }
     // The reminders of the account's notes, without loading the notes (start-up, headless).
-    void ArmReminders();
+    // Returns how many were armed.
+    int ArmReminders();
 
     // ---- MessagesHost ----
     std::vector<CTvkDataSMS> LoadSms() override;
@@ -48,6 +50,9 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
     void ShowReminder(const CTvkDataNote& note) override;
     void ReminderNotice(const std::u16string& text) override;
 
+    // The notes of a list read, after arming their reminders that lie ahead (every list of notes
+    // read does).
+    std::vector<CTvkDataNote> Shown(NoteList list);
     // A stored note as the editor shows it: its reminder chosen, "ButtonTime" showing the time.
     static NoteDraft DraftOf(const CTvkDataNote& stored, NoteMode mode);
     bool Refuse(const std::u16string& text);

@@ -92,24 +92,6 @@ std::vector<CTvkDataSMS> DBUtils::ConversationSms(const std::u16string& number) 
     return sms_.Conversation(number);
 }
 
-std::vector<CTvkDataNote> DBUtils::ArmAhead(NoteList list) {
-    const std::time_t now = Now();
-    for (const NoteReminderTime& r : list.reminders) {
-        if (r.seconds - now > 0)
-            OnArmNoteReminder(r.noteId, (r.seconds - now) * 1000);
-    }
-    return std::move(list.notes);
-}
-
-std::vector<CTvkDataNote> DBUtils::ListNotes() {
-    return ArmAhead(notes_.List());
-}
-std::vector<CTvkDataNote> DBUtils::ListNotesBefore(int beforeId, int limit) {
-    return ArmAhead(notes_.ListBefore(beforeId, limit));
-}
-std::vector<CTvkDataNote> DBUtils::NotesByNumber(const std::u16string& number) {
-    return ArmAhead(notes_.ByNumber(number));
-}
 CTvkDataNote DBUtils::NoteOfCall(int logId) {
     return notes_.OfCall(logId);
 }
@@ -118,17 +100,6 @@ CTvkDataNote DBUtils::NoteById(int id) {
 }
 std::optional<CTvkDataNote> DBUtils::ReadNote(int id) {
     return notes_.Read(id);
-}
-int DBUtils::ArmNoteReminders() {
-    const std::time_t now = Now();
-    int armed = 0;
-    for (const NoteReminderTime& r : notes_.ReminderTimes()) {
-        if (r.seconds - now > 0) {
-            OnArmNoteReminder(r.noteId, (r.seconds - now) * 1000);
-            ++armed;
-        }
-    }
-    return armed;
 }
 CTvkDataContact DBUtils::ContactByNumber(const std::u16string& number) {
     return contacts_.ByNumber(number);
@@ -188,16 +159,10 @@ bool DBUtils::UpdateNote(const CTvkDataNote& note) {
     return notes_.Update(note);
 }
 bool DBUtils::DeleteAllContacts() {
-    const bool ok = contacts_.DeleteOwn();
-    if (!ok)
-        OnDbNotice(u"清空联系人出错");
-    return ok;
+    return contacts_.DeleteOwn();
 }
 bool DBUtils::DeleteContact(int id) {
-    const bool ok = contacts_.Delete(id);
-    if (!ok)
-        OnDbNotice(u"删除联系人失败");
-    return ok;
+    return contacts_.Delete(id);
 }
 bool DBUtils::DeleteCall(int id) {
     return callLog_.Delete(id);

@@ -6,7 +6,6 @@
 //
 // The flat operations below forward to the tables while their callers move to them.
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,7 +27,7 @@ namespace tvk {
 class DBUtils {
   public:
     DBUtils() = default;
-    virtual ~DBUtils();
+    ~DBUtils();
     DBUtils(const DBUtils&) = delete;
     DBUtils& operator=(const DBUtils&) = delete;
 
@@ -80,16 +79,10 @@ class DBUtils {
     CTvkDataSMS LatestSmsWithNumber(const std::u16string& number);
     // The account's messages with one number, newest first (the conversation).
     std::vector<CTvkDataSMS> ConversationSms(const std::u16string& number);
-    std::vector<CTvkDataNote> ListNotes();
-    std::vector<CTvkDataNote> ListNotesBefore(int beforeId, int limit);
-    std::vector<CTvkDataNote> NotesByNumber(const std::u16string& number);
     CTvkDataNote NoteOfCall(int logId);
     CTvkDataNote NoteById(int id);
     // NoteById that tells a failed read (nothing) from a missing note (id 0).
     std::optional<CTvkDataNote> ReadNote(int id);
-    // Arms the reminders of the account's notes whose time lies ahead, as the note list does,
-    // reading only ids and times. Returns how many were armed.
-    int ArmNoteReminders();
     CTvkDataContact ContactByNumber(const std::u16string& number);
     std::vector<CTvkDataTempSMS> ListTemplates();
     CTvkDataSet ReadSettings();
@@ -169,14 +162,6 @@ class DBUtils {
     // Removes "+86", then blanks, then "-" (the stored form of a contact's number).
     static std::u16string NormalisePhone(const std::u16string& number) { return tvk::NormalisePhone(number); }
 
-  protected:
-    // A note whose reminder lies ahead: the owner arms timer 2048 + note id for delayMs.
-    virtual void OnArmNoteReminder(int noteId, int64_t delayMs) { (void)noteId, (void)delayMs; }
-    // A failure the user is told about ("删除联系人失败", "清空联系人出错").
-    virtual void OnDbNotice(const std::u16string& text) { (void)text; }
-    // The clock of the note-time processing (tests replace it).
-    virtual std::time_t Now() const { return std::time(nullptr); }
-
   public:
     UserDatabase& UserDb() { return userDb_; }
     ContactsTable& Contacts() { return contacts_; }
@@ -189,8 +174,6 @@ class DBUtils {
     LocationDatabase& Location() { return location_; }
 
   private:
-    std::vector<CTvkDataNote> ArmAhead(NoteList list);
-
     UserDatabase userDb_;
     ContactsTable contacts_{userDb_};
     CallLogTable callLog_{userDb_};

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/text.h"
+#include "messages/messages_host.h"
 #include "support/hub_fixture.h"
 
 namespace tvk {
@@ -399,7 +400,7 @@ TEST_F(Calls, ReminderOfADeletedNoteOpensNothing) {
     note.notetime = ToU16(std::time(nullptr) + 2);
     ASSERT_TRUE(hub_->AddNote(note));
     ASSERT_TRUE(hub_->AddNote(note));
-    hub_->ListNotes();
+    hub_->NoteBook().LoadNotes();
     ASSERT_EQ(hub_->ReminderList(), (std::set<int>{1, 2}));
     hub_->DeleteNote(1);
     // Both timers come due within about two seconds.

@@ -371,6 +371,7 @@ TEST_F(ContactBook, DeleteAsksFirstAndTouchesOnlyTheAccountsRows) {
 
     shell_.setConfirmationAnswer(true);
     const int before = shell_.reloads(Page::kContacts);
+    const size_t notices = shell_.notices().size();
     Book().AskDeleteContact(zs);
     EXPECT_EQ(Scalar("select group_concat(name) from table_contact order by id"), "无主,别人,李四");
     EXPECT_EQ(shell_.reloads(Page::kContacts), before + 1);
@@ -379,6 +380,7 @@ TEST_F(ContactBook, DeleteAsksFirstAndTouchesOnlyTheAccountsRows) {
     EXPECT_EQ(shell_.questions().back(), u"删除联系人: 您确定清空本地联系人吗？");
     EXPECT_EQ(Scalar("select group_concat(name) from table_contact order by id"), "无主,别人");
     EXPECT_EQ(Names(Book().LoadContacts()), std::vector<std::u16string>{u"无主"});
+    EXPECT_EQ(shell_.notices().size(), notices);  // deletes that worked say nothing
 }
 
 TEST_F(ContactBook, DeleteFailuresSayWhatFailed) {

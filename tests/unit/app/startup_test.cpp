@@ -8,6 +8,7 @@
 #include "app/headless_shell.h"
 #include "app/main_window.h"
 #include "common/text.h"
+#include "messages/messages_host.h"
 #include "support/temp_dir.h"
 #include "support/wire_box.h"
 
@@ -238,7 +239,7 @@ TEST_F(StartupTest, RemindersAreArmedByNoteLoadsAndEndedByTeardown) {
     CTvkDataNote note;
     note.notetime = ToU16(std::time(nullptr) + 3600);
     ASSERT_TRUE(hub->AddNote(note));
-    hub->ListNotes();
+    hub->NoteBook().LoadNotes();
     ASSERT_EQ(hub->ReminderList(), std::set<int>{1});
     EXPECT_TRUE(loop_.isTimerArmed(kTimerNoteBase + 1));
     std::ofstream(docs_ + "/TovrilkaDialer/dialercookie.txt") << "cookie";

@@ -3,27 +3,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <map>
-
 #include "common/text.h"
 #include "support/sql.h"
 #include "support/temp_dir.h"
 
 namespace tvk {
 namespace {
-
-// DBUtils with the hooks a test needs to see: reminders it arms, notices it sends, its clock.
-class TestDb : public DBUtils {
-  public:
-    std::map<int, int64_t> armed;  // note id -> delay ms
-    std::vector<std::u16string> notices;
-    std::time_t now = 1700000000;
-
-  protected:
-    void OnArmNoteReminder(int noteId, int64_t delayMs) override { armed[noteId] = delayMs; }
-    void OnDbNotice(const std::u16string& text) override { notices.push_back(text); }
-    std::time_t Now() const override { return now; }
-};
 
 class DbTest : public testing::Test {
   protected:
@@ -51,7 +36,7 @@ class DbTest : public testing::Test {
 
     test::TempDir dir_;
     std::string path_;
-    TestDb db_;
+    DBUtils db_;
 };
 
 // Texts that would end or change a statement if they were pasted into SQL.
@@ -176,7 +161,6 @@ TEST_F(DbTest, UpdateAndDeleteContacts) {
     db_.AddContact(Contact(u"y", u"2"));
     EXPECT_TRUE(db_.DeleteAllContacts());
     EXPECT_EQ(Scalar("select group_concat(user) from table_contact"), "A");
-    EXPECT_TRUE(db_.notices.empty());
 }
 
 TEST_F(DbTest, CallLogFlagsCallsThatHaveANoteOfTheAccount) {
@@ -240,14 +224,15 @@ TEST_F(DbTest, EmptyTableGivesZeroHighestIdAndAnEmptyRecord) {
     EXPECT_EQ(db_.ContactByNumber(u"123").id, 0);
 }
 
-TEST_F(DbTest, NoteTimesArmRemindersAheadAndShowLocalTime) {
+// The note lists show each time as local time and give the stored times beside the notes; which
+// of them the hub arms, and with what delay, is note_reminders_test.cpp's.
+TEST_F(DbTest, NoteListsShowLocalTimeAndGiveTheStoredReminderTimes) {
     setenv("TZ", "UTC", 1);
     tzset();
+    const std::time_t now = 1700000000;
     db_.SetAccount(u"A");
-    const std::pair<std::u16string, int> notes[] = {{u"", 1},
-                                                    {ToU16(db_.now - 60), 2},
-                                                    {ToU16(db_.now + 90), 3},
-                                                    {ToU16(db_.now + 30LL * 86400) + u"x", 4}};
+    const std::pair<std::u16string, int> notes[] = {
+        {u"", 1}, {ToU16(now - 60), 2}, {ToU16(now + 90), 3}, {ToU16(now + 30LL * 86400) + u"x", 4}};
     for (const auto& [time, logid] : notes) {
         CTvkDataNote n;
         n.notetime = time;
@@ -255,17 +240,26 @@ TEST_F(DbTest, NoteTimesArmRemindersAheadAndShowLocalTime) {
         n.phone = u"100";
         ASSERT_TRUE(db_.AddNote(n));
     }
-    auto listed = db_.ListNotes();
-    ASSERT_EQ(listed.size(), 4u);
-    EXPECT_EQ(listed[3].notetime, u"");                     // no reminder
-    EXPECT_EQ(listed[2].notetime, u"2023-11-14 22:12:20");  // past: shown, not armed
-    EXPECT_EQ(listed[1].notetime, u"2023-11-14 22:14:50");
-    // Four weeks ahead is past the 32-bit millisecond limit: the loop re-arms it in steps.
-    EXPECT_EQ(db_.armed, (std::map<int, int64_t>{{3, 90000}, {4, 30LL * 86400 * 1000}}));
-    db_.armed.clear();
-    EXPECT_EQ(db_.NotesByNumber(u"100").size(), 4u);
-    EXPECT_EQ(db_.armed.size(), 2u);
-    EXPECT_EQ(db_.NoteById(listed[1].id).notetime, ToU16(db_.now + 90));  // stored form
+    const NoteList listed = db_.Notes().List();
+    ASSERT_EQ(listed.notes.size(), 4u);
+    EXPECT_EQ(listed.notes[3].notetime, u"");                     // no reminder
+    EXPECT_EQ(listed.notes[2].notetime, u"2023-11-14 22:12:20");  // past: shown
+    EXPECT_EQ(listed.notes[1].notetime, u"2023-11-14 22:14:50");
+    // Newest first, as the notes; the note without a time has none, trailing letters are cut.
+    const std::vector<NoteReminderTime> stored = {{4, now + 30LL * 86400}, {3, now + 90}, {2, now - 60}};
+    EXPECT_EQ(listed.reminders, stored);
+    EXPECT_EQ(db_.Notes().ByNumber(u"100").reminders, stored);
+    EXPECT_EQ(db_.Notes().ListBefore(4, 2).reminders,
+              (std::vector<NoteReminderTime>{{3, now + 90}, {2, now - 60}}));
+    // The reminders at start read the account's ids and times alone.
+    EXPECT_EQ(db_.Notes().ReminderTimes(),
+              (std::vector<NoteReminderTime>{{2, now - 60}, {3, now + 90}, {4, now + 30LL * 86400}}));
+    db_.SetAccount(u"B");
+    EXPECT_TRUE(db_.Notes().ReminderTimes().empty());
+    EXPECT_EQ(db_.Notes().ByNumber(u"100").reminders.size(), 3u);  // by number: every account's
+    EXPECT_EQ(db_.NoteById(listed.notes[1].id).notetime, u"");     // another account's note
+    db_.SetAccount(u"A");
+    EXPECT_EQ(db_.NoteById(listed.notes[1].id).notetime, ToU16(now + 90));  // stored form
     unsetenv("TZ");
     tzset();
 }

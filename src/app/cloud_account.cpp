@@ -95,7 +95,7 @@ CloudAccount::~CloudAccount() {
     *alive_ = false;
     if (store_) {
         // What was stored so far is kept: the book is the same as after a restore of fewer contacts.
-        hub_.EndTransaction(true);
+        hub_.Db().UserDb().EndTransaction(true);
         spdlog::info("Restore stopped by the end of the program after {} of {} contacts", store_->next,
                      store_->contacts.size());
     }
@@ -181,7 +181,7 @@ void CloudAccount::Login(const LoginForm& form) {
     login.remember = form.remember;
     if (form.remembered && form.password.empty()) {
         // Only an account that asked to be remembered is logged in without its password.
-        const CTvkAccount stored = hub_.ReadAccount(form.acount);
+        const CTvkAccount stored = hub_.Db().Users().Read(form.acount);
         if (stored.rmdpsd <= 0 || stored.password.empty()) {
             SetTip("lable_login_tip", u"密码不能为空");
             Done(CloudFlow::kLogin, false);
@@ -252,7 +252,7 @@ void CloudAccount::ResetPassword(const ResetForm& form) {
 }
 
 void CloudAccount::Logout() {
-    hub_.SetAccount(u"");
+    hub_.Db().UserDb().SetAccount(u"");
     userId_.clear();
     hub_.Shell().SetLoggedIn(false);
     Screen().SetNickname(u"");
@@ -280,19 +280,20 @@ void CloudAccount::Backup() {
         backup_->lastId = 0;
         return;
     }
-    backup_ = BackupJob{{s->url, s->salt}, hub_.Account(), U8(userId_), {}, 0};
+    backup_ = BackupJob{{s->url, s->salt}, hub_.Db().UserDb().Account(), U8(userId_), {}, 0};
     ReadBackupSlice();
 }
 
 void CloudAccount::ReadBackupSlice() {
     BackupJob& job = *backup_;
-    if (hub_.Account() != job.account) {  // logged out meanwhile: nothing of another book goes up
+    // Logged out meanwhile: nothing of another book goes up.
+    if (hub_.Db().UserDb().Account() != job.account) {
         backup_.reset();
         EndTransfer();
         Done(CloudFlow::kBackup, false);
         return;
     }
-    std::vector<CTvkDataContact> rows = hub_.ListOwnContactsAfter(job.lastId, kBackupSlice);
+    std::vector<CTvkDataContact> rows = hub_.Db().Contacts().ListOwnAfter(job.lastId, kBackupSlice);
     for (auto& r : rows) {
         job.lastId = r.id;
         job.book.push_back({0, std::move(r.name), std::move(r.phone), std::move(r.email),
@@ -467,7 +468,7 @@ void CloudAccount::OnLoginReply(const CloudEnvelope& e) {
 
 void CloudAccount::CompleteLogin(const PendingLogin& login, const std::u16string& nickname) {
     // The row of the account that logged in (not the previous account's), or a new one.
-    CTvkAccount account = hub_.ReadAccount(login.acount);
+    CTvkAccount account = hub_.Db().Users().Read(login.acount);
     account.acount = login.acount;
     account.password = U16(login.hash);
     if (login.typed) {
@@ -478,11 +479,11 @@ void CloudAccount::CompleteLogin(const PendingLogin& login, const std::u16string
     account.nikename = nickname;
     account.rmdpsd = login.remember ? 1 : 0;
     account.autologin = 0;
-    if (!hub_.SaveAccount(account))
+    if (!hub_.Db().Users().Save(account))
         spdlog::error("Cannot save account {}", U8(login.acount));
-    hub_.currentAccount_ = hub_.ReadAccount(login.acount);
-    hub_.accounts_ = hub_.ReadAllAccounts();
-    hub_.SetAccount(login.acount);
+    hub_.currentAccount_ = hub_.Db().Users().Read(login.acount);
+    hub_.accounts_ = hub_.Db().Users().All();
+    hub_.Db().UserDb().SetAccount(login.acount);
 
     hub_.Shell().SetLoggedIn(true);
     Screen().SetNickname(nickname);
@@ -565,8 +566,8 @@ void CloudAccount::StoreDownloadedContacts(std::vector<CloudContact> contacts) {
         waitingStores_.push_back(std::move(contacts));
         return;
     }
-    const int before = hub_.CountOwnContacts();
-    if (!hub_.BeginTransaction()) {
+    const int before = hub_.Db().Contacts().CountOwn();
+    if (!hub_.Db().UserDb().BeginTransaction()) {
         EndStore(false);
         return;
     }
@@ -584,12 +585,12 @@ void CloudAccount::StoreSlice() {
         if (c.name.empty() && c.phone.empty() && c.email.empty() && c.company.empty() && c.address.empty() &&
             c.remark.empty()) {
             ++job.empty;  // the placeholder of an empty book's backup
-        } else if (hub_.AddContact(LocalContact(c))) {
+        } else if (hub_.Db().Contacts().Add(LocalContact(c))) {
             ++job.stored;  // added, or skipped: restoring twice does not double the book
         } else {
             // As in a batch: a contact the database refuses undoes the whole restore.
             spdlog::error("Restore stopped: contact {} of {} was refused", job.next, job.contacts.size());
-            hub_.EndTransaction(false);
+            hub_.Db().UserDb().EndTransaction(false);
             store_.reset();
             EndStore(false);
             return;
@@ -600,9 +601,10 @@ void CloudAccount::StoreSlice() {
         Later(&CloudAccount::StoreSlice);
         return;
     }
-    const bool committed = hub_.EndTransaction(true);
+    const bool committed = hub_.Db().UserDb().EndTransaction(true);
     if (committed) {
-        const size_t added = static_cast<size_t>(std::max(0, hub_.CountOwnContacts() - job.bookBefore));
+        const size_t added =
+            static_cast<size_t>(std::max(0, hub_.Db().Contacts().CountOwn() - job.bookBefore));
         spdlog::info("Restored contacts: {} added, {} already in the book, {} empty", added,
                      job.stored - std::min(added, job.stored), job.empty);
     }

@@ -31,7 +31,7 @@ namespace {
 // database.
 void CopyTemplateOnce(const std::string& from, const std::string& to) {
     if (::access(to.c_str(), F_OK) == 0) {
-        if (!DBUtils::HoldsNoTables(to))
+        if (!UserDatabase::HoldsNoTables(to))
             return;
         spdlog::warn("The user database {} holds no tables; it is made again from the template", to);
         ::unlink(to.c_str());
@@ -42,7 +42,7 @@ void CopyTemplateOnce(const std::string& from, const std::string& to) {
         return;
     }
     // A broken template is not copied: the user's database would stay broken after a repair.
-    if (!DBUtils::IsUsableDatabaseFile(from)) {
+    if (!UserDatabase::IsUsableDatabaseFile(from)) {
         spdlog::error("The template database {} is damaged; reinstall Tovrilka Dialer", from);
         ::close(in);
         return;
@@ -130,7 +130,7 @@ CMainWndUI::~CMainWndUI() {
     loop_.killTimer(kTimerContactTransfer);
     loop_.setTimerHandler(nullptr);
     loop_.quit(0);
-    Close();
+    Db().Close();
 }
 
 void CMainWndUI::ConfigureFolders() {
@@ -151,14 +151,14 @@ void CMainWndUI::ConfigureFolders() {
 
 void CMainWndUI::PrepareDatabases() {
     CopyTemplateOnce(folders_.templateDb, folders_.userDb);
-    Open(U16(folders_.userDb), U16(folders_.locationDb));
+    Db().Open(U16(folders_.userDb), U16(folders_.locationDb));
     // A missing location database costs only the locations, so the user's own data is still read.
-    if (!IsUserDbOpen())
+    if (!Db().UserDb().IsOpen())
         return;
-    RunUpgrades();
-    settings_ = ReadSettings();
-    currentAccount_ = ReadMostRecentAccount();
-    accounts_ = ReadAllAccounts();
+    Db().UserDb().RunUpgrades();
+    settings_ = Db().Settings().Read();
+    currentAccount_ = Db().Users().MostRecent();
+    accounts_ = Db().Users().All();
     LinkOrphanRecordings();
 }
 
@@ -219,7 +219,7 @@ void CMainWndUI::Notice(const std::u16string& text) {
 }
 
 bool CMainWndUI::AddContactsBatch(const std::vector<CTvkDataContact>& contacts) {
-    if (!AddContactsInTransaction(contacts)) {
+    if (!Db().Contacts().AddAll(contacts)) {
         Notice(u"批量添加联系人失败");
         return false;
     }
@@ -229,7 +229,7 @@ bool CMainWndUI::AddContactsBatch(const std::vector<CTvkDataContact>& contacts) 
 }
 
 bool CMainWndUI::SaveSettingsRecord() {
-    return SaveSettings(settings_);
+    return Db().Settings().Save(settings_);
 }
 
 void CMainWndUI::SetIpSwitch(int value) {

@@ -117,6 +117,8 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     // Every list of notes read arms the reminders among its notes whose time lies ahead, each
     // as timer 2048 + note id for its time.
     void ArmNoteReminders(const std::vector<NoteReminderTime>& times);
+    // The databases: the user database with its tables, and the number-location database.
+    DBUtils& Db() { return *this; }
     const AppFolders& Folders() const { return folders_; }
     MessageLoop& Loop() { return loop_; }
     UiShell& Shell() { return shell_; }

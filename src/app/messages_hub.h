@@ -1,7 +1,8 @@
 #pragma once
 // The hub's side of SMS, templates and notes: what the SMS and notes pages and their dialogs ask
-// (MessagesHost, NotesHost) answered with the hub's database, boxes and shell, and the note
-// reminders with their timers. Owned by CMainWndUI; UI thread only.
+// (MessagesHost, NotesHost) answered with their tables (SMS, templates, notes, and the contacts
+// and call log they show), the hub's boxes and shell, and the note reminders with their timers.
+// Owned by CMainWndUI; UI thread only.
 #include "data/notes_table.h"
 #include "messages/messages_host.h"
 #include "messages/note_reminders.h"
@@ -9,6 +10,11 @@
 namespace tvk {
 
 class CMainWndUI;
+class CallLogTable;
+class ContactsTable;
+class SmsTable;
+class TemplatesTable;
+class UserDatabase;
 
 class MessagesHub final : public MessagesHost, public NotesHost, private ReminderHost {
   public:
@@ -58,6 +64,12 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
     bool Refuse(const std::u16string& text);
 
     CMainWndUI& hub_;
+    SmsTable& sms_;
+    TemplatesTable& templates_;
+    NotesTable& notes_;
+    ContactsTable& contacts_;
+    CallLogTable& callLog_;
+    const UserDatabase& userDb_;  // the id of a note just added
     NoteReminders reminders_;
 };
 

@@ -189,7 +189,7 @@ TEST_F(CloudFlows, LoginCompletesWithTheAccountStoredHashedAndTheNicknameShown) 
     EXPECT_TRUE(shell_.loggedIn());
     EXPECT_EQ(screen().Nickname(), u"张三");
     EXPECT_EQ(screen().Window(), nullptr);  // the account window closed
-    EXPECT_EQ(hub_->Account(), u"13800138000");
+    EXPECT_EQ(hub_->Db().UserDb().Account(), u"13800138000");
     EXPECT_EQ(cloud().UserId(), u"42");
     EXPECT_EQ(shell_.reloads(Page::kContacts), reloads + 1);
     EXPECT_EQ(Scalar("select password from table_user where acount='13800138000'"), md5Hex("secret1"));
@@ -291,7 +291,7 @@ TEST_F(CloudFlows, LogoutClearsTheAccountAndTheTransfersRefuseWithoutLogin) {
     LogIn();
     cloud().Logout();
     EXPECT_FALSE(shell_.loggedIn());
-    EXPECT_EQ(hub_->Account(), u"");
+    EXPECT_EQ(hub_->Db().UserDb().Account(), u"");
     cloud().Backup();
     cloud().Restore();
     EXPECT_EQ(Notices(), (std::vector<std::u16string>{u"请登录后再备份联系人", u"请登录后再同步联系人"}));
@@ -304,7 +304,7 @@ TEST_F(CloudFlows, BackupSendsTheAccountsBookAndSaysHowItWent) {
     CTvkDataContact c;
     c.name = u"A&B+C";
     c.phone = u"13800000001";
-    ASSERT_TRUE(hub_->AddContact(c));
+    ASSERT_TRUE(hub_->Db().Contacts().Add(c));
     server_.QueueJson(R"({"code":1,"msg":"ok"})");
     cloud().Backup();
     EXPECT_TRUE(screen().Busy());
@@ -458,7 +458,7 @@ TEST_F(CloudFlows, RestoreThatCannotBeginItsTransactionStoresNothing) {
     LogIn();
     server_.QueueJson(R"({"code":1,"msg":"ok","data":[{"id":5,"name":"王五","phone":"13700137000"}]})");
     // A transaction already open on the hub's own connection makes "begin transaction" fail.
-    ASSERT_TRUE(hub_->InTransaction([&] {
+    ASSERT_TRUE(hub_->Db().UserDb().InTransaction([&] {
         cloud().Restore();
         ASSERT_TRUE(WaitFlows(2));
     }));

@@ -104,8 +104,8 @@ TEST_F(Reminders, FiresOnTimeFortyDaysAheadBeyondOneNativeTimer) {
 TEST_F(Reminders, ANoteListArmsTheRemindersAheadOfTheClock) {
     test::TempDir dir;
     DBUtils db;
-    ASSERT_TRUE(db.OpenUserDb(U16(test::CopyTemplate(dir)))) << "run through ctest";
-    db.SetAccount(u"A");
+    ASSERT_TRUE(db.UserDb().Open(U16(test::CopyTemplate(dir)))) << "run through ctest";
+    db.UserDb().SetAccount(u"A");
     const std::pair<std::u16string, int> stored[] = {
         {u"", 1}, {ToU16(kStart - 60), 2}, {ToU16(kStart + 90), 3}, {ToU16(kStart + 30LL * 86400) + u"x", 4}};
     for (const auto& [time, logid] : stored) {

@@ -130,7 +130,7 @@ CMainWndUI::~CMainWndUI() {
     loop_.killTimer(kTimerContactTransfer);
     loop_.setTimerHandler(nullptr);
     loop_.quit(0);
-    Db().Close();
+    db_.Close();
 }
 
 void CMainWndUI::ConfigureFolders() {
@@ -151,14 +151,14 @@ void CMainWndUI::ConfigureFolders() {
 
 void CMainWndUI::PrepareDatabases() {
     CopyTemplateOnce(folders_.templateDb, folders_.userDb);
-    Db().Open(U16(folders_.userDb), U16(folders_.locationDb));
+    db_.Open(U16(folders_.userDb), U16(folders_.locationDb));
     // A missing location database costs only the locations, so the user's own data is still read.
-    if (!Db().UserDb().IsOpen())
+    if (!db_.UserDb().IsOpen())
         return;
-    Db().UserDb().RunUpgrades();
-    settings_ = Db().Settings().Read();
-    currentAccount_ = Db().Users().MostRecent();
-    accounts_ = Db().Users().All();
+    db_.UserDb().RunUpgrades();
+    settings_ = db_.Settings().Read();
+    currentAccount_ = db_.Users().MostRecent();
+    accounts_ = db_.Users().All();
     LinkOrphanRecordings();
 }
 
@@ -219,7 +219,7 @@ void CMainWndUI::Notice(const std::u16string& text) {
 }
 
 bool CMainWndUI::AddContactsBatch(const std::vector<CTvkDataContact>& contacts) {
-    if (!Db().Contacts().AddAll(contacts)) {
+    if (!db_.Contacts().AddAll(contacts)) {
         Notice(u"批量添加联系人失败");
         return false;
     }
@@ -229,7 +229,7 @@ bool CMainWndUI::AddContactsBatch(const std::vector<CTvkDataContact>& contacts) 
 }
 
 bool CMainWndUI::SaveSettingsRecord() {
-    return Db().Settings().Save(settings_);
+    return db_.Settings().Save(settings_);
 }
 
 void CMainWndUI::SetIpSwitch(int value) {

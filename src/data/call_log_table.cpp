@@ -19,8 +19,7 @@ constexpr Column<L> kColumns[] = {
 constexpr int kNoteColumn = std::size(kColumns);
 
 CTvkDataCallLog Read(const Statement& s) {
-    CTvkDataCallLog c;
-    ReadColumns<L>(s, kColumns, c);
+    CTvkDataCallLog c = ReadRecord<L>(s, kColumns);
     c.hasNote = s.Int(kNoteColumn) > 0;
     return c;
 }
@@ -32,17 +31,10 @@ std::string Select(RowScope rule, std::string_view rest) {
 
 }  // namespace
 
-std::vector<CTvkDataCallLog> CallLogTable::Rows(Statement& s) {
-    std::vector<CTvkDataCallLog> out;
-    while (s.Step())
-        out.push_back(Read(s));
-    return out;
-}
-
 std::vector<CTvkDataCallLog> CallLogTable::List() {
     static const std::string sql = Select(scope::kCallLogList, {}) + " order by id desc";
     Statement s = db_.Prepare(sql);
-    return Rows(s);
+    return ReadRows(s, Read);
 }
 
 std::vector<CTvkDataCallLog> CallLogTable::ByDates(const std::u16string& from, const std::u16string& to) {
@@ -50,29 +42,27 @@ std::vector<CTvkDataCallLog> CallLogTable::ByDates(const std::u16string& from, c
         Select(scope::kCallLogLookup, "logtime>=:from and logtime<=:to") + " order by id desc";
     Statement s = db_.Prepare(sql);
     s.Bind(":from", from).Bind(":to", to);
-    return Rows(s);
+    return ReadRows(s, Read);
 }
 
 std::vector<CTvkDataCallLog> CallLogTable::ByNumber(const std::u16string& number) {
     static const std::string sql = Select(scope::kCallLogLookup, "phone=:phone") + " order by id desc";
     Statement s = db_.Prepare(sql);
     s.Bind(":phone", number);
-    return Rows(s);
+    return ReadRows(s, Read);
 }
 
 CTvkDataCallLog CallLogTable::LatestOfAccount() {
     static const std::string sql = Select(scope::kLatestCall, {}) + " order by id desc";
     Statement s = db_.Prepare(sql);
-    s.Step();
-    return Read(s);
+    return ReadFirstRow(s, Read);
 }
 
 CTvkDataCallLog CallLogTable::ById(int id) {
     static const std::string sql = Select(scope::kCallLogLookup, "id=:id");
     Statement s = db_.Prepare(sql);
     s.Bind(":id", id);
-    s.Step();
-    return Read(s);
+    return ReadFirstRow(s, Read);
 }
 
 int CallLogTable::HighestId(const std::u16string& number) {

@@ -9,7 +9,6 @@
 
 namespace tvk {
 
-class Statement;
 class UserDatabase;
 
 class CallLogTable {
@@ -50,8 +49,6 @@ class CallLogTable {
     bool LinkRecording(int id, const std::u16string& recordid);
 
   private:
-    static std::vector<CTvkDataCallLog> Rows(Statement& s);
-
     UserDatabase& db_;
 };
 

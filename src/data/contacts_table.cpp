@@ -22,9 +22,11 @@ constexpr Column<C> kColumns[] = {
     {"guisudi", &C::guisudi}, {"nameindex", &C::nameindex},
 };
 
+// The names other lists show for a number.
+constexpr Column<C> kNameColumns[] = {{"phone", &C::phone}, {"name", &C::name}, {"head", &C::head}};
+
 CTvkDataContact Read(const Statement& s) {
-    CTvkDataContact c;
-    ReadColumns<C>(s, kColumns, c);
+    CTvkDataContact c = ReadRecord<C>(s, kColumns);
     c.indexLetter = c.nameindex.empty() ? char16_t{0} : c.nameindex[0];
     return c;
 }
@@ -49,9 +51,7 @@ std::u16string EscapeLike(const std::u16string& key) {
 
 std::vector<CTvkDataContact> ContactsTable::Query(const std::string& sql) {
     Statement s = db_.Prepare(sql);
-    std::vector<CTvkDataContact> out;
-    while (s.Step())
-        out.push_back(Read(s));
+    std::vector<CTvkDataContact> out = ReadRows(s, Read);
     if (!s.error().empty())
         spdlog::error("Cannot read the contacts: {}", s.error());
     return out;
@@ -72,21 +72,15 @@ std::vector<CTvkDataContact> ContactsTable::FirstByNameIndex(int limit) {
         Select(scope::kContactList) + " order by nameindex collate utf16_units, id limit :limit";
     Statement s = db_.Prepare(sql);
     s.Bind(":limit", limit);
-    std::vector<CTvkDataContact> out;
     // A failure is the statement's own log line: the whole list read next says what failed.
-    while (s.Step())
-        out.push_back(Read(s));
-    return out;
+    return ReadRows(s, Read);
 }
 
 std::vector<CTvkDataContact> ContactsTable::ListOwnAfter(int afterId, int limit) {
     static const std::string sql = Select(scope::kOwnContacts, "id>:after") + " order by id limit :limit";
     Statement s = db_.Prepare(sql);
     s.Bind(":after", afterId).Bind(":limit", limit);
-    std::vector<CTvkDataContact> out;
-    while (s.Step())
-        out.push_back(Read(s));
-    return out;
+    return ReadRows(s, Read);
 }
 
 int ContactsTable::CountOwn() {
@@ -117,26 +111,17 @@ std::vector<CTvkDataContact> ContactsTable::Search(const std::u16string& key) {
 }
 
 std::vector<CTvkDataContact> ContactsTable::NamedOfAccount() {
-    static const std::string sql = "select phone, name, head from table_contact " +
+    static const std::string sql = "select " + SelectList<C>(kNameColumns) + " from table_contact " +
                                    Where(scope::kOwnContacts, "name<>''") + " order by id";
     Statement s = db_.Prepare(sql);
-    std::vector<CTvkDataContact> out;
-    while (s.Step()) {
-        CTvkDataContact c;
-        c.phone = s.Text(0);
-        c.name = s.Text(1);
-        c.head = s.Text(2);
-        out.push_back(std::move(c));
-    }
-    return out;
+    return ReadRows(s, [](const Statement& row) { return ReadRecord<C>(row, kNameColumns); });
 }
 
 CTvkDataContact ContactsTable::ByNumber(const std::u16string& number) {
     static const std::string sql = Select(scope::kContactLookup, "phone=:phone");
     Statement s = db_.Prepare(sql);
     s.Bind(":phone", number);
-    s.Step();
-    CTvkDataContact c = Read(s);
+    CTvkDataContact c = ReadFirstRow(s, Read);
     c.phone = number;
     return c;
 }

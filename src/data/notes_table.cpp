@@ -17,9 +17,7 @@ constexpr Column<N> kColumns[] = {
 };
 
 CTvkDataNote ReadNote(const Statement& s) {
-    CTvkDataNote n;
-    ReadColumns<N>(s, kColumns, n);
-    return n;
+    return ReadRecord<N>(s, kColumns);
 }
 
 std::string Select(RowScope rule, std::string_view rest) {
@@ -71,8 +69,7 @@ CTvkDataNote NotesTable::OfCall(int logId) {
     static const std::string sql = Select(scope::kNoteLookup, "logid=:logid");
     Statement s = db_.Prepare(sql);
     s.Bind(":logid", logId);
-    s.Step();
-    CTvkDataNote n = ReadNote(s);
+    CTvkDataNote n = ReadFirstRow(s, ReadNote);
     n.logid = logId;
     return n;
 }
@@ -80,8 +77,7 @@ CTvkDataNote NotesTable::OfCall(int logId) {
 CTvkDataNote NotesTable::ById(int id) {
     Statement s = db_.Prepare(NoteByIdSql());
     s.Bind(":id", id);
-    s.Step();
-    return ReadNote(s);
+    return ReadFirstRow(s, ReadNote);
 }
 
 std::optional<CTvkDataNote> NotesTable::Read(int id) {

@@ -27,11 +27,8 @@ constexpr int kSettingsRow = 1;
 CTvkDataSet SettingsTable::Read() {
     static const std::string sql = "select " + SelectList<S>(kColumns) + " from table_set";
     Statement s = db_.Prepare(sql);
-    s.Step();
     // Assigned from the columns even without a row: a missing row gives "" and 0 everywhere.
-    CTvkDataSet set;
-    ReadColumns<S>(s, kColumns, set);
-    return set;
+    return ReadFirstRow(s, [](const Statement& row) { return ReadRecord<S>(row, kColumns); });
 }
 
 bool SettingsTable::Save(const CTvkDataSet& set) {

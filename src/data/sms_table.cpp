@@ -14,8 +14,7 @@ constexpr Column<M> kColumns[] = {
 };
 
 CTvkDataSMS Read(const Statement& s) {
-    CTvkDataSMS m;
-    ReadColumns<M>(s, kColumns, m);
+    CTvkDataSMS m = ReadRecord<M>(s, kColumns);
     m.status = kSmsDone;  // the history never shows a stored message as in flight
     return m;
 }
@@ -32,17 +31,10 @@ const std::string& ConversationSql() {
 
 }  // namespace
 
-std::vector<CTvkDataSMS> SmsTable::Rows(Statement& s) {
-    std::vector<CTvkDataSMS> out;
-    while (s.Step())
-        out.push_back(Read(s));
-    return out;
-}
-
 std::vector<CTvkDataSMS> SmsTable::List() {
     static const std::string sql = Select(scope::kSmsList) + " order by id desc";
     Statement s = db_.Prepare(sql);
-    return Rows(s);
+    return ReadRows(s, Read);
 }
 
 std::vector<CTvkDataSMS> SmsTable::ListBefore(int beforeId, int limit) {
@@ -51,14 +43,13 @@ std::vector<CTvkDataSMS> SmsTable::ListBefore(int beforeId, int limit) {
                                    Where(scope::kSmsList, "id<:before") + " order by id desc limit :limit";
     Statement s = db_.Prepare(sql);
     s.Bind(":before", beforeId).Bind(":limit", limit);
-    return Rows(s);
+    return ReadRows(s, Read);
 }
 
 CTvkDataSMS SmsTable::LatestWithNumber(const std::u16string& number) {
     Statement s = db_.Prepare(ConversationSql());
     s.Bind(":phone", number);
-    s.Step();
-    CTvkDataSMS m = Read(s);
+    CTvkDataSMS m = ReadFirstRow(s, Read);
     m.phone = number;
     return m;
 }
@@ -66,7 +57,7 @@ CTvkDataSMS SmsTable::LatestWithNumber(const std::u16string& number) {
 std::vector<CTvkDataSMS> SmsTable::Conversation(const std::u16string& number) {
     Statement s = db_.Prepare(ConversationSql());
     s.Bind(":phone", number);
-    return Rows(s);
+    return ReadRows(s, Read);
 }
 
 bool SmsTable::Save(const CTvkDataSMS& sms) {

@@ -9,7 +9,6 @@
 
 namespace tvk {
 
-class Statement;
 class UserDatabase;
 
 class SmsTable {
@@ -34,8 +33,6 @@ class SmsTable {
     bool Delete(int id);
 
   private:
-    static std::vector<CTvkDataSMS> Rows(Statement& s);
-
     UserDatabase& db_;
 };
 

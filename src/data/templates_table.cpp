@@ -15,13 +15,7 @@ std::vector<CTvkDataTempSMS> TemplatesTable::List() {
     static const std::string sql =
         "select " + SelectList<T>(kColumns) + " from table_template order by id desc";
     Statement s = db_.Prepare(sql);
-    std::vector<CTvkDataTempSMS> out;
-    while (s.Step()) {
-        CTvkDataTempSMS t;
-        ReadColumns<T>(s, kColumns, t);
-        out.push_back(std::move(t));
-    }
-    return out;
+    return ReadRows(s, [](const Statement& row) { return ReadRecord<T>(row, kColumns); });
 }
 
 bool TemplatesTable::Save(const CTvkDataTempSMS& temp) {

@@ -73,18 +73,24 @@ bool UserDatabase::IsUsableDatabaseFile(const std::string& path) {
     return usable;
 }
 
-bool UserDatabase::Open(const std::u16string& path) {
+bool UserDatabase::Connect(const std::string& path, int flags, const char* how) {
     Close();
-    // The user database is always a copy of the template; creating an empty one here would hide
-    // a missing template and block the copy on every later start.
-    const std::string userPath = U8(path);
-    if (sqlite3_open_v2(userPath.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        spdlog::error("Cannot open the user database {}: {}", userPath, sqlite3_errmsg(db_));
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        spdlog::error("Cannot open the user database {}{}: {}", path, how, sqlite3_errmsg(db_));
         Close();
         return false;
     }
     SetBusyWait(kBusyWaitMs);
     AddCollations(db_);
+    return true;
+}
+
+bool UserDatabase::Open(const std::u16string& path) {
+    // The user database is always a copy of the template; creating an empty one here would hide
+    // a missing template and block the copy on every later start.
+    const std::string userPath = U8(path);
+    if (!Connect(userPath, SQLITE_OPEN_READWRITE, ""))
+        return false;
     if (!IsUsableDatabase(db_)) {
         // Reading settings from a broken file would give zeros instead of the defaults.
         spdlog::error("The user database {} is not usable: {}", userPath, sqlite3_errmsg(db_));
@@ -101,16 +107,7 @@ bool UserDatabase::Open(const std::u16string& path) {
 }
 
 bool UserDatabase::OpenToRead(const std::u16string& path) {
-    Close();
-    const std::string userPath = U8(path);
-    if (sqlite3_open_v2(userPath.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        spdlog::error("Cannot open the user database {} to read: {}", userPath, sqlite3_errmsg(db_));
-        Close();
-        return false;
-    }
-    SetBusyWait(kBusyWaitMs);
-    AddCollations(db_);
-    return true;
+    return Connect(U8(path), SQLITE_OPEN_READONLY, " to read");
 }
 
 void UserDatabase::Close() {

@@ -79,6 +79,9 @@ class UserDatabase {
 
   private:
     static bool IsUsableDatabase(sqlite3* db);
+    // Opens the file with `flags` (`how` ends the log line of a failure), with the busy wait and
+    // the collations every statement may use.
+    bool Connect(const std::string& path, int flags, const char* how);
     bool Exec(const char* sql);
 
     sqlite3* db_ = nullptr;

@@ -19,8 +19,7 @@ constexpr Column<A> kColumns[] = {
 constexpr Column<A> kUpgradeColumn{"rmdpsd_local", &A::rmdpsd_local};
 
 CTvkAccount ReadAccount(const Statement& s) {
-    CTvkAccount a;
-    ReadColumns<A>(s, kColumns, a);
+    CTvkAccount a = ReadRecord<A>(s, kColumns);
     a.*kUpgradeColumn.number = s.Int(std::size(kColumns));
     return a;
 }
@@ -35,23 +34,18 @@ std::string UsersTable::Select() const {
 
 std::vector<CTvkAccount> UsersTable::All() {
     Statement s = db_.Prepare(Select());
-    std::vector<CTvkAccount> out;
-    while (s.Step())
-        out.push_back(ReadAccount(s));
-    return out;
+    return ReadRows(s, ReadAccount);
 }
 
 CTvkAccount UsersTable::MostRecent() {
     Statement s = db_.Prepare(Select() + " order by lastlogin desc");
-    s.Step();
-    return ReadAccount(s);
+    return ReadFirstRow(s, ReadAccount);
 }
 
 CTvkAccount UsersTable::Read(const std::u16string& acount) {
     Statement s = db_.Prepare(Select() + " where acount=:acount");
     s.Bind(":acount", acount);
-    s.Step();
-    return ReadAccount(s);
+    return ReadFirstRow(s, ReadAccount);
 }
 
 bool UsersTable::Save(CTvkAccount account) {

@@ -1,5 +1,6 @@
 -- The template user database. Every new user starts with a copy of it; the program never creates
--- tables. Column order matters: rows are read with "select *" and taken apart by position.
+-- tables. The program names every column it reads; other software that reads the file may take
+-- rows apart by position, so the columns keep their order.
 PRAGMA user_version = 1;
 
 CREATE TABLE table_contact(

@@ -68,7 +68,7 @@ void AccountFlows::Login(const LoginForm& form) {
     login.remember = form.remember;
     if (form.remembered && form.password.empty()) {
         // Only an account that asked to be remembered is logged in without its password.
-        const CTvkAccount stored = hub_.ReadAccount(form.acount);
+        const CTvkAccount stored = hub_.Db().Users().Read(form.acount);
         if (stored.rmdpsd <= 0 || stored.password.empty()) {
             cloud_.SetTip("lable_login_tip", u"密码不能为空");
             cloud_.Done(CloudFlow::kLogin, false);
@@ -130,7 +130,7 @@ void AccountFlows::ResetPassword(const ResetForm& form) {
 }
 
 void AccountFlows::Logout() {
-    hub_.SetAccount(u"");
+    hub_.Db().UserDb().SetAccount(u"");
     userId_.clear();
     hub_.Shell().SetLoggedIn(false);
     cloud_.Screen().SetNickname(u"");
@@ -182,7 +182,7 @@ void AccountFlows::OnLoginReply(const CloudEnvelope& e) {
 
 void AccountFlows::CompleteLogin(const PendingLogin& login, const std::u16string& nickname) {
     // The row of the account that logged in (not the previous account's), or a new one.
-    CTvkAccount account = hub_.ReadAccount(login.acount);
+    CTvkAccount account = hub_.Db().Users().Read(login.acount);
     account.acount = login.acount;
     account.password = U16(login.hash);
     if (login.typed) {
@@ -193,11 +193,11 @@ void AccountFlows::CompleteLogin(const PendingLogin& login, const std::u16string
     account.nikename = nickname;
     account.rmdpsd = login.remember ? 1 : 0;
     account.autologin = 0;
-    if (!hub_.SaveAccount(account))
+    if (!hub_.Db().Users().Save(account))
         spdlog::error("Cannot save account {}", U8(login.acount));
-    account_.current = hub_.ReadAccount(login.acount);
-    account_.all = hub_.ReadAllAccounts();
-    hub_.SetAccount(login.acount);
+    account_.current = hub_.Db().Users().Read(login.acount);
+    account_.all = hub_.Db().Users().All();
+    hub_.Db().UserDb().SetAccount(login.acount);
 
     hub_.Shell().SetLoggedIn(true);
     cloud_.Screen().SetNickname(nickname);

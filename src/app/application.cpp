@@ -15,7 +15,7 @@
 #include "app/terminal_input.h"
 #include "common/log.h"
 #include "common/text.h"
-#include "data/db_utils.h"
+#include "data/location_database.h"
 #include "device/system_box_discovery.h"
 #include "localapi/local_api_settings.h"
 #include "platform/paths.h"
@@ -36,11 +36,10 @@ AppFolders FoldersFor(const std::string& documents) {
 }
 
 int PrintLookup(const std::string& number) {
-    DBUtils db;
-    db.OpenLocationDb(U16(FindShippedFiles(InstallFolder()).dataParent + "Data/MoblieAreacode.db"));
+    LocationDatabase db;
+    db.Open(U16(FindShippedFiles(InstallFolder()).dataParent + "Data/MoblieAreacode.db"));
     const std::u16string n = U16(number);
-    std::printf("%s\n%s\n", U8(db.NumberLocation(n)).c_str(),
-                U8(db.AreaCode(DBUtils::NormalisePhone(n))).c_str());
+    std::printf("%s\n%s\n", U8(db.Describe(n)).c_str(), U8(db.AreaCode(NormalisePhone(n))).c_str());
     return 0;
 }
 

@@ -24,12 +24,12 @@ int CMainWndUI::LogCall(const CTvkDataCallLog& row) {
     if (!keptWrites_.Empty())
         RetryKeptWrites();  // anything kept goes first: the log stays in order
     if (keptWrites_.Empty()) {
-        if (AddCall(row)) {
+        if (db_.CallLog().Add(row)) {
             shell_.ReloadPage(Page::kCallLog);
-            return static_cast<int>(LastInsertId());
+            return static_cast<int>(db_.UserDb().LastInsertId());
         }
     }
-    const int ticket = keptWrites_.KeepRow(row, Account());
+    const int ticket = keptWrites_.KeepRow(row, db_.UserDb().Account());
     KeepForLater("The call-log row of " + U8(row.phone) + " at " + U8(row.logtime));
     return ticket;
 }
@@ -46,8 +46,8 @@ void CMainWndUI::FileRecording(int logId, const std::u16string& recordName, cons
         CTvkDataCallLog link;
         link.id = id;
         link.recordid = recordName;
-        if (SetCallRecording(link)) {
-            if (LastChanges() == 1) {
+        if (db_.CallLog().SetRecording(link)) {
+            if (db_.UserDb().LastChanges() == 1) {
                 OnRecordingFiled(path);
             } else {
                 spdlog::warn("Recording {} not filed: the call-log row {} is not one of this account's",
@@ -56,7 +56,7 @@ void CMainWndUI::FileRecording(int logId, const std::u16string& recordName, cons
             return;
         }
     }
-    keptWrites_.KeepRecording(logId, recordName, path, Account());
+    keptWrites_.KeepRecording(logId, recordName, path, db_.UserDb().Account());
     KeepForLater("The recording link of " + U8(path));
 }
 
@@ -69,7 +69,7 @@ void CMainWndUI::KeepForLater(const std::string& what) {
     spdlog::error(
         "{} was not written to the database ({}); it is kept and written as soon as the "
         "database takes writes again",
-        what, LastError());
+        what, db_.UserDb().LastError());
     if (!keptWritesTold_) {
         keptWritesTold_ = true;
         Notice(u"数据库暂时无法写入，通话记录已保留，将在数据库恢复后自动补写。");
@@ -81,9 +81,9 @@ void CMainWndUI::KeepForLater(const std::string& what) {
 }
 
 void CMainWndUI::RetryKeptWrites() {
-    SetBusyWait(kRetryBusyWaitMs);
-    const PendingCallWrites::Flushed done = keptWrites_.Flush(*this);
-    SetBusyWait(kNormalBusyWaitMs);
+    db_.UserDb().SetBusyWait(kRetryBusyWaitMs);
+    const PendingCallWrites::Flushed done = keptWrites_.Flush(db_.CallLog(), db_.UserDb());
+    db_.UserDb().SetBusyWait(kNormalBusyWaitMs);
     if (done.rows > 0)
         shell_.ReloadPage(Page::kCallLog);
     for (const std::u16string& path : done.recordings)
@@ -99,13 +99,13 @@ void CMainWndUI::RetryKeptWrites() {
 void CMainWndUI::FlushKeptWritesAtExit() {
     if (keptWrites_.Empty())
         return;
-    const PendingCallWrites::Flushed done = keptWrites_.Flush(*this);
+    const PendingCallWrites::Flushed done = keptWrites_.Flush(db_.CallLog(), db_.UserDb());
     if (done.all) {
         spdlog::info("Every kept call-log entry was written before the end");
         return;
     }
     for (const std::string& entry : keptWrites_.Describe())
-        spdlog::error("Not written to the database before the end ({}): {}", LastError(), entry);
+        spdlog::error("Not written to the database before the end ({}): {}", db_.UserDb().LastError(), entry);
 }
 
 }  // namespace tvk

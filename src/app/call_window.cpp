@@ -128,7 +128,7 @@ void ICallBase::StopRemark() {
 
 void ICallBase::OpenNewNote(const std::u16string& name) {
     hub_.Shell().ShowMainWindow();
-    hub_.Shell().OpenNewNote(number_, name, hub_.HighestCallId(number_));
+    hub_.Shell().OpenNewNote(number_, name, hub_.Db().CallLog().HighestId(number_));
 }
 
 // ---- CCallInUI ---------------------------------------------------------------------------------

@@ -20,8 +20,8 @@ std::u16string CMainWndUI::NormaliseIncoming(std::u16string number) {
 void CMainWndUI::OnIncomingCall(const BoxPtr& box, std::u16string number, bool fromPhone, bool mayPopUp) {
     StopPlayback();
     number = NormaliseIncoming(std::move(number));
-    const CTvkDataContact contact = ContactByNumber(number);
-    const std::u16string location = NumberLocation(number);
+    const CTvkDataContact contact = db_.Contacts().ByNumber(number);
+    const std::u16string location = db_.Location().Describe(number);
     spdlog::info("Incoming call from {} ({}), {}", U8(number), fromPhone ? "phone" : "fixed line",
                  U8(location));
 
@@ -78,7 +78,7 @@ void CMainWndUI::OnMissedCall(std::u16string number) {
     row.phone = number;
     row.logtime = FormatLogTime(std::time(nullptr));
     row.type = kCallFixedMissed;
-    row.guisudi = NumberLocation(number);
+    row.guisudi = db_.Location().Describe(number);
     LogCall(row);
 }
 

@@ -90,7 +90,7 @@ class CommandLineFlow {
         LoginForm form;
         form.acount = Account();
         form.password = U16(ReadSecretLine("Password: "));
-        const CTvkAccount stored = hub_.ReadAccount(form.acount);
+        const CTvkAccount stored = hub_.Db().Users().Read(form.acount);
         // The remember flag stays as the desktop left it; an empty line uses the remembered password.
         form.remember = stored.rmdpsd > 0;
         form.remembered = form.password.empty() && form.remember && !stored.password.empty();
@@ -159,7 +159,7 @@ int RunCloudCommand(const AppOptions& options, const AppFolders& folders) {
     int code;
     {
         CMainWndUI hub(loop, shell, own, nullptr);
-        if (!hub.IsUserDbOpen()) {
+        if (!hub.Db().UserDb().IsOpen()) {
             std::fprintf(stderr, "tovrilka-dialer: the database %s cannot be opened\n",
                          folders.userDb.c_str());
             return 1;

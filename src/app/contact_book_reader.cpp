@@ -2,19 +2,20 @@
 
 #include "app/contact_book.h"
 #include "common/message_loop.h"
-#include "data/db_utils.h"
+#include "data/contacts_table.h"
+#include "data/user_database.h"
 
 namespace tvk {
 namespace {
 
-std::vector<CTvkDataContact> ReadUnsorted(DBUtils& db, const std::u16string& key) {
-    return key.empty() ? db.ListContacts(true) : db.SearchContacts(key);
+std::vector<CTvkDataContact> ReadUnsorted(ContactsTable& contacts, const std::u16string& key) {
+    return key.empty() ? contacts.List() : contacts.Search(key);
 }
 
 }  // namespace
 
-std::vector<CTvkDataContact> ReadContactBook(DBUtils& db, const std::u16string& key) {
-    std::vector<CTvkDataContact> list = ReadUnsorted(db, key);
+std::vector<CTvkDataContact> ReadContactBook(ContactsTable& contacts, const std::u16string& key) {
+    std::vector<CTvkDataContact> list = ReadUnsorted(contacts, key);
     SortContactBook(list);
     return list;
 }
@@ -66,7 +67,8 @@ void ContactBookReader::Release(std::vector<CTvkDataContact> list) {
 void ContactBookReader::Work() {
     // The connection lives and dies on this thread; it opens with the first request (and again
     // after a failed open, so a database that could not be read is tried anew on the next one).
-    DBUtils db;
+    UserDatabase db;
+    ContactsTable contacts(db);
     for (;;) {
         Request request;
         std::vector<std::vector<CTvkDataContact>> released;
@@ -84,19 +86,19 @@ void ContactBookReader::Work() {
             request = std::move(*next_);
             next_.reset();
         }
-        if (!db.IsUserDbOpen())
-            db.OpenUserDbToRead(path_);
+        if (!db.IsOpen())
+            db.OpenToRead(path_);
         db.SetAccount(request.account);
         // The head and the whole list are read from one snapshot of the book, so the head is
         // the whole list's beginning even when the hub writes meanwhile.
         const bool snapshot = request.key.empty() && db.BeginTransaction();
         if (snapshot) {
-            std::vector<CTvkDataContact> head = db.FirstContactsByNameIndex(kHeadRows);
+            std::vector<CTvkDataContact> head = contacts.FirstByNameIndex(kHeadRows);
             // A smaller book is read whole at once.
             if (head.size() == static_cast<size_t>(kHeadRows) && newest_ == request.generation)
                 Post(request.generation, std::move(head), false);
         }
-        std::vector<CTvkDataContact> list = ReadUnsorted(db, request.key);
+        std::vector<CTvkDataContact> list = ReadUnsorted(contacts, request.key);
         if (snapshot)
             db.EndTransaction(true);
         // A newer request came while reading: its own read follows, this one is not worth sorting.

@@ -25,12 +25,13 @@
 
 namespace tvk {
 
-class DBUtils;
+class ContactsTable;
 class MessageLoop;
 
-// The list of the contacts page on `db`, for its account: the whole book for an empty key, else
-// the search result; sorted by name index. The one place these rules are read, on either thread.
-std::vector<CTvkDataContact> ReadContactBook(DBUtils& db, const std::u16string& key);
+// The list of the contacts page from `contacts`, for the account of its connection: the whole
+// book for an empty key, else the search result; sorted by name index. The one place these rules
+// are read, on either thread.
+std::vector<CTvkDataContact> ReadContactBook(ContactsTable& contacts, const std::u16string& key);
 
 class ContactBookReader {
   public:

@@ -33,15 +33,15 @@ ContactStore::ContactStore(CMainWndUI& hub, Ended onEnded)
 
 ContactStore::~ContactStore() {
     if (job_) {
-        hub_.EndTransaction(true);
+        hub_.Db().UserDb().EndTransaction(true);
         spdlog::info("Restore stopped by the end of the program after {} of {} contacts", job_->next,
                      job_->contacts.size());
     }
 }
 
 void ContactStore::Store(std::vector<CloudContact> contacts) {
-    const int before = hub_.CountOwnContacts();
-    if (!hub_.BeginTransaction()) {
+    const int before = hub_.Db().Contacts().CountOwn();
+    if (!hub_.Db().UserDb().BeginTransaction()) {
         onEnded_(false);
         return;
     }
@@ -59,12 +59,12 @@ void ContactStore::StoreSlice() {
         if (c.name.empty() && c.phone.empty() && c.email.empty() && c.company.empty() && c.address.empty() &&
             c.remark.empty()) {
             ++job.empty;  // the placeholder of an empty book's backup
-        } else if (hub_.AddContact(LocalContact(c))) {
+        } else if (hub_.Db().Contacts().Add(LocalContact(c))) {
             ++job.stored;  // added, or skipped: restoring twice does not double the book
         } else {
             // As in a batch: a contact the database refuses undoes the whole restore.
             spdlog::error("Restore stopped: contact {} of {} was refused", job.next, job.contacts.size());
-            hub_.EndTransaction(false);
+            hub_.Db().UserDb().EndTransaction(false);
             job_.reset();
             onEnded_(false);
             return;
@@ -75,9 +75,9 @@ void ContactStore::StoreSlice() {
         later_.Post([this] { StoreSlice(); });
         return;
     }
-    const bool committed = hub_.EndTransaction(true);
+    const bool committed = hub_.Db().UserDb().EndTransaction(true);
     if (committed) {
-        const size_t added = static_cast<size_t>(std::max(0, hub_.CountOwnContacts() - job.bookBefore));
+        const size_t added = static_cast<size_t>(std::max(0, hub_.Db().Contacts().CountOwn() - job.bookBefore));
         spdlog::info("Restored contacts: {} added, {} already in the book, {} empty", added,
                      job.stored - std::min(added, job.stored), job.empty);
     }

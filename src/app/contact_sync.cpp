@@ -53,19 +53,19 @@ void ContactSync::Backup() {
         backup_->lastId = 0;
         return;
     }
-    backup_ = BackupJob{{s->url, s->salt}, hub_.Account(), U8(userId_), {}, 0};
+    backup_ = BackupJob{{s->url, s->salt}, hub_.Db().UserDb().Account(), U8(userId_), {}, 0};
     ReadBackupSlice();
 }
 
 void ContactSync::ReadBackupSlice() {
     BackupJob& job = *backup_;
-    if (hub_.Account() != job.account) {  // logged out meanwhile: nothing of another book goes up
+    if (hub_.Db().UserDb().Account() != job.account) {  // logged out meanwhile: nothing of another book goes up
         backup_.reset();
         EndTransfer();
         cloud_.Done(CloudFlow::kBackup, false);
         return;
     }
-    std::vector<CTvkDataContact> rows = hub_.ListOwnContactsAfter(job.lastId, kBackupSlice);
+    std::vector<CTvkDataContact> rows = hub_.Db().Contacts().ListOwnAfter(job.lastId, kBackupSlice);
     for (auto& r : rows) {
         job.lastId = r.id;
         job.book.push_back({0, std::move(r.name), std::move(r.phone), std::move(r.email),

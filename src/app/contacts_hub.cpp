@@ -8,7 +8,13 @@
 
 namespace tvk {
 
-ContactsHub::ContactsHub(CMainWndUI& hub) : hub_(hub) {}
+ContactsHub::ContactsHub(CMainWndUI& hub)
+    : hub_(hub),
+      contacts_(hub.Db().Contacts()),
+      notes_(hub.Db().Notes()),
+      callLog_(hub.Db().CallLog()),
+      location_(hub.Db().Location()),
+      userDb_(hub.Db().UserDb()) {}
 
 ContactsHub::~ContactsHub() = default;
 
@@ -18,7 +24,7 @@ void ContactsHub::ListContactBook(
     const std::u16string& key, std::function<void(std::vector<CTvkDataContact> sorted, bool complete)> show) {
     if (!reader_)
         reader_ = std::make_unique<ContactBookReader>(hub_.Loop(), U16(hub_.Folders().userDb));
-    reader_->Read(hub_.Account(), key, std::move(show));
+    reader_->Read(userDb_.Account(), key, std::move(show));
 }
 
 void ContactsHub::CancelContactBook() {
@@ -32,11 +38,11 @@ void ContactsHub::ReleaseContactBook(std::vector<CTvkDataContact> book) {
 }
 
 std::vector<CTvkDataContact> ContactsHub::LoadContacts() {
-    return ReadContactBook(hub_, u"");
+    return ReadContactBook(contacts_, u"");
 }
 
 std::vector<CTvkDataContact> ContactsHub::SearchContactBook(const std::u16string& key) {
-    return ReadContactBook(hub_, key);
+    return ReadContactBook(contacts_, key);
 }
 
 void ContactsHub::DialContact(const CTvkDataContact& contact, bool viaPhone) {
@@ -60,17 +66,21 @@ void ContactsHub::AskClearContacts() {
 }
 
 bool ContactsHub::DeleteContact(int id) {
-    // A failure says "删除联系人失败" (DBUtils) and leaves the list as it is.
-    if (!hub_.DeleteContact(id))
+    // A failure is said and leaves the list as it is.
+    if (!contacts_.Delete(id)) {
+        hub_.Notice(u"删除联系人失败");
         return false;
+    }
     RefreshAllPages();
     return true;
 }
 
 bool ContactsHub::ClearContacts() {
-    // A failure says "清空联系人出错" (DBUtils) and leaves the list as it is.
-    if (!hub_.DeleteAllContacts())
+    // A failure is said and leaves the list as it is.
+    if (!contacts_.DeleteOwn()) {
+        hub_.Notice(u"清空联系人出错");
         return false;
+    }
     RefreshAllPages();
     return true;
 }
@@ -88,9 +98,9 @@ std::optional<CTvkDataContact> ContactsHub::SaveContact(CTvkDataContact contact)
         return std::nullopt;
     }
     contact.other.clear();
-    contact.guisudi = hub_.NumberLocation(contact.phone);
+    contact.guisudi = location_.Describe(contact.phone);
     const bool adding = contact.id < 1;
-    const bool ok = adding ? hub_.AddContact(contact) : hub_.UpdateContact(contact);
+    const bool ok = adding ? contacts_.Add(contact) : contacts_.Update(contact);
     if (!ok) {
         spdlog::error("Could not save the contact {} ({})", U8(contact.name), U8(contact.phone));
         return std::nullopt;
@@ -99,7 +109,7 @@ std::optional<CTvkDataContact> ContactsHub::SaveContact(CTvkDataContact contact)
     if (adding) {
         // The new row, or the contact that already had this number (nothing was added then): the
         // window shows what the book holds, and a later edit updates that row.
-        const CTvkDataContact found = hub_.ContactByNumber(DBUtils::NormalisePhone(contact.phone));
+        const CTvkDataContact found = contacts_.ByNumber(NormalisePhone(contact.phone));
         if (found.id > 0)
             stored = found;
     }
@@ -113,15 +123,17 @@ ContactDetails ContactsHub::Details(const CTvkDataContact& contact) {
     d.name = contact.name;
     // Contacts stored by other paths may carry no location yet.
     const std::u16string location = contact.guisudi.empty() && !contact.phone.empty()
-                                        ? hub_.NumberLocation(contact.phone)
+                                        ? location_.Describe(contact.phone)
                                         : contact.guisudi;
     d.phone = contact.phone.empty() ? u"" : contact.phone + u" (" + location + u")";
     d.email = contact.email;
     d.company = contact.company;
     d.home = contact.home;
     if (!contact.phone.empty()) {
-        d.notes = hub_.NotesByNumber(contact.phone);
-        d.calls = hub_.CallLogByNumber(contact.phone);
+        NoteList notes = notes_.ByNumber(contact.phone);
+        hub_.ArmNoteReminders(notes.reminders);  // as every list of notes read does
+        d.notes = std::move(notes.notes);
+        d.calls = callLog_.ByNumber(contact.phone);
     }
     return d;
 }
@@ -139,7 +151,7 @@ void ContactsHub::OpenNewContact(const std::u16string& number) {
 }
 
 void ContactsHub::OpenContactOfNumber(const std::u16string& number) {
-    const CTvkDataContact contact = hub_.ContactByNumber(number);
+    const CTvkDataContact contact = contacts_.ByNumber(number);
     if (contact.id > 0) {
         OpenContact(contact);
     } else {
@@ -169,7 +181,7 @@ void ContactsHub::CloseWindow() {
 
 std::unordered_map<std::u16string, ContactsHub::NameAndHead> ContactsHub::ContactNamesByNumber() {
     std::unordered_map<std::u16string, NameAndHead> names;
-    for (CTvkDataContact& c : hub_.NamedContactsOfAccount())
+    for (CTvkDataContact& c : contacts_.NamedOfAccount())
         names.try_emplace(std::move(c.phone), NameAndHead{std::move(c.name), std::move(c.head)});
     return names;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // ContactsHub: the hub's side of the contact book — reloading and searching the list, the
 // contact window (one at a time) and its save, deleting one contact or all of the account's,
-// and refreshing every page after a change so names shown elsewhere follow it. The statements
-// are DBUtils'; the screen is reached only through UiShell. UI thread only (the page's list is
-// read on a worker of its own: contact_book_reader.h).
+// and refreshing every page after a change so names shown elsewhere follow it. It reads and
+// writes the contacts table, and reads the notes, the call log and the number locations; the
+// screen is reached only through UiShell. UI thread only (the page's list is read on a worker of
+// its own: contact_book_reader.h).
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,12 @@
 namespace tvk {
 
 class CMainWndUI;
+class CallLogTable;
 class ContactBookReader;
+class ContactsTable;
+class LocationDatabase;
+class NotesTable;
+class UserDatabase;
 
 class ContactsHub : public ContactsHost {
   public:
@@ -78,6 +84,11 @@ class ContactsHub : public ContactsHost {
     void OpenWindow(CTvkDataContact contact, CContactInfo::Mode mode);
 
     CMainWndUI& hub_;
+    ContactsTable& contacts_;
+    NotesTable& notes_;
+    CallLogTable& callLog_;
+    LocationDatabase& location_;
+    const UserDatabase& userDb_;  // its account is the book's
     std::unique_ptr<CContactInfo> window_;
     std::unique_ptr<ContactBookReader> reader_;  // made with the first list asked for
 };

@@ -42,11 +42,11 @@ bool CMainWndUI::Dial(std::u16string number, bool viaPhone, bool showWindow) {
     if (number.size() < 3)
         return Refuse(u"您拨打的号码低于3位，请输入正确的号码。");
 
-    const std::u16string areaCode = AreaCode(number.substr(0, 7));
+    const std::u16string areaCode = db_.Location().AreaCode(number.substr(0, 7));
     const std::u16string& ccode = settings_.ccode;
     if (!ccode.empty() && StartsWith(number, ccode))
         number.erase(0, ccode.size());  // a local number
-    const CTvkDataContact contact = ContactByNumber(number);
+    const CTvkDataContact contact = db_.Contacts().ByNumber(number);
     const std::u16string name = contact.name.empty() ? u"未知联系人" : contact.name;
 
     std::u16string prefix;
@@ -68,8 +68,8 @@ bool CMainWndUI::Dial(std::u16string number, bool viaPhone, bool showWindow) {
     if (!box)
         return false;  // SendToPhoneBox told the user why
 
-    OpenOutgoingCall(name, logNumber, contact.head, NumberLocation(number), viaPhone, box, showWindow,
-                     viaPhone ? u"" : prefix, number);
+    OpenOutgoingCall(name, logNumber, contact.head, db_.Location().Describe(number), viaPhone, box,
+                     showWindow, viaPhone ? u"" : prefix, number);
     return true;
 }
 
@@ -85,7 +85,7 @@ bool CMainWndUI::DialFromList(const std::u16string& name, std::u16string number,
     if (number.size() < 3)
         return Refuse(u"您拨打的号码低于3位，请输入正确的号码");
 
-    const std::u16string areaCode = AreaCode(number.substr(0, 7));
+    const std::u16string areaCode = db_.Location().AreaCode(number.substr(0, 7));
     const std::u16string& ccode = settings_.ccode;
     if (!ccode.empty() && StartsWith(number, ccode))
         number.erase(0, ccode.size());
@@ -111,8 +111,8 @@ bool CMainWndUI::DialFromList(const std::u16string& name, std::u16string number,
     if (!box)
         return false;
 
-    OpenOutgoingCall(name.empty() ? u"未知联系人" : name, logNumber, u"", NumberLocation(number), viaPhone,
-                     box, true, viaPhone ? u"" : prefix, number);
+    OpenOutgoingCall(name.empty() ? u"未知联系人" : name, logNumber, u"", db_.Location().Describe(number),
+                     viaPhone, box, true, viaPhone ? u"" : prefix, number);
     return true;
 }
 
@@ -148,16 +148,16 @@ bool CMainWndUI::SendSms(std::vector<std::u16string> names, std::vector<std::u16
     for (size_t i = 0; i < numbers.size(); ++i) {
         const std::u16string& number = numbers[i];
         SendSmsToPhone(1, number);
-        const CTvkDataContact contact = ContactByNumber(number);
+        const CTvkDataContact contact = db_.Contacts().ByNumber(number);
         CTvkDataSMS sms;
         sms.name = !contact.name.empty() ? contact.name : (i < names.size() ? names[i] : u"");
         sms.head = contact.head;
         sms.phone = number;
         sms.smstime = now;
         sms.content = text;
-        sms.guisudi = NumberLocation(number);
+        sms.guisudi = db_.Location().Describe(number);
         sms.status = kSmsDone;
-        SaveSms(sms);
+        db_.Sms().Save(sms);
     }
     SendSmsToPhone(0, text);
     shell_.ReloadPage(Page::kSms);

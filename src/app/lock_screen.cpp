@@ -7,7 +7,7 @@
 namespace tvk {
 
 bool CMainWndUI::Lock() {
-    accounts_ = ReadAllAccounts();
+    accounts_ = db_.Users().All();
     if (accounts_.empty()) {
         Notice(u"请先注册账号，才能锁定Tovrilka");
         return false;
@@ -47,11 +47,11 @@ bool CMainWndUI::Unlock(const std::u16string& chosen, const std::u16string& pass
     locked_ = false;
     shell_.HideLockScreen();
     if (chosen != currentAccount_.acount) {
-        SetAccount(u"");
+        db_.UserDb().SetAccount(u"");
         shell_.SetLoggedIn(false);
         shell_.ReloadPage(Page::kContacts);
     }
-    SetAccount(chosen);
+    db_.UserDb().SetAccount(chosen);
     ReloadAccountPages();
 
     account.rmdpsd_local = remember ? 1 : 0;
@@ -61,17 +61,17 @@ bool CMainWndUI::Unlock(const std::u16string& chosen, const std::u16string& pass
         if (!hash.empty())
             account.passwordlocal = U16(hash);
     }
-    if (!SaveAccount(account))
+    if (!db_.Users().Save(account))
         spdlog::error("Cannot save account {}", U8(account.acount));
     // Read after the save, so the next lock screen shows the remember flag just stored.
-    currentAccount_ = ReadAccount(chosen);
-    accounts_ = ReadAllAccounts();
+    currentAccount_ = db_.Users().Read(chosen);
+    accounts_ = db_.Users().All();
     spdlog::info("Unlocked as {}", U8(chosen));
     return true;
 }
 
 void CMainWndUI::ForgotPassword(const std::u16string& chosen) {
-    SetAccount(u"");
+    db_.UserDb().SetAccount(u"");
     currentAccount_ = CTvkAccount{};
     shell_.SetLoggedIn(false);
     shell_.ReloadPage(Page::kContacts);

@@ -31,7 +31,7 @@ namespace {
 // database.
 void CopyTemplateOnce(const std::string& from, const std::string& to) {
     if (::access(to.c_str(), F_OK) == 0) {
-        if (!DBUtils::HoldsNoTables(to))
+        if (!UserDatabase::HoldsNoTables(to))
             return;
         spdlog::warn("The user database {} holds no tables; it is made again from the template", to);
         ::unlink(to.c_str());
@@ -42,7 +42,7 @@ void CopyTemplateOnce(const std::string& from, const std::string& to) {
         return;
     }
     // A broken template is not copied: the user's database would stay broken after a repair.
-    if (!DBUtils::IsUsableDatabaseFile(from)) {
+    if (!UserDatabase::IsUsableDatabaseFile(from)) {
         spdlog::error("The template database {} is damaged; reinstall Tovrilka Dialer", from);
         ::close(in);
         return;
@@ -130,7 +130,7 @@ CMainWndUI::~CMainWndUI() {
     loop_.killTimer(kTimerContactTransfer);
     loop_.setTimerHandler(nullptr);
     loop_.quit(0);
-    Close();
+    db_.Close();
 }
 
 void CMainWndUI::ConfigureFolders() {
@@ -151,14 +151,14 @@ void CMainWndUI::ConfigureFolders() {
 
 void CMainWndUI::PrepareDatabases() {
     CopyTemplateOnce(folders_.templateDb, folders_.userDb);
-    Open(U16(folders_.userDb), U16(folders_.locationDb));
+    db_.Open(U16(folders_.userDb), U16(folders_.locationDb));
     // A missing location database costs only the locations, so the user's own data is still read.
-    if (!IsUserDbOpen())
+    if (!db_.UserDb().IsOpen())
         return;
-    RunUpgrades();
-    settings_ = ReadSettings();
-    currentAccount_ = ReadMostRecentAccount();
-    accounts_ = ReadAllAccounts();
+    db_.UserDb().RunUpgrades();
+    settings_ = db_.Settings().Read();
+    currentAccount_ = db_.Users().MostRecent();
+    accounts_ = db_.Users().All();
     LinkOrphanRecordings();
 }
 
@@ -219,7 +219,7 @@ void CMainWndUI::Notice(const std::u16string& text) {
 }
 
 bool CMainWndUI::AddContactsBatch(const std::vector<CTvkDataContact>& contacts) {
-    if (!AddContactsInTransaction(contacts)) {
+    if (!db_.Contacts().AddAll(contacts)) {
         Notice(u"批量添加联系人失败");
         return false;
     }
@@ -229,7 +229,7 @@ bool CMainWndUI::AddContactsBatch(const std::vector<CTvkDataContact>& contacts) 
 }
 
 bool CMainWndUI::SaveSettingsRecord() {
-    return SaveSettings(settings_);
+    return db_.Settings().Save(settings_);
 }
 
 void CMainWndUI::SetIpSwitch(int value) {
@@ -261,8 +261,12 @@ bool CMainWndUI::ToggleShortcut() {
 
 static_assert(kTimerNoteBase == NoteReminders::kTimerBase);
 
-void CMainWndUI::OnArmNoteReminder(int noteId, int64_t delayMs) {
-    messages_->Reminders().Arm(noteId, delayMs);
+int CMainWndUI::ArmNoteReminders() {
+    return messages_->ArmReminders();
+}
+
+void CMainWndUI::ArmNoteReminders(const std::vector<NoteReminderTime>& times) {
+    messages_->Reminders().ArmAhead(times);
 }
 
 const std::set<int>& CMainWndUI::ReminderList() const {

@@ -1,9 +1,13 @@
 #pragma once
 // CMainWndUI: the hub of the running program. Every worker thread hands its results to the UI
 // thread through the MessageLoop, and the handlers here turn them into actions: box events,
-// dial and SMS requests, notices, timers, the local API's commands. It owns the settings record,
-// the stored accounts, the call windows, the reminder list and the links to other software, and
-// it talks to the screen only through UiShell.
+// dial and SMS requests, notices, timers, the local API's commands. It owns the databases
+// (DBUtils), the settings record, the stored accounts, the call windows, the reminder list and the
+// links to other software, and it talks to the screen only through UiShell.
+//
+// Where the hub is said to derive from DBUtils, that is an ownership: the hub holds its DBUtils
+// as a member and hands it out through Db(). (The box list and the settings file are still
+// inherited.)
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,7 +52,7 @@ inline constexpr int kTimerCallDuration = 2027;     // the call timer kind of th
 inline constexpr int kTimerNoteBase = 2048;         // + note id: note reminders
 inline constexpr int kTimerKeptWrites = 2030;       // retry the call-log entries the database refused
 
-class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
+class CMainWndUI : public CTvkDevice, public CFileConfig {
   public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
@@ -111,6 +115,14 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     const CTvkAccount& CurrentAccountRecord() const { return currentAccount_; }
     // The note ids whose reminder timer is armed.
     const std::set<int>& ReminderList() const;
+    // Arms the reminders of the account's notes whose time lies ahead, reading only ids and
+    // times (start-up, headless). Returns how many were armed.
+    int ArmNoteReminders();
+    // Every list of notes read arms the reminders among its notes whose time lies ahead, each
+    // as timer 2048 + note id for its time.
+    void ArmNoteReminders(const std::vector<NoteReminderTime>& times);
+    // The databases: the user database with its tables, and the number-location database.
+    DBUtils& Db() { return db_; }
     const AppFolders& Folders() const { return folders_; }
     MessageLoop& Loop() { return loop_; }
     UiShell& Shell() { return shell_; }
@@ -180,9 +192,6 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     std::string RecordingPath(const std::u16string& recordid) const;
 
   protected:
-    void OnArmNoteReminder(int noteId, int64_t delayMs) override;
-    void OnDbNotice(const std::u16string& text) override { Notice(text); }
-
     // Device events.
     void OnDevicePresence(bool anyBox) override;
     void OnBoxGone(const BoxPtr& box) override;
@@ -234,6 +243,8 @@ class CMainWndUI : public DBUtils, public CTvkDevice, public CFileConfig {
     CTvkDataSet settings_;
     std::vector<CTvkAccount> accounts_;
     CTvkAccount currentAccount_;
+    // Before the sub-hubs that keep references to its tables, so it is made first and goes last.
+    DBUtils db_;
     std::unique_ptr<MessagesHub> messages_;  // SMS, templates, notes and the note reminders
     int pendingAutoRecord_ = 0;
     bool locked_ = false;

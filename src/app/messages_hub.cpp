@@ -23,44 +23,58 @@ bool DeleteEach(const std::vector<int>& ids, Remove remove, UiShell& shell, Page
 
 }  // namespace
 
-MessagesHub::MessagesHub(CMainWndUI& hub) : hub_(hub), reminders_(hub.Loop(), *this) {}
+MessagesHub::MessagesHub(CMainWndUI& hub)
+    : hub_(hub),
+      sms_(hub.Db().Sms()),
+      templates_(hub.Db().Templates()),
+      notes_(hub.Db().Notes()),
+      contacts_(hub.Db().Contacts()),
+      callLog_(hub.Db().CallLog()),
+      userDb_(hub.Db().UserDb()),
+      reminders_(hub.Loop(), *this) {}
 
 bool MessagesHub::Refuse(const std::u16string& text) {
     hub_.Notice(text);
     return false;
 }
 
-void MessagesHub::ArmReminders() {
-    const int armed = hub_.ArmNoteReminders();
+int MessagesHub::ArmReminders() {
+    const int armed = reminders_.ArmAhead(notes_.ReminderTimes());
     if (armed > 0)
         spdlog::info("{} note reminders armed", armed);
+    return armed;
+}
+
+std::vector<CTvkDataNote> MessagesHub::Shown(NoteList list) {
+    reminders_.ArmAhead(list.reminders);
+    return std::move(list.notes);
 }
 
 // ---- SMS -----------------------------------------------------------------------------------------
 
 std::vector<CTvkDataSMS> MessagesHub::LoadSms() {
-    return hub_.ListSms();
+    return sms_.List();
 }
 
 std::vector<CTvkDataSMS> MessagesHub::LoadSmsBefore(int beforeId, int limit) {
-    return hub_.ListSmsBefore(beforeId, limit);
+    return sms_.ListBefore(beforeId, limit);
 }
 
 std::vector<CTvkDataContact> MessagesHub::RecentCorrespondents() {
-    return Correspondents(hub_.ListSms());
+    return Correspondents(sms_.List());
 }
 
 std::vector<CTvkDataContact> MessagesHub::AllContacts() {
-    return hub_.ListContacts();
+    return contacts_.List();
 }
 
 std::vector<CTvkDataSMS> MessagesHub::Conversation(const std::u16string& number) {
-    return hub_.ConversationSms(number);
+    return sms_.Conversation(number);
 }
 
 bool MessagesHub::DeleteSms(const std::vector<int>& ids) {
     return DeleteEach(
-        ids, [this](int id) { return hub_.DeleteSms(id); }, hub_.Shell(), Page::kSms);
+        ids, [this](int id) { return sms_.Delete(id); }, hub_.Shell(), Page::kSms);
 }
 
 bool MessagesHub::SendNewSms(const std::u16string& typed, const std::vector<SmsRecipient>& tiles,
@@ -86,19 +100,19 @@ bool MessagesHub::SendConversationSms(const std::u16string& name, const std::u16
 // ---- templates -----------------------------------------------------------------------------------
 
 std::vector<CTvkDataTempSMS> MessagesHub::LoadTemplates() {
-    return hub_.ListTemplates();
+    return templates_.List();
 }
 
 bool MessagesHub::DeleteTemplates(const std::vector<int>& ids) {
     return DeleteEach(
-        ids, [this](int id) { return hub_.DeleteTemplate(id); }, hub_.Shell(), Page::kSms);
+        ids, [this](int id) { return templates_.Delete(id); }, hub_.Shell(), Page::kSms);
 }
 
 bool MessagesHub::SaveTemplate(const CTvkDataTempSMS& temp) {
     if (auto refusal = TemplateRefusal(temp.title, temp.content); !refusal.empty())
         return Refuse(refusal);
     // A template that could not be stored is said so, and the dialog keeps the user's text.
-    if (!hub_.DBUtils::SaveTemplate(temp))
+    if (!templates_.Save(temp))
         return Refuse(u"保存模版失败，请稍后再试");
     hub_.Shell().ReloadPage(Page::kSms);
     return true;
@@ -107,16 +121,16 @@ bool MessagesHub::SaveTemplate(const CTvkDataTempSMS& temp) {
 // ---- notes ---------------------------------------------------------------------------------------
 
 std::vector<CTvkDataNote> MessagesHub::LoadNotes() {
-    return hub_.ListNotes();
+    return Shown(notes_.List());
 }
 
 std::vector<CTvkDataNote> MessagesHub::LoadNotesBefore(int beforeId, int limit) {
-    return hub_.ListNotesBefore(beforeId, limit);
+    return Shown(notes_.ListBefore(beforeId, limit));
 }
 
 bool MessagesHub::DeleteNotes(const std::vector<int>& ids) {
     return DeleteEach(
-        ids, [this](int id) { return hub_.DeleteNote(id); }, hub_.Shell(), Page::kNotes);
+        ids, [this](int id) { return notes_.Delete(id); }, hub_.Shell(), Page::kNotes);
 }
 
 NoteDraft MessagesHub::DraftOf(const CTvkDataNote& stored, NoteMode mode) {
@@ -140,11 +154,11 @@ NoteDraft MessagesHub::NewNote(const std::u16string& phone, const std::u16string
 }
 
 NoteDraft MessagesHub::EditNote(int noteId) {
-    return DraftOf(hub_.NoteById(noteId), NoteMode::kEdit);
+    return DraftOf(notes_.ById(noteId), NoteMode::kEdit);
 }
 
 NoteDraft MessagesHub::NoteOfCall(const CTvkDataCallLog& call) {
-    const CTvkDataNote note = hub_.DBUtils::NoteOfCall(call.id);
+    const CTvkDataNote note = notes_.OfCall(call.id);
     if (note.id < 1)
         return NewNote(call.phone, call.name, call.id);
     return DraftOf(note, NoteMode::kEdit);
@@ -166,12 +180,12 @@ bool MessagesHub::SaveNote(const NoteDraft& draft) {
     note.notetime = draft.reminder ? ToU16(*draft.reminder) : u"";
     // A note that could not be stored is said so, and the editor keeps the user's text.
     if (draft.mode == NoteMode::kNew) {
-        if (!hub_.AddNote(note))
+        if (!notes_.Add(note))
             return Refuse(u"保存笔记失败，请稍后再试");
-        note.id = static_cast<int>(hub_.LastInsertId());
+        note.id = static_cast<int>(userDb_.LastInsertId());
         if (note.logid > 0)
             hub_.Shell().ReloadPage(Page::kCallLog);  // the call's entry now shows its note
-    } else if (!hub_.UpdateNote(note)) {
+    } else if (!notes_.Update(note)) {
         return Refuse(u"保存笔记失败，请稍后再试");
     }
     // The saved note's reminder follows its new time at once, also where no notes page reloads
@@ -183,10 +197,10 @@ bool MessagesHub::SaveNote(const NoteDraft& draft) {
 
 std::vector<Remark> MessagesHub::Remarks(const std::u16string& number) {
     std::vector<Remark> out;
-    for (CTvkDataNote& note : hub_.NotesByNumber(number)) {
+    for (CTvkDataNote& note : Shown(notes_.ByNumber(number))) {
         std::u16string recordid;
         if (note.logid > 0)
-            recordid = hub_.CallById(note.logid).recordid;
+            recordid = callLog_.ById(note.logid).recordid;
         out.push_back({std::move(note), std::move(recordid)});
     }
     return out;
@@ -195,7 +209,7 @@ std::vector<Remark> MessagesHub::Remarks(const std::u16string& number) {
 // ---- reminders -----------------------------------------------------------------------------------
 
 std::optional<CTvkDataNote> MessagesHub::ReminderNote(int noteId) {
-    return hub_.ReadNote(noteId);
+    return notes_.Read(noteId);
 }
 
 void MessagesHub::ShowReminder(const CTvkDataNote& note) {

@@ -1,13 +1,20 @@
 #pragma once
 // The hub's side of SMS, templates and notes: what the SMS and notes pages and their dialogs ask
-// (MessagesHost, NotesHost) answered with the hub's database, boxes and shell, and the note
-// reminders with their timers. Owned by CMainWndUI; UI thread only.
+// (MessagesHost, NotesHost) answered with their tables (SMS, templates, notes, and the contacts
+// and call log they show), the hub's boxes and shell, and the note reminders with their timers.
+// Owned by CMainWndUI; UI thread only.
+#include "data/notes_table.h"
 #include "messages/messages_host.h"
 #include "messages/note_reminders.h"
 
 namespace tvk {
 
 class CMainWndUI;
+class CallLogTable;
+class ContactsTable;
+class SmsTable;
+class TemplatesTable;
+class UserDatabase;
 
 class MessagesHub final : public MessagesHost, public NotesHost, private ReminderHost {
   public:
@@ -15,7 +22,8 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
 
     NoteReminders& Reminders() { return reminders_; }
     // The reminders of the account's notes, without loading the notes (start-up, headless).
-    void ArmReminders();
+    // Returns how many were armed.
+    int ArmReminders();
 
     // ---- MessagesHost ----
     std::vector<CTvkDataSMS> LoadSms() override;
@@ -48,11 +56,20 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
     void ShowReminder(const CTvkDataNote& note) override;
     void ReminderNotice(const std::u16string& text) override;
 
+    // The notes of a list read, after arming their reminders that lie ahead (every list of notes
+    // read does).
+    std::vector<CTvkDataNote> Shown(NoteList list);
     // A stored note as the editor shows it: its reminder chosen, "ButtonTime" showing the time.
     static NoteDraft DraftOf(const CTvkDataNote& stored, NoteMode mode);
     bool Refuse(const std::u16string& text);
 
     CMainWndUI& hub_;
+    SmsTable& sms_;
+    TemplatesTable& templates_;
+    NotesTable& notes_;
+    ContactsTable& contacts_;
+    CallLogTable& callLog_;
+    const UserDatabase& userDb_;  // the id of a note just added
     NoteReminders reminders_;
 };
 

@@ -20,7 +20,7 @@ void CMainWndUI::LinkOrphanRecordings() {
     std::filesystem::directory_iterator it(folders_.rec, ec);
     if (ec)
         return;
-    const std::vector<std::u16string> named = RecordIds();
+    const std::vector<std::u16string> named = db_.CallLog().RecordIds();
     const std::set<std::u16string> filed(named.begin(), named.end());
     struct Orphan {
         std::u16string base;
@@ -41,8 +41,8 @@ void CMainWndUI::LinkOrphanRecordings() {
     std::sort(orphans.begin(), orphans.end(),
               [](const Orphan& a, const Orphan& b) { return a.base < b.base; });
     for (const Orphan& o : orphans) {
-        const int id = UnrecordedCallAtOrBefore(o.call.number, o.call.logtime);
-        if (id > 0 && LinkRecording(id, o.base)) {
+        const int id = db_.CallLog().UnrecordedAtOrBefore(o.call.number, o.call.logtime);
+        if (id > 0 && db_.CallLog().LinkRecording(id, o.base)) {
             spdlog::info("Linked the recording {} to its call (call-log row {}); no row named it", U8(o.base),
                          id);
         } else {

@@ -30,12 +30,12 @@ int PendingCallWrites::Resolve(int id) const {
     return it == written_.end() ? id : it->second;
 }
 
-PendingCallWrites::Flushed PendingCallWrites::Flush(DBUtils& db) {
+PendingCallWrites::Flushed PendingCallWrites::Flush(CallLogTable& log, const UserDatabase& db) {
     Flushed done;
     while (!entries_.empty()) {
         Entry& e = entries_.front();
         if (e.isRow) {
-            if (!db.AddCallOf(e.row, e.user))
+            if (!log.AddFor(e.row, e.user))
                 return done;
             written_[e.ticket] = static_cast<int>(db.LastInsertId());
             ++done.rows;
@@ -43,7 +43,7 @@ PendingCallWrites::Flushed PendingCallWrites::Flush(DBUtils& db) {
         } else {
             CTvkDataCallLog link = e.row;
             link.id = Resolve(e.row.id);
-            if (!db.SetCallRecordingOf(link, e.user))
+            if (!log.SetRecordingFor(link, e.user))
                 return done;
             if (db.LastChanges() == 1) {
                 done.recordings.push_back(e.path);

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "data/db_utils.h"
+#include "data/call_log_table.h"
+#include "data/user_database.h"
 
 namespace tvk {
 
@@ -36,8 +37,8 @@ class PendingCallWrites {
         bool all = false;                        // nothing is kept any more
     };
     // Writes the kept entries in order while the database takes them and stops at the first it
-    // refuses (that one and the rest stay kept).
-    Flushed Flush(DBUtils& db);
+    // refuses (that one and the rest stay kept). `db` is the connection of `log`.
+    Flushed Flush(CallLogTable& log, const UserDatabase& db);
 
     // One line per kept entry, for the log.
     std::vector<std::string> Describe() const;

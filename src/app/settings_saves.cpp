@@ -9,11 +9,11 @@ namespace tvk {
 bool CMainWndUI::ChangeSettings(const std::function<void(CTvkDataSet&)>& change) {
     CTvkDataSet changed = settings_;
     change(changed);
-    if (SaveSettings(changed)) {
+    if (db_.Settings().Save(changed)) {
         settings_ = std::move(changed);
         return true;
     }
-    spdlog::error("The settings were not saved: {}", LastError());
+    spdlog::error("The settings were not saved: {}", db_.UserDb().LastError());
     Notice(u"设置保存失败，数据库暂时无法写入，请稍后再试。");
     return false;
 }

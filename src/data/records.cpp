@@ -1,6 +1,12 @@
 #include "data/records.h"
 
+#include "common/text.h"
+
 namespace tvk {
+
+std::u16string NormalisePhone(const std::u16string& number) {
+    return ReplaceAll(ReplaceAll(ReplaceAll(number, u"+86", u""), u" ", u""), u"-", u"");
+}
 
 const char* CallTypeIcon(int type) {
     switch (type) {

@@ -16,6 +16,9 @@ struct CTvkDataContact : CTvkDataBase {
     char16_t indexLetter = 0;  // first code unit of nameindex, 0 when it is empty; lists group by it
 };
 
+// The stored form of a contact's number: "+86" removed, then blanks, then "-".
+std::u16string NormalisePhone(const std::u16string& number);
+
 // Call types as stored in table_log.type.
 enum CallType : int {
     kCallPhoneIn = 1,     // incoming on the mobile phone
@@ -50,6 +53,13 @@ struct CTvkDataNote : CTvkDataBase {
     // holds the formatted local time instead.
     std::u16string notetime;
     std::u16string content;
+};
+
+// A note's reminder as stored: the leading decimal integer of its notetime, seconds since 1970.
+struct NoteReminderTime {
+    int noteId = 0;
+    long long seconds = 0;
+    bool operator==(const NoteReminderTime&) const = default;
 };
 
 struct CTvkDataTempSMS : CTvkDataBase {

@@ -21,6 +21,12 @@ Statement::~Statement() {
     sqlite3_finalize(stmt_);
 }
 
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), error_(std::move(other.error_)), done_(other.done_) {
+    other.stmt_ = nullptr;
+    other.done_ = true;
+}
+
 Statement& Statement::Bind(int index, std::u16string_view text) {
     if (stmt_) {
         const std::string u8 = Utf16ToUtf8(text);
@@ -32,6 +38,36 @@ Statement& Statement::Bind(int index, std::u16string_view text) {
 Statement& Statement::Bind(int index, int value) {
     if (stmt_)
         sqlite3_bind_int(stmt_, index, value);
+    return *this;
+}
+
+int Statement::ParameterIndex(const char* name) {
+    if (!stmt_)
+        return 0;
+    const int index = sqlite3_bind_parameter_index(stmt_, name);
+    if (index == 0 && !done_) {
+        error_ = std::string("no parameter ") + name;
+        done_ = true;  // it never runs with the value left out
+        spdlog::error("Database statement has no parameter {} ({})", name, sqlite3_sql(stmt_));
+    }
+    return index;
+}
+
+Statement& Statement::Bind(const char* name, std::u16string_view text) {
+    if (const int index = ParameterIndex(name))
+        Bind(index, text);
+    return *this;
+}
+
+Statement& Statement::Bind(const char* name, int value) {
+    if (const int index = ParameterIndex(name))
+        Bind(index, value);
+    return *this;
+}
+
+Statement& Statement::BindIfPresent(const char* name, std::u16string_view text) {
+    if (const int index = stmt_ ? sqlite3_bind_parameter_index(stmt_, name) : 0)
+        Bind(index, text);
     return *this;
 }
 

@@ -14,6 +14,8 @@ class Statement {
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
 
     bool ok() const { return stmt_ != nullptr; }
     const std::string& error() const { return error_; }
@@ -21,6 +23,12 @@ class Statement {
     // Parameters are numbered from 1 in the order of the "?" in the text.
     Statement& Bind(int index, std::u16string_view text);
     Statement& Bind(int index, int value);
+    // Parameters named in the text (":phone"). A name the statement does not have is a mistake in
+    // the program: the statement then fails instead of running with the value left out.
+    Statement& Bind(const char* name, std::u16string_view text);
+    Statement& Bind(const char* name, int value);
+    // The same for a parameter some statements have and others not (the account of a scope).
+    Statement& BindIfPresent(const char* name, std::u16string_view text);
 
     // One step: true while a row is available.
     bool Step();
@@ -33,6 +41,8 @@ class Statement {
     int ColumnCount() const;
 
   private:
+    int ParameterIndex(const char* name);
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     std::string error_;

@@ -38,6 +38,23 @@ void NoteReminders::Arm(int noteId, int64_t delayMs) {
     ArmEarliest();
 }
 
+std::vector<std::pair<int, int64_t>> NoteReminders::DelaysAhead(const std::vector<NoteReminderTime>& times,
+                                                                std::time_t now) {
+    std::vector<std::pair<int, int64_t>> delays;
+    for (const NoteReminderTime& r : times) {
+        if (r.seconds - now > 0)
+            delays.emplace_back(r.noteId, (r.seconds - now) * 1000);
+    }
+    return delays;
+}
+
+int NoteReminders::ArmAhead(const std::vector<NoteReminderTime>& times) {
+    const auto delays = DelaysAhead(times, static_cast<std::time_t>(nowMs_() / 1000));
+    for (const auto& [noteId, delayMs] : delays)
+        Arm(noteId, delayMs);
+    return static_cast<int>(delays.size());
+}
+
 void NoteReminders::Follow(int noteId, const std::u16string& storedTime) {
     const auto t = StoredReminderSeconds(storedTime);
     const int64_t now = nowMs_() / 1000;

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/message_loop.h"
 #include "data/records.h"
@@ -53,6 +54,13 @@ class NoteReminders {
 
     // The note's reminder comes due after delayMs (arming a note again replaces its time).
     void Arm(int noteId, int64_t delayMs);
+    // Arms each of the stored reminders (as the notes table gives them with every list of notes
+    // it reads) whose time lies ahead of the clock, for its time; returns how many it armed.
+    int ArmAhead(const std::vector<NoteReminderTime>& times);
+    // The reminders among `times` that lie ahead of `now` (seconds since 1970), each with its
+    // delay in ms, in the order given: "now + 90 s" -> 90000, "now - 60 s" and "now" -> none.
+    static std::vector<std::pair<int, int64_t>> DelaysAhead(const std::vector<NoteReminderTime>& times,
+                                                            std::time_t now);
     // The note's reminder as stored now: armed for its time when that lies ahead, else not armed.
     void Follow(int noteId, const std::u16string& storedTime);
     void Disarm(int noteId);

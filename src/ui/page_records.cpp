@@ -128,8 +128,9 @@ void CPageRecords::Reload() {
     // A day filter stays in force across reloads (a new call, a filed recording, a deletion),
     // so the list keeps matching the day the date fields show; "全部" ends it. Entries show the
     // names of the contacts the book has for their numbers.
-    Fill(hub_.Contacts().WithContactNames(dayFilter_ ? hub_.CallLogByDates(dayFilter_->from, dayFilter_->to)
-                                                     : hub_.ListCallLog()));
+    Fill(hub_.Contacts().WithContactNames(dayFilter_
+                                              ? hub_.Db().CallLog().ByDates(dayFilter_->from, dayFilter_->to)
+                                              : hub_.Db().CallLog().List()));
 }
 
 void CPageRecords::ShowAll() {
@@ -181,7 +182,7 @@ void CPageRecords::FilterByDay() {
 void CPageRecords::DeleteTicked() {
     bool deleted = false;
     for (int id : model_->CheckedIds()) {
-        if (hub_.DeleteCall(id))
+        if (hub_.Db().CallLog().Delete(id))
             deleted = true;
     }
     if (deleted)

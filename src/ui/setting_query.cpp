@@ -23,13 +23,13 @@ CSettingQuery::CSettingQuery(CMainWndUI& hub, QWidget* mainWindow)
     AddButtons({});
 
     auto look = [this, number, result] {
-        const std::u16string text = DBUtils::NormalisePhone(FromQ(number->text().trimmed()));
+        const std::u16string text = NormalisePhone(FromQ(number->text().trimmed()));
         if (text.empty()) {
             result->setText(QStringLiteral("请输入号码"));
             return;
         }
-        QString shown = QStringLiteral("归属地：") + ToQ(hub_.NumberLocation(text));
-        const std::u16string area = hub_.AreaCode(text.substr(0, 7));
+        QString shown = QStringLiteral("归属地：") + ToQ(hub_.Db().Location().Describe(text));
+        const std::u16string area = hub_.Db().Location().AreaCode(text.substr(0, 7));
         if (!area.empty())
             shown += QStringLiteral("\n区号：") + ToQ(area);
         result->setText(shown);

@@ -9,7 +9,7 @@
 //
 // Use:
 //   // every contact of the book ...
-//   CSmsContacts::Open(this, hub.ListContacts(), [this](std::vector<CTvkDataContact> chosen) {
+//   CSmsContacts::Open(this, hub.Messages().AllContacts(), [this](std::vector<CTvkDataContact> chosen) {
 //       for (const auto& c : chosen) AddRecipient(c.name, c.phone);
 //   });
 //   // ... or a list of your own (the recent correspondents: name and phone are enough)

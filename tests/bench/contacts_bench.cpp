@@ -32,7 +32,7 @@ DBUtils& Db() {
         sqlite3_exec(raw, bench::FillBookSql(kContacts).c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(raw);
         auto* d = new DBUtils;
-        d->OpenUserDb(U16(path));
+        d->UserDb().Open(U16(path));
         return d;
     }();
     return *db;
@@ -40,7 +40,7 @@ DBUtils& Db() {
 
 void BM_ReadBook(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(Db().ListContacts());
+        benchmark::DoNotOptimize(Db().Contacts().List());
     state.SetItemsProcessed(state.iterations() * kContacts);
 }
 BENCHMARK(BM_ReadBook)->Unit(benchmark::kMillisecond);
@@ -49,12 +49,12 @@ BENCHMARK(BM_ReadBook)->Unit(benchmark::kMillisecond);
 // the whole book is read after them.
 void BM_FirstContacts(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(Db().FirstContactsByNameIndex(500));
+        benchmark::DoNotOptimize(Db().Contacts().FirstByNameIndex(500));
 }
 BENCHMARK(BM_FirstContacts)->Unit(benchmark::kMillisecond);
 
 void BM_SortBook(benchmark::State& state) {
-    const auto book = Db().ListContacts();
+    const auto book = Db().Contacts().List();
     std::vector<CTvkDataContact> copy;
     for (auto _ : state) {
         state.PauseTiming();
@@ -67,7 +67,7 @@ void BM_SortBook(benchmark::State& state) {
 BENCHMARK(BM_SortBook)->Unit(benchmark::kMillisecond);
 
 void BM_ListElements(benchmark::State& state) {
-    auto book = Db().ListContacts();
+    auto book = Db().Contacts().List();
     SortContactBook(book);
     for (auto _ : state)
         benchmark::DoNotOptimize(ContactListElements(book));
@@ -78,7 +78,7 @@ BENCHMARK(BM_ListElements)->Unit(benchmark::kMillisecond);
 void BM_Search(benchmark::State& state, const std::u16string& key) {
     size_t found = 0;
     for (auto _ : state) {
-        auto result = Db().SearchContacts(key);
+        auto result = Db().Contacts().Search(key);
         SortContactBook(result);
         found = result.size();
     }

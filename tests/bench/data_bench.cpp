@@ -33,8 +33,8 @@ DBUtils& Db() {
             keep ? keep : (std::filesystem::temp_directory_path() / "tvk_bench.db").string();
         std::filesystem::copy_file(TemplatePath(), path, std::filesystem::copy_options::overwrite_existing);
         auto* d = new DBUtils;
-        d->OpenUserDb(U16(path));
-        d->SetAccount(u"office");
+        d->UserDb().Open(U16(path));
+        d->UserDb().SetAccount(u"office");
         std::mt19937 rng(7);
         const char16_t surnames[] = u"张王李刘陈杨黄赵吴周徐孙马朱胡郭何林罗高";
         const char16_t given[] = u"伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚";
@@ -45,19 +45,19 @@ DBUtils& Db() {
             c.phone = u"13" + ToU16(100000000 + i);
             batch.push_back(std::move(c));
         }
-        d->AddContactsInTransaction(batch);
-        d->InTransaction([&] {
+        d->Contacts().AddAll(batch);
+        d->UserDb().InTransaction([&] {
             for (int i = 0; i < kCalls; ++i) {
                 CTvkDataCallLog call;
                 call.phone = u"13" + ToU16(100000000 + static_cast<int>(rng() % kContacts));
                 call.type = 1 + static_cast<int>(rng() % 5);
                 call.logtime = u"2026/11/15 10:00:00";
-                d->AddCall(call);
+                d->CallLog().Add(call);
                 if (i % 10 == 0) {
                     CTvkDataNote note;
                     note.logid = i + 1;
                     note.content = u"回电";
-                    d->AddNote(note);
+                    d->Notes().Add(note);
                 }
             }
         });
@@ -70,21 +70,21 @@ namespace {
 
 void BM_ListContacts(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(Db().ListContacts());
+        benchmark::DoNotOptimize(Db().Contacts().List());
     state.SetItemsProcessed(state.iterations() * kContacts);
 }
 BENCHMARK(BM_ListContacts)->Unit(benchmark::kMillisecond);
 
 void BM_SearchContactsByNumber(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(Db().SearchContacts(u"1001234"));
+        benchmark::DoNotOptimize(Db().Contacts().Search(u"1001234"));
 }
 BENCHMARK(BM_SearchContactsByNumber)->Unit(benchmark::kMillisecond);
 
 void BM_SearchContactsByInitials(benchmark::State& state) {
     size_t found = 0;
     for (auto _ : state)
-        found = Db().SearchContacts(u"ZW").size();
+        found = Db().Contacts().Search(u"ZW").size();
     state.counters["found"] = static_cast<double>(found);
 }
 BENCHMARK(BM_SearchContactsByInitials)->Unit(benchmark::kMillisecond);
@@ -92,7 +92,7 @@ BENCHMARK(BM_SearchContactsByInitials)->Unit(benchmark::kMillisecond);
 void BM_ListCallLogWithNoteFlags(benchmark::State& state) {
     size_t withNote = 0;
     for (auto _ : state) {
-        const auto log = Db().ListCallLog();
+        const auto log = Db().CallLog().List();
         withNote = 0;
         for (const auto& c : log)
             withNote += c.hasNote;

@@ -122,7 +122,7 @@ int Fill(int argc, char** argv, int calls) {
     std::vector<double> totals, stalls, reads;
     for (int run = 0; run < 7; ++run) {
         const auto readBegin = Clock::now();
-        const auto rows = h.Hub().ListCallLog();
+        const auto rows = h.Hub().Db().CallLog().List();
         reads.push_back(Ms(Clock::now() - readBegin));
 
         heartbeat.Start();

@@ -48,7 +48,7 @@ class CallLogTest : public QObject {
         row.type = type;
         row.logtime = time;
         row.recordid = record;
-        QVERIFY(h_->Hub().AddCall(row));
+        QVERIFY(h_->Hub().Db().CallLog().Add(row));
     }
     std::shared_ptr<WireBox> ConfiguredBox(int status, int kind = 1) {
         return h_->PlugReady(status, kind, "010");
@@ -131,10 +131,10 @@ class CallLogTest : public QObject {
     void aNoteShowsOnItsCall() {
         AddCall(u"62345678", kCallFixedIn, u"2024/03/07 10:00:00");
         CTvkDataNote note;
-        note.logid = h_->Hub().LatestCallOfAccount().id;
+        note.logid = h_->Hub().Db().CallLog().LatestOfAccount().id;
         note.phone = u"62345678";
         note.content = u"回电";
-        QVERIFY(h_->Hub().AddNote(note));
+        QVERIFY(h_->Hub().Db().Notes().Add(note));
         Page()->Reload();
         QVERIFY(Settled());
         QCOMPARE(Data(0, RecordListModel::kNoteImageRole).toString(), QStringLiteral("button_notepad.png"));
@@ -146,7 +146,7 @@ class CallLogTest : public QObject {
         RecordedCall(box, "62345679");
         QCOMPARE(Model()->rowCount(), 2);
         const int newest = Data(0, RecordListModel::kRecordIdRole).toInt();
-        QVERIFY(!h_->Hub().CallById(newest).recordid.empty());
+        QVERIFY(!h_->Hub().Db().CallLog().ById(newest).recordid.empty());
 
         ClickEntry(1, RecordDelegate::kPlay);
         QCOMPARE(PlayImage(1), QStringLiteral("button_rec_stop.png"));

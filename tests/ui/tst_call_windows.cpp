@@ -51,7 +51,7 @@ class CallWindowsTest : public QObject {
         CTvkDataContact c;
         c.name = u"李晓梅";
         c.phone = u"13800138000";
-        QVERIFY(h_->Hub().AddContact(c));
+        QVERIFY(h_->Hub().Db().Contacts().Add(c));
         QWidget* w = Ring("013800138000");  // the trunk prefix 0 goes
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("固话来电"));
@@ -205,7 +205,7 @@ class CallWindowsTest : public QObject {
         CTvkDataNote note;
         note.phone = u"62345678";
         note.content = u"上次约了周三回电";
-        QVERIFY(h_->Hub().AddNote(note));
+        QVERIFY(h_->Hub().Db().Notes().Add(note));
         QWidget* w = Ring("62345678");
         auto* view = w->findChild<QAbstractButton*>("ButtonView");
         auto* list = w->findChild<QListWidget*>("ListRemark");

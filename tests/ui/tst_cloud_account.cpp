@@ -154,7 +154,7 @@ class CloudAccountTest : public QObject {
         QVERIFY(h_->Child("PanelLogout")->isHidden());
         QCOMPARE(h_->Child<QLabel>("LblNickname")->text(), QStringLiteral("张三"));
         QVERIFY(UiHarness::WaitFor([&] { return Login() == nullptr; }));
-        QCOMPARE(h_->Hub().Account(), std::u16string(u"13800138000"));
+        QCOMPARE(h_->Hub().Db().UserDb().Account(), std::u16string(u"13800138000"));
         QCOMPARE(h_->Scalar("select rmdpsd from table_user"), std::string("1"));
 
         // The next opening offers the remembered password as a placeholder, never the text.
@@ -170,7 +170,7 @@ class CloudAccountTest : public QObject {
         QTest::mouseClick(h_->Child<QAbstractButton>("BtnLogout"), Qt::LeftButton);
         QVERIFY(h_->Child("PanelLogin")->isHidden());
         QVERIFY(!h_->Child("PanelLogout")->isHidden());
-        QCOMPARE(h_->Hub().Account(), std::u16string());
+        QCOMPARE(h_->Hub().Db().UserDb().Account(), std::u16string());
     }
 
     void backupShowsTheBusyIndicatorUntilTheAnswer() {

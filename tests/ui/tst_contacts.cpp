@@ -33,8 +33,8 @@ class ContactsTest : public QObject {
         CTvkDataContact c;
         c.name = name;
         c.phone = phone;
-        c.guisudi = h_->Hub().NumberLocation(phone);
-        QVERIFY(h_->Hub().AddContact(c));
+        c.guisudi = h_->Hub().Db().Location().Describe(phone);
+        QVERIFY(h_->Hub().Db().Contacts().Add(c));
     }
     void ShowContactsTab() {
         QTest::mouseClick(h_->Child<QAbstractButton>("ButtonContact"), Qt::LeftButton);
@@ -141,7 +141,7 @@ class ContactsTest : public QObject {
         CTvkDataCallLog call;
         call.phone = u"13912345678";
         call.type = kCallFixedIn;
-        QVERIFY(h_->Hub().AddCall(call));
+        QVERIFY(h_->Hub().Db().CallLog().Add(call));
         CPageRecords* records = h_->Window().Records();
         records->Reload();
         QVERIFY(Settled());
@@ -163,7 +163,7 @@ class ContactsTest : public QObject {
         QVERIFY(In<QWidget>(window, "PanelDetails")->isVisible());
         QCOMPARE(In(window, "InfoName")->text(), QStringLiteral("李四"));
         QCOMPARE(In(window, "InfoPhone")->text(),
-                 "13912345678 (" + ToQ(h_->Hub().NumberLocation(u"13912345678")) + ")");
+                 "13912345678 (" + ToQ(h_->Hub().Db().Location().Describe(u"13912345678")) + ")");
         QCOMPARE(In(window, "InfoCompany")->text(), QStringLiteral("Tovrilka"));
         QCOMPARE(In<QListWidget>(window, "ListCalls")->count(), 1);  // the call with this number
         QCOMPARE(window->windowTitle(), QStringLiteral("联系人详情"));
@@ -304,9 +304,9 @@ class ContactsTest : public QObject {
         const QString longText(10000, QChar(u'长'));
         Add(FromQ(markup), u"100");
         Add(u"长名", u"101");
-        CTvkDataContact c = h_->Hub().ContactByNumber(u"101");
+        CTvkDataContact c = h_->Hub().Db().Contacts().ByNumber(u"101");
         c.home = FromQ(longText);
-        QVERIFY(h_->Hub().UpdateContact(c));
+        QVERIFY(h_->Hub().Db().Contacts().Update(c));
         ShowContactsTab();
         ClickRow(RowOf(markup), ContactDelegate::kOpen);
         QWidget* window = ContactWindow();
@@ -371,7 +371,7 @@ class ContactsTest : public QObject {
             batch[i].name = names[i % 5];
             batch[i].phone = u"139" + ToU16(10000000 + static_cast<int>(i));
         }
-        QVERIFY(h_->Hub().AddContactsInTransaction(batch));
+        QVERIFY(h_->Hub().Db().Contacts().AddAll(batch));
         int resets = 0;
         connect(Model(), &QAbstractItemModel::modelReset, this, [&] { ++resets; });
         ShowContactsTab();
@@ -406,7 +406,7 @@ class ContactsTest : public QObject {
     // list still being read when another one is filled never arrives after it.
     void aSearchTypedFastShowsOnlyTheLastKeysResult() {
         for (int i = 0; i < 3000; ++i)
-            QVERIFY(h_->Hub().AddContact([&] {
+            QVERIFY(h_->Hub().Db().Contacts().Add([&] {
                 CTvkDataContact c;
                 c.name = u"早" + ToU16(i);
                 c.phone = u"1380000" + ToU16(10000 + i);

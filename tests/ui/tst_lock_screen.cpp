@@ -73,7 +73,7 @@ class LockScreenTest : public QObject {
         CTvkAccount a;
         a.acount = u"A";
         a.passwordlocal = U16(HashPassword("alpha"));
-        QVERIFY(h_->Hub().SaveAccount(a));
+        QVERIFY(h_->Hub().Db().Users().Save(a));
         Click("ButtonLock");
         QVERIFY(!Panel()->isHidden());
         QVERIFY(h_->Window().Lock().RememberBox());
@@ -111,7 +111,7 @@ class LockScreenTest : public QObject {
         Click("ButtonUnlock");
         QVERIFY(Panel()->isHidden());
         QVERIFY(!h_->Hub().IsLocked());
-        QCOMPARE(h_->Hub().Account(), std::u16string(u"A"));
+        QCOMPARE(h_->Hub().Db().UserDb().Account(), std::u16string(u"A"));
         // B's password matched: B takes the check box's state.
         QCOMPARE(h_->Scalar("select rmdpsd_local from table_user where acount='B'"), std::string("1"));
         QCOMPARE(h_->Scalar("select rmdpsd_local from table_user where acount='A'"), std::string("0"));
@@ -135,7 +135,7 @@ class LockScreenTest : public QObject {
         QVERIFY(edit->placeholderText().contains(QStringLiteral("已记住密码")));
         Click("ButtonUnlock");
         QVERIFY(Panel()->isHidden());
-        QCOMPARE(h_->Hub().Account(), std::u16string(u"A"));
+        QCOMPARE(h_->Hub().Db().UserDb().Account(), std::u16string(u"A"));
     }
 
     void typingReplacesTheRememberedPassword() {
@@ -152,7 +152,7 @@ class LockScreenTest : public QObject {
         Click("ButtonForget");
         QVERIFY(Panel()->isHidden());
         QVERIFY(!h_->Hub().IsLocked());
-        QCOMPARE(h_->Hub().Account(), std::u16string());
+        QCOMPARE(h_->Hub().Db().UserDb().Account(), std::u16string());
         // The account window comes up to recover the password of the account that was chosen.
         QWidget* recovery = UiHarness::TopWindow(QStringLiteral("CLoginRegUI"));
         QVERIFY(recovery);

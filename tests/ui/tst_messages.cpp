@@ -193,7 +193,7 @@ class MessagesTest : public QObject {
         CTvkDataContact contact;
         contact.name = u"李四";
         contact.phone = u"13911112222";
-        QVERIFY(h_->Hub().AddContact(contact));
+        QVERIFY(h_->Hub().Db().Contacts().Add(contact));
         CSmsNew* dialog = Windows().OpenNewSms();
         QVERIFY(dialog);
         auto* tiles = dialog->findChild<QListWidget*>("TileLayoutList");

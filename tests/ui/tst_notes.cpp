@@ -176,8 +176,8 @@ class NotesTest : public QObject {
         b.phone = u"95555";
         b.content = u"另一条";
         b.notetime = ToU16(std::time(nullptr) + 7200);
-        QVERIFY(h_->Hub().AddNote(a));
-        QVERIFY(h_->Hub().AddNote(b));
+        QVERIFY(h_->Hub().Db().Notes().Add(a));
+        QVERIFY(h_->Hub().Db().Notes().Add(b));
         Page()->Reload();
         QVERIFY(Settled());
         QCOMPARE(Page()->Model()->rowCount(), 2);
@@ -212,7 +212,7 @@ class NotesTest : public QObject {
         note.phone = u"13800138000";
         note.content = u"打电话确认合同";
         note.notetime = ToU16(std::time(nullptr) + 2);
-        QVERIFY(h_->Hub().AddNote(note));
+        QVERIFY(h_->Hub().Db().Notes().Add(note));
         Page()->Reload();  // loading the notes arms their reminders
         QVERIFY(Settled());
         QVERIFY(h_->WaitFor([&] { return !Windows().Reminders().empty(); }, 10000));
@@ -236,7 +236,7 @@ class NotesTest : public QObject {
         call.phone = u"62345678";
         call.type = kCallFixedIn;
         call.logtime = u"2024/03/07 10:00:00";
-        QVERIFY(h_->Hub().AddCall(call));
+        QVERIFY(h_->Hub().Db().CallLog().Add(call));
         h_->Window().SelectPage(0);
         h_->Window().Records()->Reload();
         QVERIFY(Settled());
@@ -252,7 +252,7 @@ class NotesTest : public QObject {
         CNotepadEdit* editor = Windows().Note();
         QVERIFY(editor);
         QCOMPARE(editor->windowTitle(), QStringLiteral("新建笔记"));
-        QCOMPARE(editor->Draft().logid, h_->Hub().LatestCallOfAccount().id);
+        QCOMPARE(editor->Draft().logid, h_->Hub().Db().CallLog().LatestOfAccount().id);
         editor->findChild<QPlainTextEdit*>("EditNotepad")->setPlainText(QStringLiteral("客户要报价"));
         Click(editor, "ButtonSave");
         QVERIFY(Settled());
@@ -281,7 +281,7 @@ class NotesTest : public QObject {
         QCOMPARE(Edit(editor, "EditPhone")->text(), QStringLiteral("62345678"));
         editor->findChild<QPlainTextEdit*>("EditNotepad")->setPlainText(QStringLiteral("约了周三"));
         Click(editor, "ButtonSave");
-        const int logid = h_->Hub().LatestCallOfAccount().id;
+        const int logid = h_->Hub().Db().CallLog().LatestOfAccount().id;
         QCOMPARE(h_->Scalar("select logid from table_note"), std::to_string(logid));
 
         // The call is recorded; its note in the remarks panel gets a play button.

@@ -69,9 +69,9 @@ class SmsContactsTest : public QObject {
     void fromTheWholeBook() {
         for (auto [name, phone] :
              {std::pair{u"张三", u"13800138000"}, {u"Tom", u"13900139000"}, {u"曾经", u"13700137000"}}) {
-            QVERIFY(h_->Hub().AddContact(Contact(name, phone)));
+            QVERIFY(h_->Hub().Db().Contacts().Add(Contact(name, phone)));
         }
-        Open(h_->Hub().ListContacts());
+        Open(h_->Hub().Db().Contacts().List());
         QCOMPARE(picker_->objectName(), QStringLiteral("CContactsDlg"));
         QCOMPARE(picker_->windowTitle(), QStringLiteral("选择联系人"));
         QCOMPARE(Control<QLabel>("labelTitle")->text(), QStringLiteral("选择联系人"));

@@ -45,16 +45,16 @@ void AddSampleLog(CMainWndUI& hub) {
             CTvkDataContact contact;
             contact.name = c.name;
             contact.phone = c.phone;
-            contact.guisudi = hub.NumberLocation(c.phone);
-            hub.AddContact(contact);
+            contact.guisudi = hub.Db().Location().Describe(c.phone);
+            hub.Db().Contacts().Add(contact);
         }
         CTvkDataCallLog row;
         row.name = c.name;
         row.phone = c.phone;
         row.type = c.type;
         row.logtime = FormatLogTime(std::time(nullptr) - c.minutesAgo * 60);
-        row.guisudi = hub.NumberLocation(c.phone);
-        hub.AddCall(row);
+        row.guisudi = hub.Db().Location().Describe(c.phone);
+        hub.Db().CallLog().Add(row);
     }
 }
 
@@ -72,8 +72,8 @@ void AddSampleContacts(CMainWndUI& hub) {
         contact.name = c.name;
         contact.phone = c.phone;
         contact.company = c.company;
-        contact.guisudi = hub.NumberLocation(c.phone);
-        hub.AddContact(contact);
+        contact.guisudi = hub.Db().Location().Describe(c.phone);
+        hub.Db().Contacts().Add(contact);
     }
 }
 
@@ -95,9 +95,9 @@ void AddSampleMessages(CMainWndUI& hub) {
         sms.phone = m.phone;
         sms.content = m.text;
         sms.smstime = FormatLogTime(std::time(nullptr) - m.minutesAgo * 60);
-        sms.guisudi = hub.NumberLocation(m.phone);
+        sms.guisudi = hub.Db().Location().Describe(m.phone);
         sms.status = kSmsDone;
-        hub.SaveSms(sms);
+        hub.Db().Sms().Save(sms);
     }
     const struct {
         const char16_t* name;
@@ -115,7 +115,7 @@ void AddSampleMessages(CMainWndUI& hub) {
         note.phone = n.phone;
         note.content = n.text;
         note.notetime = n.remindIn ? ToU16(std::time(nullptr) + n.remindIn) : u"";
-        hub.AddNote(note);
+        hub.Db().Notes().Add(note);
     }
 }
 
@@ -177,13 +177,13 @@ int Screenshots(const QString& folder) {
     note.phone = u"13800138000";
     note.name = u"李晓梅";
     note.content = u"周五前回电确认报价";
-    h.Hub().AddNote(note);
-    CTvkDataContact li = h.Hub().ContactByNumber(u"13800138000");
+    h.Hub().Db().Notes().Add(note);
+    CTvkDataContact li = h.Hub().Db().Contacts().ByNumber(u"13800138000");
     li.email = u"lixiaomei@example.com";
     li.company = u"杭州南山贸易有限公司";
     li.home = u"杭州市西湖区文三路 90 号";
-    li.guisudi = h.Hub().NumberLocation(li.phone);
-    h.Hub().UpdateContact(li);
+    li.guisudi = h.Hub().Db().Location().Describe(li.phone);
+    h.Hub().Db().Contacts().Update(li);
     h.Hub().Contacts().OpenContactOfNumber(u"13800138000");
     QWidget* contact = UiHarness::TopWindow(QStringLiteral("CContactInfo"));
     ok = contact && Save(contact, folder + "/contact-window.png") && ok;
@@ -203,7 +203,7 @@ int Screenshots(const QString& folder) {
     CTvkAccount account;
     account.acount = u"office@tovrilka";
     account.passwordlocal = U16(HashPassword("demo-password"));
-    h.Hub().SaveAccount(account);
+    h.Hub().Db().Users().Save(account);
     h.Hub().Lock();
     ok = Save(&h.Window(), folder + "/lock-screen.png") && ok;
     return ok ? 0 : 1;

@@ -158,7 +158,7 @@ TEST_F(CloudFlows, LoginCompletesWithTheAccountStoredHashedAndTheNicknameShown) 
     EXPECT_TRUE(shell_.loggedIn());
     EXPECT_EQ(screen().Nickname(), u"张三");
     EXPECT_EQ(screen().Window(), nullptr);  // the account window closed
-    EXPECT_EQ(hub_->Account(), u"13800138000");
+    EXPECT_EQ(hub_->Db().UserDb().Account(), u"13800138000");
     EXPECT_EQ(cloud().UserId(), u"42");
     EXPECT_EQ(shell_.reloads(Page::kContacts), reloads + 1);
     EXPECT_EQ(Scalar("select password from table_user where acount='13800138000'"), md5Hex("secret1"));
@@ -273,7 +273,7 @@ TEST_F(CloudFlows, LogoutClearsTheAccountAndTheTransfersRefuseWithoutLogin) {
     LogIn();
     cloud().Logout();
     EXPECT_FALSE(shell_.loggedIn());
-    EXPECT_EQ(hub_->Account(), u"");
+    EXPECT_EQ(hub_->Db().UserDb().Account(), u"");
     cloud().Backup();
     cloud().Restore();
     EXPECT_EQ(Notices(), (std::vector<std::u16string>{u"请登录后再备份联系人", u"请登录后再同步联系人"}));

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/text.h"
+#include "messages/messages_host.h"
 #include "support/hub_fixture.h"
 
 namespace tvk {
@@ -76,10 +77,10 @@ TEST_F(Calls, IncomingFixedLineCallIsLoggedAndPopsUpBoundToItsBoxAndRow) {
     CTvkDataContact c;
     c.name = u"李四";
     c.phone = u"13912345678";
-    ASSERT_TRUE(hub_->AddContact(c));
+    ASSERT_TRUE(hub_->Db().Contacts().Add(c));
     Receive(box, FixedCaller("013912345678"));
     EXPECT_EQ(Scalar("select type || '|' || phone || '|' || name || '|' || guisudi from table_log"),
-              "3|13912345678|李四|" + U8(hub_->NumberLocation(u"13912345678")));
+              "3|13912345678|李四|" + U8(hub_->Db().Location().Describe(u"13912345678")));
     ASSERT_EQ(hub_->CallWindows().size(), 1u);
     ICallBase* w = hub_->CallWindows()[0].get();
     EXPECT_FALSE(w->IsOutgoing());
@@ -233,7 +234,7 @@ TEST_F(Calls, PlaybackReportsItsEndForItsRow) {
     for (int i = 0; i < 50; ++i)
         Deliver(box, DeviceMessage::kAudio, Bytes(62, 200));
     Receive(box, Short(0xA1));
-    const CTvkDataCallLog row = hub_->CallById(1);
+    const CTvkDataCallLog row = hub_->Db().CallLog().ById(1);
     ASSERT_EQ(hub_->PlayCallRecording(row), 0);
     EXPECT_EQ(hub_->PlayingLogId(), 1);
     ASSERT_TRUE(Until([&] { return !shell_.playbackEnds().empty(); }));
@@ -268,12 +269,12 @@ TEST_F(Calls, TheEndOfAPlaybackIsNotTakenForTheEndOfTheNextOne) {
         Receive(box, Short(0xA1));
         Receive(box, Short(0x14));
     }
-    ASSERT_EQ(hub_->PlayCallRecording(hub_->CallById(1)), 0);
+    ASSERT_EQ(hub_->PlayCallRecording(hub_->Db().CallLog().ById(1)), 0);
     // The first playback ends; its notice waits for the UI thread, which starts the second one.
     for (int i = 0; i < 500 && hub_->IsPlaying(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_FALSE(hub_->IsPlaying());
-    ASSERT_EQ(hub_->PlayCallRecording(hub_->CallById(2)), 0);
+    ASSERT_EQ(hub_->PlayCallRecording(hub_->Db().CallLog().ById(2)), 0);
     ASSERT_TRUE(Until([&] { return !shell_.playbackEnds().empty(); }));
     Until([&] { return shell_.playbackEnds().size() > 1; }, 1);
     EXPECT_EQ(shell_.playbackEnds(), std::vector<int>{2});
@@ -397,11 +398,11 @@ TEST_F(Calls, SettingsEchoesAreStored) {
 TEST_F(Calls, ReminderOfADeletedNoteOpensNothing) {
     CTvkDataNote note;
     note.notetime = ToU16(std::time(nullptr) + 2);
-    ASSERT_TRUE(hub_->AddNote(note));
-    ASSERT_TRUE(hub_->AddNote(note));
-    hub_->ListNotes();
+    ASSERT_TRUE(hub_->Db().Notes().Add(note));
+    ASSERT_TRUE(hub_->Db().Notes().Add(note));
+    hub_->NoteBook().LoadNotes();
     ASSERT_EQ(hub_->ReminderList(), (std::set<int>{1, 2}));
-    hub_->DeleteNote(1);
+    hub_->Db().Notes().Delete(1);
     // Both timers come due within about two seconds.
     ASSERT_TRUE(Until([&] { return hub_->ReminderList().empty(); }));
     EXPECT_EQ(shell_.reminders(), std::vector<int>{2});

@@ -18,7 +18,7 @@ TEST_F(CloudFlows, BackupSendsTheAccountsBookAndSaysHowItWent) {
     CTvkDataContact c;
     c.name = u"A&B+C";
     c.phone = u"13800000001";
-    ASSERT_TRUE(hub_->AddContact(c));
+    ASSERT_TRUE(hub_->Db().Contacts().Add(c));
     server_.QueueJson(R"({"code":1,"msg":"ok"})");
     cloud().Backup();
     EXPECT_TRUE(screen().Busy());
@@ -172,7 +172,7 @@ TEST_F(CloudFlows, RestoreThatCannotBeginItsTransactionStoresNothing) {
     LogIn();
     server_.QueueJson(R"({"code":1,"msg":"ok","data":[{"id":5,"name":"王五","phone":"13700137000"}]})");
     // A transaction already open on the hub's own connection makes "begin transaction" fail.
-    ASSERT_TRUE(hub_->InTransaction([&] {
+    ASSERT_TRUE(hub_->Db().UserDb().InTransaction([&] {
         cloud().Restore();
         ASSERT_TRUE(WaitFlows(2));
     }));

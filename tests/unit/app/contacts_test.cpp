@@ -29,7 +29,7 @@ class ContactBook : public test::HubFixture {
     }
     ContactsHub& Book() { return hub_->Contacts(); }
     void Add(std::u16string name, std::u16string phone) {
-        ASSERT_TRUE(hub_->AddContact(Contact(std::move(name), std::move(phone))));
+        ASSERT_TRUE(hub_->Db().Contacts().Add(Contact(std::move(name), std::move(phone))));
     }
     static std::vector<std::u16string> Names(const std::vector<CTvkDataContact>& contacts) {
         std::vector<std::u16string> names;
@@ -96,14 +96,14 @@ TEST_F(ContactBook, SortComparesCodeUnitsAndPrefixesComeFirst) {
 // The page's list is read on a worker with a connection of its own and reaches the UI thread
 // through the loop: the same rows in the same order as the hub's own read, for every key.
 TEST_F(ContactBook, ListReadOffTheUiThreadMatchesTheHubsOwnRead) {
-    hub_->SetAccount(u"A");
+    hub_->Db().UserDb().SetAccount(u"A");
     Add(u"张三", u"13800138000");
     Add(u"Tom", u"13900139000");
     Add(u"", u"100");
     Add(u"50% off", u"101");
-    hub_->SetAccount(u"");
+    hub_->Db().UserDb().SetAccount(u"");
     Add(u"张无主", u"13800000000");
-    hub_->SetAccount(u"A");
+    hub_->Db().UserDb().SetAccount(u"A");
     for (const std::u16string key : {u"", u"138", u"zs", u"%", u"王"}) {
         std::optional<std::vector<CTvkDataContact>> shown;
         bool onUiThread = false;
@@ -131,17 +131,17 @@ TEST_F(ContactBook, ListReadOffTheUiThreadMatchesTheHubsOwnRead) {
 // first part is exactly the beginning of the whole list (code-unit order, where SQLite's own
 // order differs; equal indexes in the order they were added; no other account's rows).
 TEST_F(ContactBook, ALargeBookShowsItsFirstContactsFirstInTheListsOrder) {
-    hub_->SetAccount(u"B");
+    hub_->Db().UserDb().SetAccount(u"B");
     Add(u"别人", u"1");
-    hub_->SetAccount(u"");
+    hub_->Db().UserDb().SetAccount(u"");
     Add(u"无主", u"2");
-    hub_->SetAccount(u"A");
+    hub_->Db().UserDb().SetAccount(u"A");
     // In SQLite's own (UTF-8) order the full-width letters would come before the emoji.
     const std::u16string names[] = {u"\U0001F600笑", u"\xFF21宽", u"", u"\xFF21", u"\xFFE5元", u"\xFFE5"};
     std::vector<CTvkDataContact> batch;
     for (int i = 0; i < 1200; ++i)
         batch.push_back(Contact(names[i % 6], u"139" + ToU16(10000000 + i)));
-    ASSERT_TRUE(hub_->AddContactsInTransaction(batch));
+    ASSERT_TRUE(hub_->Db().Contacts().AddAll(batch));
     std::vector<std::vector<CTvkDataContact>> parts;
     std::vector<bool> complete;
     Book().ListContactBook(u"", [&](std::vector<CTvkDataContact> sorted, bool whole) {
@@ -173,7 +173,7 @@ TEST_F(ContactBook, ALargeBookShowsItsFirstContactsFirstInTheListsOrder) {
 // only the newest list is ever shown, and a cancelled one never is.
 TEST_F(ContactBook, ANewerListRequestSupersedesTheOlderOnes) {
     for (int i = 0; i < 2000; ++i)
-        ASSERT_TRUE(hub_->AddContact(Contact(u"张" + ToU16(i), u"1380000" + ToU16(10000 + i))));
+        ASSERT_TRUE(hub_->Db().Contacts().Add(Contact(u"张" + ToU16(i), u"1380000" + ToU16(10000 + i))));
     Add(u"李四", u"13912345678");
     std::vector<std::u16string> shownKeys;
     std::vector<size_t> sizes;
@@ -218,16 +218,16 @@ struct SearchCase {
 class ContactSearch : public ContactBook, public testing::WithParamInterface<SearchCase> {};
 
 TEST_P(ContactSearch, FindsByNameNumberOrInitials) {
-    hub_->SetAccount(u"A");
+    hub_->Db().UserDb().SetAccount(u"A");
     Add(u"张三", u"13800138000");
     Add(u"李四", u"13912345678");
     Add(u"Tom", u"02161381234");
     Add(u"50% off", u"100");
     Add(u"under_score", u"101");
     Add(u"back\\slash", u"102");
-    hub_->SetAccount(u"");
+    hub_->Db().UserDb().SetAccount(u"");
     Add(u"张无主", u"13800000000");  // no account's: listed, but never found while A is logged in
-    hub_->SetAccount(u"A");
+    hub_->Db().UserDb().SetAccount(u"A");
     EXPECT_EQ(Names(Book().SearchContactBook(GetParam().key)), GetParam().found);
 }
 
@@ -290,7 +290,7 @@ TEST_F(ContactBook, SavingAnExistingNumberAddsNothingAndShowsTheContact) {
 TEST_F(ContactBook, EditKeepsTheIdAndTheLocationFollowsTheNumber) {
     ASSERT_TRUE(SaveNew({u"张三", u"13800138000", u"", u"旧公司"}));
     const std::string id = Scalar("select id from table_contact");
-    Book().OpenContact(hub_->ContactByNumber(u"13800138000"));
+    Book().OpenContact(hub_->Db().Contacts().ByNumber(u"13800138000"));
     EXPECT_EQ(View().Title(), u"联系人详情");
     Window().Edit();
     ASSERT_TRUE(View().Editing());
@@ -302,9 +302,10 @@ TEST_F(ContactBook, EditKeepsTheIdAndTheLocationFollowsTheNumber) {
     EXPECT_EQ(Scalar("select id from table_contact"), id);
     EXPECT_EQ(Scalar("select name || '|' || nameindex || '|' || company || '|' || home || '|' || guisudi "
                      "from table_contact"),
-              "王小明|WXM|新公司|上海|" + U8(hub_->NumberLocation(u"02161234567")));
+              "王小明|WXM|新公司|上海|" + U8(hub_->Db().Location().Describe(u"02161234567")));
     EXPECT_FALSE(View().Editing());
-    EXPECT_EQ(View().Details().phone, u"02161234567 (" + hub_->NumberLocation(u"02161234567") + u")");
+    EXPECT_EQ(View().Details().phone,
+              u"02161234567 (" + hub_->Db().Location().Describe(u"02161234567") + u")");
     // Cancel shows the view again and saves nothing.
     Window().Edit();
     Window().Cancel();
@@ -318,13 +319,13 @@ TEST_F(ContactBook, DetailsShowTheNotesAndCallsOfTheNumber) {
         CTvkDataCallLog call;
         call.phone = phone;
         call.type = kCallFixedIn;
-        ASSERT_TRUE(hub_->AddCall(call));
+        ASSERT_TRUE(hub_->Db().CallLog().Add(call));
     }
     CTvkDataNote note;
     note.phone = u"13800138000";
     note.content = u"回电";
-    ASSERT_TRUE(hub_->AddNote(note));
-    Book().OpenContact(hub_->ContactByNumber(u"13800138000"));
+    ASSERT_TRUE(hub_->Db().Notes().Add(note));
+    Book().OpenContact(hub_->Db().Contacts().ByNumber(u"13800138000"));
     EXPECT_EQ(View().Details().phone, u"13800138000 (移动|北京)");
     EXPECT_EQ(View().Details().calls.size(), 2u);
     ASSERT_EQ(View().Details().notes.size(), 1u);
@@ -339,7 +340,7 @@ TEST_F(ContactBook, HostileAndLongTextsAreStoredAndShownVerbatim) {
     for (const std::u16string& text : texts) {
         const std::u16string number = u"1390000000" + ToU16(phone++);
         ASSERT_TRUE(SaveNew({text, number, text, text, text}));
-        const CTvkDataContact stored = hub_->ContactByNumber(number);
+        const CTvkDataContact stored = hub_->Db().Contacts().ByNumber(number);
         EXPECT_EQ(stored.name, text);
         EXPECT_EQ(stored.home, text);
         Book().OpenContact(stored);
@@ -356,14 +357,14 @@ TEST_F(ContactBook, HostileAndLongTextsAreStoredAndShownVerbatim) {
 // ---- deleting ----------------------------------------------------------------------------------
 
 TEST_F(ContactBook, DeleteAsksFirstAndTouchesOnlyTheAccountsRows) {
-    hub_->SetAccount(u"");
+    hub_->Db().UserDb().SetAccount(u"");
     Add(u"无主", u"100");
-    hub_->SetAccount(u"B");
+    hub_->Db().UserDb().SetAccount(u"B");
     Add(u"别人", u"200");
-    hub_->SetAccount(u"A");
+    hub_->Db().UserDb().SetAccount(u"A");
     Add(u"张三", u"300");
     Add(u"李四", u"400");
-    const CTvkDataContact zs = hub_->ContactByNumber(u"300");
+    const CTvkDataContact zs = hub_->Db().Contacts().ByNumber(u"300");
 
     Book().AskDeleteContact(zs);  // the user says no
     EXPECT_EQ(shell_.questions().back(), u"删除联系人: 您确定删除联系人《张三》吗？");
@@ -371,6 +372,7 @@ TEST_F(ContactBook, DeleteAsksFirstAndTouchesOnlyTheAccountsRows) {
 
     shell_.setConfirmationAnswer(true);
     const int before = shell_.reloads(Page::kContacts);
+    const size_t notices = shell_.notices().size();
     Book().AskDeleteContact(zs);
     EXPECT_EQ(Scalar("select group_concat(name) from table_contact order by id"), "无主,别人,李四");
     EXPECT_EQ(shell_.reloads(Page::kContacts), before + 1);
@@ -379,11 +381,12 @@ TEST_F(ContactBook, DeleteAsksFirstAndTouchesOnlyTheAccountsRows) {
     EXPECT_EQ(shell_.questions().back(), u"删除联系人: 您确定清空本地联系人吗？");
     EXPECT_EQ(Scalar("select group_concat(name) from table_contact order by id"), "无主,别人");
     EXPECT_EQ(Names(Book().LoadContacts()), std::vector<std::u16string>{u"无主"});
+    EXPECT_EQ(shell_.notices().size(), notices);  // deletes that worked say nothing
 }
 
 TEST_F(ContactBook, DeleteFailuresSayWhatFailed) {
     Add(u"张三", u"300");
-    const CTvkDataContact zs = hub_->ContactByNumber(u"300");
+    const CTvkDataContact zs = hub_->Db().Contacts().ByNumber(u"300");
     // A trigger refuses every delete: both fail, say so and reload nothing.
     ASSERT_EQ(
         Scalar("create trigger keep before delete on table_contact begin select raise(abort, 'kept'); end"),
@@ -402,15 +405,15 @@ TEST_F(ContactBook, DeleteFailuresSayWhatFailed) {
 TEST_F(ContactBook, OnlyOneContactWindowAtATime) {
     Add(u"张三", u"300");
     Add(u"李四", u"400");
-    Book().OpenContact(hub_->ContactByNumber(u"300"));
-    Book().OpenContact(hub_->ContactByNumber(u"400"));
+    Book().OpenContact(hub_->Db().Contacts().ByNumber(u"300"));
+    Book().OpenContact(hub_->Db().Contacts().ByNumber(u"400"));
     Book().OpenNewContact(u"500");
     EXPECT_EQ(View().Details().name, u"张三");
     EXPECT_FALSE(View().Editing());
     Window().Close();
     EXPECT_EQ(Book().Window(), nullptr);
     loop_.runPending();
-    Book().OpenContact(hub_->ContactByNumber(u"400"));
+    Book().OpenContact(hub_->Db().Contacts().ByNumber(u"400"));
     EXPECT_EQ(View().Details().name, u"李四");
 }
 
@@ -440,10 +443,10 @@ TEST_F(ContactBook, AddingAContactFromACallShowsItsNameInTheCallLog) {
     EXPECT_EQ(View().Title(), u"联系人详情");
     EXPECT_EQ(shell_.reloads(Page::kCallLog), before + 1);
 
-    const auto log = Book().WithContactNames(hub_->ListCallLog());
+    const auto log = Book().WithContactNames(hub_->Db().CallLog().List());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].name, u"王五");
-    EXPECT_EQ(hub_->ListCallLog()[0].name, u"") << "the stored row is not rewritten";
+    EXPECT_EQ(hub_->Db().CallLog().List()[0].name, u"") << "the stored row is not rewritten";
 
     // The outgoing window's head opens the same contact (the window is open: nothing more).
     Window().Close();
@@ -525,7 +528,7 @@ TEST_F(ContactBook, EmptyBatchStillSucceeds) {
 
 TEST_F(ContactBook, BatchThatCannotStartItsTransactionAddsNothing) {
     // A transaction already open on the hub's own connection makes "begin transaction" fail.
-    ASSERT_TRUE(hub_->InTransaction(
+    ASSERT_TRUE(hub_->Db().UserDb().InTransaction(
         [&] { EXPECT_FALSE(hub_->AddContactsBatch({Contact(u"王五", u"13700137000")})); }));
     EXPECT_EQ(shell_.notices().back(), u"批量添加联系人失败");
     EXPECT_EQ(Scalar("select count(*) from table_contact where phone='13700137000'"), "0");

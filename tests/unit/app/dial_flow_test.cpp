@@ -125,7 +125,7 @@ TEST_F(DialFlow, ContactNamesTheCallAndHiddenWindowsStayHidden) {
     CTvkDataContact c;
     c.name = u"张三";
     c.phone = u"62345678";
-    ASSERT_TRUE(hub_->AddContact(c));
+    ASSERT_TRUE(hub_->Db().Contacts().Add(c));
     ASSERT_TRUE(hub_->Dial(u"01062345678", false, false));
     EXPECT_EQ(Scalar("select name from table_log"), "张三");
     auto& view = ViewOf(hub_->CallWindows()[0].get());

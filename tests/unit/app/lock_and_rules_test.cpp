@@ -17,7 +17,7 @@ class LockScreen : public test::HubFixture {
         a.acount = name;
         a.passwordlocal = U16(HashPassword(password));
         a.rmdpsd_local = remember;
-        ASSERT_TRUE(hub_->SaveAccount(a));
+        ASSERT_TRUE(hub_->Db().Users().Save(a));
     }
 };
 
@@ -35,7 +35,7 @@ TEST_F(LockScreen, AnyStoredPasswordUnlocksAsTheChosenAccount) {
     ASSERT_TRUE(hub_->Unlock(u"A", u"bravo", true, false));
     EXPECT_FALSE(shell_.lockShown());
     EXPECT_FALSE(hub_->IsLocked());
-    EXPECT_EQ(hub_->Account(), u"A");
+    EXPECT_EQ(hub_->Db().UserDb().Account(), u"A");
     // B's password matched, so B takes the check box state.
     EXPECT_EQ(Scalar("select rmdpsd_local from table_user where acount='B'"), "1");
     EXPECT_EQ(Scalar("select rmdpsd_local from table_user where acount='A'"), "0");
@@ -46,7 +46,7 @@ TEST_F(LockScreen, WrongOrEmptyPasswordsNeverUnlock) {
     AddAccount(u"A", "alpha");
     CTvkAccount empty;
     empty.acount = u"E";  // an account whose local password is empty
-    ASSERT_TRUE(hub_->SaveAccount(empty));
+    ASSERT_TRUE(hub_->Db().Users().Save(empty));
     ASSERT_TRUE(hub_->Lock());
     for (const char16_t* typed : {u"", u"alph", u"alpha "}) {
         EXPECT_FALSE(hub_->Unlock(u"E", typed, false, false));
@@ -60,7 +60,7 @@ TEST_F(LockScreen, RememberedPasswordUnlocksItsOwnAccount) {
     AddAccount(u"A", "alpha", 1);
     ASSERT_TRUE(hub_->Lock());
     EXPECT_TRUE(hub_->Unlock(u"A", u"", true, true));
-    EXPECT_EQ(hub_->Account(), u"A");
+    EXPECT_EQ(hub_->Db().UserDb().Account(), u"A");
 }
 
 TEST_F(LockScreen, PasswordKeptInTheClearByAnOlderVersionIsReplacedByItsHash) {
@@ -76,7 +76,7 @@ TEST_F(LockScreen, ForgottenPasswordLeavesNoAccountAndOpensRecovery) {
     AddAccount(u"A", "alpha");
     ASSERT_TRUE(hub_->Lock());
     hub_->ForgotPassword(u"A");
-    EXPECT_EQ(hub_->Account(), u"");
+    EXPECT_EQ(hub_->Db().UserDb().Account(), u"");
     EXPECT_FALSE(shell_.lockShown());
     EXPECT_EQ(shell_.recoveryAccount(), u"A");
 }

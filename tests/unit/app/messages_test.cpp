@@ -62,7 +62,7 @@ class MessagesHubTest : public test::HubFixture {
 // ---- SMS -----------------------------------------------------------------------------------------
 
 TEST_F(MessagesHubTest, ThreeRecipientsGoAsThreeNumbersThenOneTextAndStoreThreeRows) {
-    ASSERT_TRUE(hub_->AddContact(Contact(u"张三", u"13800138000")));
+    ASSERT_TRUE(hub_->Db().Contacts().Add(Contact(u"张三", u"13800138000")));
     auto box = Plug(u"box", 1);  // the phone app is linked
     box->Clear();
     ASSERT_TRUE(
@@ -134,9 +134,9 @@ TEST_F(MessagesHubTest, AConversationIsTheAccountsMessagesWithOneNumberNewestFir
     ASSERT_TRUE(Sms().SendConversationSms(u"", u"10086", u"第一条"));
     ASSERT_TRUE(Sms().SendConversationSms(u"", u"95555", u"别的号码"));
     ASSERT_TRUE(Sms().SendConversationSms(u"", u"10086", u"第二条"));
-    hub_->SetAccount(u"B");
+    hub_->Db().UserDb().SetAccount(u"B");
     ASSERT_TRUE(Sms().SendConversationSms(u"", u"10086", u"B的"));
-    hub_->SetAccount(u"");
+    hub_->Db().UserDb().SetAccount(u"");
     const auto mine = Sms().Conversation(u"10086");
     ASSERT_EQ(mine.size(), 2u);
     EXPECT_EQ(mine[0].content, u"第二条");
@@ -183,7 +183,7 @@ TEST_F(MessagesHubTest, AwkwardTextsAreStoredVerbatim) {
 
 TEST_F(MessagesHubTest, TemplatesAreCheckedEditedInPlaceAndSharedByEveryAccount) {
     const size_t shipped = Sms().LoadTemplates().size();  // the template database brings a few
-    hub_->SetAccount(u"A");
+    hub_->Db().UserDb().SetAccount(u"A");
     CTvkDataTempSMS temp;
     temp.title = u"问候";
     EXPECT_FALSE(Sms().SaveTemplate(temp));
@@ -204,7 +204,7 @@ TEST_F(MessagesHubTest, TemplatesAreCheckedEditedInPlaceAndSharedByEveryAccount)
     EXPECT_EQ(Scalar("select id || ':' || content from table_template where title='问候'"),
               std::to_string(edited.id) + ":您好，我是老王");
 
-    hub_->SetAccount(u"B");
+    hub_->Db().UserDb().SetAccount(u"B");
     ASSERT_EQ(Sms().LoadTemplates().at(0).id, edited.id);
     EXPECT_TRUE(Sms().DeleteTemplates({edited.id}));
     EXPECT_EQ(Sms().LoadTemplates().size(), shipped);
@@ -265,7 +265,7 @@ TEST_F(MessagesHubTest, ANoteWrittenFromACallWindowBelongsToTheCallAndOpensFromI
     EXPECT_EQ(shell_.newNotes()[0], std::make_pair(std::u16string(u"62345678"), logid));
 
     // The call-log entry of a call without a note offers a new one, tied to the call.
-    const CTvkDataCallLog call = hub_->CallById(logid);
+    const CTvkDataCallLog call = hub_->Db().CallLog().ById(logid);
     NoteDraft draft = Notes().NoteOfCall(call);
     EXPECT_EQ(draft.Title(), u"新建笔记");
     EXPECT_EQ(draft.logid, logid);
@@ -274,7 +274,7 @@ TEST_F(MessagesHubTest, ANoteWrittenFromACallWindowBelongsToTheCallAndOpensFromI
     ASSERT_TRUE(Notes().SaveNote(draft));
     EXPECT_EQ(Scalar("select logid || ':' || phone from table_note"), std::to_string(logid) + ":62345678");
     EXPECT_EQ(shell_.reloads(Page::kCallLog), callLogReloads + 1);
-    EXPECT_TRUE(hub_->ListCallLog().at(0).hasNote);
+    EXPECT_TRUE(hub_->Db().CallLog().List().at(0).hasNote);
 
     // From now on the entry opens that note to edit.
     const NoteDraft again = Notes().NoteOfCall(call);

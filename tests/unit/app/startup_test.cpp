@@ -8,6 +8,7 @@
 #include "app/headless_shell.h"
 #include "app/main_window.h"
 #include "common/text.h"
+#include "messages/messages_host.h"
 #include "support/temp_dir.h"
 #include "support/wire_box.h"
 
@@ -51,10 +52,10 @@ TEST_F(StartupTest, FirstStartMakesTheTreeWritesTheKeysAndCopiesTheTemplate) {
     EXPECT_EQ(hub.GetValue(u"selection_path", u"key_data"), U16(root + "Data/"));
     EXPECT_EQ(hub.GetValue(u"selection_path", u"key_log"), U16(root + "Log/"));
     EXPECT_EQ(hub.GetValue(u"selection_path", u"key_rec"), U16(root + "Rec/"));
-    EXPECT_TRUE(hub.IsUserDbOpen());
+    EXPECT_TRUE(hub.Db().UserDb().IsOpen());
     EXPECT_EQ(hub.Settings().id, 1);
     EXPECT_TRUE(hub.Accounts().empty());
-    EXPECT_EQ(hub.NumberLocation(u"13800138000"), u"移动|北京");
+    EXPECT_EQ(hub.Db().Location().Describe(u"13800138000"), u"移动|北京");
 }
 
 // Recordings and the user's data are private: Rec/ and Data/ are the user's alone, also when
@@ -94,7 +95,7 @@ TEST_F(StartupTest, AccountsAreReadWithTheMostRecentPreselected) {
 TEST_F(StartupTest, MissingTemplateStartsWithDefaultsAndCreatesNoEmptyDatabase) {
     fs::remove(install_ + "Data/db_dialer.db");
     CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
-    EXPECT_FALSE(hub.IsUserDbOpen());
+    EXPECT_FALSE(hub.Db().UserDb().IsOpen());
     EXPECT_FALSE(fs::exists(docs_ + "/TovrilkaDialer/Data/db_dialer.db"));
     EXPECT_EQ(hub.Settings().shortcut, 1);  // record defaults
     EXPECT_EQ(hub.Settings().remind_switch, 1);
@@ -105,12 +106,12 @@ TEST_F(StartupTest, DamagedTemplateIsNotCopiedAndDamagedUserDatabaseKeepsTheDefa
     std::ofstream(install_ + "Data/db_dialer.db", std::ios::trunc) << "this is not a database, just text";
     {
         CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
-        EXPECT_FALSE(hub.IsUserDbOpen());
+        EXPECT_FALSE(hub.Db().UserDb().IsOpen());
         EXPECT_FALSE(fs::exists(docs_ + "/TovrilkaDialer/Data/db_dialer.db"));
     }
     std::ofstream(docs_ + "/TovrilkaDialer/Data/db_dialer.db") << "damaged user database";
     CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
-    EXPECT_FALSE(hub.IsUserDbOpen());
+    EXPECT_FALSE(hub.Db().UserDb().IsOpen());
     EXPECT_EQ(hub.Settings().remind_switch, 1);  // the defaults, not zeros from a failed read
     EXPECT_EQ(hub.Settings().rec_contrl, 1);
 }
@@ -133,7 +134,7 @@ TEST_P(TablelessUserDatabase, ReplacedWhenEmptyElseKeptUnused) {
     if (!GetParam().sql.empty())
         Exec(user, GetParam().sql);
     CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
-    EXPECT_EQ(hub.IsUserDbOpen(), GetParam().replaced);
+    EXPECT_EQ(hub.Db().UserDb().IsOpen(), GetParam().replaced);
     EXPECT_EQ(hub.Settings().remind_switch, 1);  // the template's or the record's default, not 0
     EXPECT_EQ(hub.Settings().rec_contrl, 1);
     EXPECT_EQ(hub.Settings().shortcut, 1);
@@ -208,7 +209,7 @@ TEST_F(StartupTest, MissingLocationDatabaseStillReadsTheUserData) {
     Exec(docs_ + "/TovrilkaDialer/Data/db_dialer.db", "update table_set set ccode='0571' where id=1");
     CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     EXPECT_EQ(hub.Settings().ccode, u"0571");
-    EXPECT_EQ(hub.NumberLocation(u"13800138000"), u"未知号码");
+    EXPECT_EQ(hub.Db().Location().Describe(u"13800138000"), u"未知号码");
     EXPECT_FALSE(fs::exists(install_ + "Data/MoblieAreacode.db"));
 }
 
@@ -217,7 +218,7 @@ TEST_F(StartupTest, UnwritableDocumentsFolderStillStarts) {
         GTEST_SKIP() << "root writes everywhere";
     ::chmod(docs_.c_str(), 0500);
     CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
-    EXPECT_FALSE(hub.IsUserDbOpen());
+    EXPECT_FALSE(hub.Db().UserDb().IsOpen());
     ::chmod(docs_.c_str(), 0700);
 }
 
@@ -237,8 +238,8 @@ TEST_F(StartupTest, RemindersAreArmedByNoteLoadsAndEndedByTeardown) {
         std::make_unique<CMainWndUI>(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
     CTvkDataNote note;
     note.notetime = ToU16(std::time(nullptr) + 3600);
-    ASSERT_TRUE(hub->AddNote(note));
-    hub->ListNotes();
+    ASSERT_TRUE(hub->Db().Notes().Add(note));
+    hub->NoteBook().LoadNotes();
     ASSERT_EQ(hub->ReminderList(), std::set<int>{1});
     EXPECT_TRUE(loop_.isTimerArmed(kTimerNoteBase + 1));
     std::ofstream(docs_ + "/TovrilkaDialer/dialercookie.txt") << "cookie";

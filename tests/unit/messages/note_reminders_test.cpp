@@ -8,6 +8,8 @@
 #include <map>
 
 #include "common/text.h"
+#include "data/db_utils.h"
+#include "support/temp_dir.h"
 
 namespace tvk {
 namespace {
@@ -94,6 +96,36 @@ TEST_F(Reminders, FiresOnTimeFortyDaysAheadBeyondOneNativeTimer) {
     Advance(1ms);
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].id, 3);
+}
+
+// What the notes table gives with a list of notes (their stored times, newest first) is armed
+// where it lies ahead of the clock, each for its time: the past and the note without a time are
+// not, and four weeks ahead, past the 32-bit millisecond limit, is armed all the same.
+TEST_F(Reminders, ANoteListArmsTheRemindersAheadOfTheClock) {
+    test::TempDir dir;
+    DBUtils db;
+    ASSERT_TRUE(db.UserDb().Open(U16(test::CopyTemplate(dir)))) << "run through ctest";
+    db.UserDb().SetAccount(u"A");
+    const std::pair<std::u16string, int> stored[] = {
+        {u"", 1}, {ToU16(kStart - 60), 2}, {ToU16(kStart + 90), 3}, {ToU16(kStart + 30LL * 86400) + u"x", 4}};
+    for (const auto& [time, logid] : stored) {
+        CTvkDataNote n;
+        n.notetime = time;
+        n.logid = logid;
+        n.phone = u"100";
+        ASSERT_TRUE(db.Notes().Add(n));
+    }
+    const NoteList listed = db.Notes().List();
+    const auto delays = NoteReminders::DelaysAhead(listed.reminders, Wall());
+    EXPECT_EQ((std::map<int, int64_t>(delays.begin(), delays.end())),
+              (std::map<int, int64_t>{{3, 90000}, {4, 30LL * 86400 * 1000}}));
+    EXPECT_EQ(reminders_.ArmAhead(listed.reminders), 2);
+    EXPECT_EQ(reminders_.Armed(), (std::set<int>{3, 4}));
+    EXPECT_EQ(reminders_.TimerNote(), 3);
+    reminders_.DisarmAll();
+    EXPECT_EQ(reminders_.ArmAhead(db.Notes().ByNumber(u"100").reminders), 2);
+    EXPECT_EQ(reminders_.ArmAhead(db.Notes().ReminderTimes()), 2);
+    EXPECT_EQ(reminders_.Armed(), (std::set<int>{3, 4}));
 }
 
 TEST_F(Reminders, ADeletedNoteShowsNothingAndLeavesTheList) {

@@ -1,10 +1,11 @@
+#include "data/location_database.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 
 #include "common/text.h"
-#include "data/db_utils.h"
 #include "support/temp_dir.h"
 
 namespace tvk {
@@ -28,10 +29,10 @@ class NumberLocationTest : public testing::Test {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
         sqlite3_close(raw);
-        ASSERT_TRUE(db_.OpenLocationDb(U16(path)));
+        ASSERT_TRUE(db_.Open(U16(path)));
     }
     test::TempDir dir_;
-    DBUtils db_;
+    LocationDatabase db_;
 };
 
 TEST_F(NumberLocationTest, LocationTextFollowsTheRows) {
@@ -47,7 +48,7 @@ TEST_F(NumberLocationTest, LocationTextFollowsTheRows) {
         {u"", u"未知号码"},
     };
     for (const auto& [number, text] : cases)
-        EXPECT_EQ(db_.NumberLocation(number), text) << U8(number);
+        EXPECT_EQ(db_.Describe(number), text) << U8(number);
 }
 
 TEST_F(NumberLocationTest, AreaCodeUsesTheNumberAsPassed) {
@@ -60,12 +61,12 @@ TEST_F(NumberLocationTest, AreaCodeUsesTheNumberAsPassed) {
 
 // The shipped database.
 TEST(ShippedLocationDb, KnowsWellKnownPrefixes) {
-    DBUtils db;
-    ASSERT_TRUE(db.OpenLocationDb(U16(test::LocationDbPath()))) << test::LocationDbPath();
-    EXPECT_EQ(db.NumberLocation(u"13800138000"), u"移动|北京");
+    LocationDatabase db;
+    ASSERT_TRUE(db.Open(U16(test::LocationDbPath()))) << test::LocationDbPath();
+    EXPECT_EQ(db.Describe(u"13800138000"), u"移动|北京");
     EXPECT_EQ(db.AreaCode(u"13800138000"), u"010");
-    EXPECT_EQ(db.NumberLocation(u"+86 138 0013 8000"), u"移动|北京");
-    EXPECT_EQ(db.NumberLocation(u"01062345678"), u"未知号码");
+    EXPECT_EQ(db.Describe(u"+86 138 0013 8000"), u"移动|北京");
+    EXPECT_EQ(db.Describe(u"01062345678"), u"未知号码");
 }
 
 }  // namespace

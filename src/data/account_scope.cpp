@@ -1,0 +1,41 @@
+#include "data/account_scope.h"
+
+namespace tvk {
+
+std::string_view ScopeCondition(RowScope rule) {
+    switch (rule) {
+        case RowScope::kAccountAndUnowned:
+            return "(user=:account or user='')";
+        case RowScope::kAccountOnly:
+            return "user=:account";
+        case RowScope::kEveryAccount:
+            break;
+    }
+    return {};
+}
+
+std::string Where(RowScope rule, std::string_view condition) {
+    const std::string_view owner = ScopeCondition(rule);
+    if (owner.empty() && condition.empty())
+        return {};
+    std::string where = "where ";
+    where += owner;
+    if (!owner.empty() && !condition.empty())
+        where += " and ";
+    where += condition;
+    return where;
+}
+
+bool InScope(RowScope rule, std::u16string_view user, std::u16string_view account) {
+    switch (rule) {
+        case RowScope::kAccountAndUnowned:
+            return user == account || user.empty();
+        case RowScope::kAccountOnly:
+            return user == account;
+        case RowScope::kEveryAccount:
+            break;
+    }
+    return true;
+}
+
+}  // namespace tvk

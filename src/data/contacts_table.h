@@ -1,0 +1,62 @@
+#pragma once
+// ContactsTable: the statements on table_contact, the contact book. Which contacts each one sees
+// is the account scope's (account_scope.h); an added contact belongs to the current account.
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+
+namespace tvk {
+
+class UserDatabase;
+
+class ContactsTable {
+  public:
+    explicit ContactsTable(UserDatabase& db) : db_(db) {}
+
+    // ---- reading ----
+    // The contacts list: the account's contacts and the unowned ones, in table order; each
+    // record's index letter is the first code unit of its name index.
+    std::vector<CTvkDataContact> List();
+    // The first `limit` contacts of List() in the order of the contacts list (name index code
+    // unit by code unit; equal indexes by id): a screenful of a large book without reading all
+    // of it.
+    std::vector<CTvkDataContact> FirstByNameIndex(int limit);
+    // The account's contacts whose name, number or name index holds `key` as typed ("50%" finds
+    // "50%" only).
+    std::vector<CTvkDataContact> Search(const std::u16string& key);
+    // The account's own contacts, in table order.
+    std::vector<CTvkDataContact> ListOwn();
+    // The account's own contacts (the form list contacts has for the cloud backup) in id order,
+    // at most `limit` of them after the id `afterId`: a large book is read a slice at a time.
+    std::vector<CTvkDataContact> ListOwnAfter(int afterId, int limit);
+    // How many contacts the account itself has.
+    int CountOwn();
+    // Phone, name and head of the account's contacts that have a name, oldest first.
+    std::vector<CTvkDataContact> NamedOfAccount();
+    // The account's contact with this number (as stored): id 0 and an empty name when there is
+    // none; the phone is always the number asked for.
+    CTvkDataContact ByNumber(const std::u16string& number);
+
+    // ---- writing: true when the statement succeeded ----
+    // The number is normalised and the name index computed from the name. True also when the
+    // normalised number is already a contact of the account with a name: nothing is added.
+    bool Add(const CTvkDataContact& contact);
+    // Every contact added in one transaction. A contact already in the book counts as added; one
+    // the database refuses fails the whole batch, which is rolled back. False also when the
+    // transaction could not begin (nothing added).
+    bool AddAll(const std::vector<CTvkDataContact>& contacts);
+    // Rewrites the contact `id`: name, number (unchanged, not normalised), head, email, company,
+    // home, other, location (so it follows an edited number) and the name index.
+    bool Update(const CTvkDataContact& contact);
+    bool Delete(int id);
+    // Deletes the account's own contacts.
+    bool DeleteOwn();
+
+  private:
+    std::vector<CTvkDataContact> Query(const std::string& sql);
+
+    UserDatabase& db_;
+};
+
+}  // namespace tvk

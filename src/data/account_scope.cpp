@@ -1,7 +1,9 @@
 #include "data/account_scope.h"
 
 namespace tvk {
+namespace {
 
+// The rule's condition alone ("user=:account"; empty for every account's rows).
 std::string_view ScopeCondition(RowScope rule) {
     switch (rule) {
         case RowScope::kAccountAndUnowned:
@@ -13,6 +15,8 @@ std::string_view ScopeCondition(RowScope rule) {
     }
     return {};
 }
+
+}  // namespace
 
 std::string Where(RowScope rule, std::string_view condition) {
     const std::string_view owner = ScopeCondition(rule);

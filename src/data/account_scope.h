@@ -63,9 +63,6 @@ inline constexpr RowScope kNoteById = RowScope::kEveryAccount;
 // every account's rows; "" for every row of every account). The rule's condition names the account as the
 // parameter ":account", which UserDatabase::Prepare binds.
 std::string Where(RowScope rule, std::string_view condition = {});
-// The rule's condition alone ("user=:account"; empty for every account's rows), for a statement
-// that places it itself.
-std::string_view ScopeCondition(RowScope rule);
 // Whether a row owned by `user` is within `rule` for `account`, for a statement that tests its
 // rows' owner after reading them (the contact search: a NULL owner reads as empty there).
 bool InScope(RowScope rule, std::u16string_view user, std::u16string_view account);

@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "common/log.h"
-#include "common/text.h"
 #include "data/account_scope.h"
 #include "data/columns.h"
 #include "data/user_database.h"

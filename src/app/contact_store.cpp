@@ -77,7 +77,8 @@ void ContactStore::StoreSlice() {
     }
     const bool committed = hub_.Db().UserDb().EndTransaction(true);
     if (committed) {
-        const size_t added = static_cast<size_t>(std::max(0, hub_.Db().Contacts().CountOwn() - job.bookBefore));
+        const size_t added =
+            static_cast<size_t>(std::max(0, hub_.Db().Contacts().CountOwn() - job.bookBefore));
         spdlog::info("Restored contacts: {} added, {} already in the book, {} empty", added,
                      job.stored - std::min(added, job.stored), job.empty);
     }

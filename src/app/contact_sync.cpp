@@ -59,7 +59,8 @@ void ContactSync::Backup() {
 
 void ContactSync::ReadBackupSlice() {
     BackupJob& job = *backup_;
-    if (hub_.Db().UserDb().Account() != job.account) {  // logged out meanwhile: nothing of another book goes up
+    if (hub_.Db().UserDb().Account() !=
+        job.account) {  // logged out meanwhile: nothing of another book goes up
         backup_.reset();
         EndTransfer();
         cloud_.Done(CloudFlow::kBackup, false);

@@ -10,7 +10,7 @@ packages=(
   # core libraries
   libsqlite3-dev sqlite3 libspdlog-dev libfmt-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev
   libsodium-dev libhidapi-dev libudev-dev libasound2-dev libmp3lame-dev libmpg123-dev
-  libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev zlib1g-dev
+  libzip-dev libpugixml-dev libgsf-1-dev zlib1g-dev
   # desktop
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev xdg-utils
   fonts-wqy-microhei xvfb xauth

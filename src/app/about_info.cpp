@@ -19,7 +19,6 @@ const std::vector<AboutComponent>& AboutLibraries() {
         {"mpg123", u"播放录音", "LGPL-2.1-only", {"libmpg123", "libout123"}},
         {"libzip", u"读取和写回 .xlsx 名单表格", "BSD-3-Clause", {"libzip"}},
         {"pugixml", u".xlsx 名单表格里的 XML", "MIT", {"libpugixml"}},
-        {"FreeXL", u"读取 .xls 名单表格", "MPL-1.1 OR GPL-2.0-or-later OR LGPL-2.1-or-later", {"libfreexl"}},
         {"libgsf", u".xls 名单表格的复合文件", "LGPL-2.1-only", {"libgsf"}},
         {"GLib", u"libgsf 的基础库", "LGPL-2.1-or-later", {"libglib", "libgobject"}},
         {"libxml2", u"libgsf 使用的 XML 库", "MIT", {"libxml2"}},

@@ -35,6 +35,7 @@ std::u16string Reason(WorkbookError::Code code) {
         case Code::kNoSheet:
             return u"表格中没有工作表";
         case Code::kUnsupported:
+        case Code::kCellInUse:
         case Code::kReadOnly:
         case Code::kSaveFailed:
             break;

@@ -4,6 +4,7 @@
 
 #include "workbook/shared/cell_grid.h"
 #include "workbook/shared/cell_write.h"
+#include "workbook/shared/compound_file.h"
 #include "workbook/shared/file_io.h"
 #include "workbook/xls/xls_reader.h"
 #include "workbook/xls/xls_writer.h"
@@ -23,9 +24,13 @@ struct Workbook::Contents {
     std::vector<CellWrite> writes;
 };
 
-WorkbookFormat FormatForPath(const std::string& path) {
-    return !path.empty() && (path.back() == 'x' || path.back() == 'X') ? WorkbookFormat::kXlsx
-                                                                       : WorkbookFormat::kXls;
+std::optional<WorkbookFormat> FormatOfContent(std::string_view bytes) {
+    if (CompoundFile::HasSignature(bytes))
+        return WorkbookFormat::kXls;
+    // A local file header, or the end record of an empty archive.
+    if (bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06"))
+        return WorkbookFormat::kXlsx;
+    return std::nullopt;
 }
 
 Workbook::Workbook(std::unique_ptr<Contents> contents) : contents_(std::move(contents)) {}
@@ -37,7 +42,10 @@ WorkbookResult<Workbook> Workbook::Open(const std::string& path) {
     auto bytes = ReadWholeFile(path, workbook_limits::kMaxFileBytes);
     if (!bytes)
         return bytes.error();
-    return FromBytes(std::move(*bytes), FormatForPath(path));
+    const auto format = FormatOfContent(*bytes);
+    if (!format)
+        return MakeError(WorkbookError::Code::kNotWorkbook, "this is neither an .xlsx nor an .xls workbook");
+    return FromBytes(std::move(*bytes), *format);
 }
 
 WorkbookResult<Workbook> Workbook::FromBytes(std::string bytes, WorkbookFormat format) {

@@ -13,7 +13,9 @@
 // outside src/workbook includes only this one (scripts/check-layers.sh sees to it), so what lies
 // in xls/, xlsx/ and shared/ can change without touching a caller.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "workbook/cell_type.h"
 #include "workbook/limits.h"
@@ -25,12 +27,15 @@ struct CellWrite;
 
 enum class WorkbookFormat { kXls, kXlsx };
 
-// The format a path asks for: .xlsx when its last character is "x" or "X", else .xls.
-WorkbookFormat FormatForPath(const std::string& path);
+// The format a file's first bytes show, whatever its name says: a zip archive is an .xlsx, a
+// compound file an .xls (or an encrypted .xlsx, which the .xls reader recognises and refuses);
+// nothing for anything else.
+std::optional<WorkbookFormat> FormatOfContent(std::string_view bytes);
 
 class Workbook {
   public:
-    // Reads the file at `path` in the format its name asks for.
+    // Reads the file at `path` in the format its content shows (a list renamed from .xls to
+    // .xlsx still opens); kNotWorkbook when it is neither.
     static WorkbookResult<Workbook> Open(const std::string& path);
     // The same from bytes in memory.
     static WorkbookResult<Workbook> FromBytes(std::string bytes, WorkbookFormat format);

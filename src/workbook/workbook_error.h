@@ -17,8 +17,12 @@ struct WorkbookError {
         kDamaged,      // a workbook, but its structure is broken
         kNoSheet,      // a workbook without a worksheet
         kUnsupported,  // readable, but this change cannot be written into it
-        kReadOnly,     // the file may not be written
-        kSaveFailed,   // writing the new file or putting it in place failed
+        // the cell to be written holds something other cells depend on (the first cell of a
+        // formula that others share, a part of an array formula or of a data table): it is left
+        // as it is, and so is the file
+        kCellInUse,
+        kReadOnly,    // the file may not be written
+        kSaveFailed,  // writing the new file or putting it in place failed
     };
     Code code;
     std::string message;

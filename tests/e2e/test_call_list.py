@@ -75,7 +75,9 @@ class CallListCommands(DialerTestCase):
         return r
 
     def test_call_list_prints_the_entries(self):
-        for name, as_name in [("list.xlsx", None), ("list.xls", None), ("list.xlsx", "LIST.XLSX")]:
+        # A workbook opens by what it holds, whatever its name says.
+        for name, as_name in [("list.xlsx", None), ("list.xls", None), ("list.xlsx", "LIST.XLSX"),
+                              ("xls_named.xlsx", None), ("xlsx_named.xls", None)]:
             path = self.copy(name, as_name)
             r = self.cli("--call-list", path, "--columns", "a,B,C")
             self.assertEqual(r.returncode, 0, r.stderr)
@@ -86,8 +88,7 @@ class CallListCommands(DialerTestCase):
         self.assertIn("6\t公式\t13800138001\t\t0", r.stdout.splitlines())  # a formula's last result
 
     def test_bad_files_and_options(self):
-        for name, reason in [("not_a_workbook.xls", "该文件不是Excel表格"), ("xls_named.xlsx", "该文件不是Excel表格"),
-                             ("xlsx_named.xls", "该文件不是Excel表格"), ("encrypted.xls", "表格设有密码"),
+        for name, reason in [("not_a_workbook.xls", "该文件不是Excel表格"), ("encrypted.xls", "表格设有密码"),
                              ("big_row.xlsx", "表格太大"), ("zip_bomb.xlsx", "表格太大"),
                              ("cyclic_chain.xls", "表格已损坏")]:
             r = self.cli("--call-list", self.copy(name), "--columns", "A,B")

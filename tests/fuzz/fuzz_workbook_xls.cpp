@@ -1,8 +1,8 @@
 // The .xls reader and writer face whatever file a user picks. The first byte chooses what the
 // rest is: 0 the whole file (compound file and all), 1 the Workbook stream inside a valid
 // compound file (so the fuzzer works on the BIFF records). Whatever the bytes: no crash,
-// bounded memory and time, and when the workbook reads, a status written into it reads back
-// from the file the writer makes.
+// bounded memory and time, and when the workbook reads, it takes a status written into it, which
+// reads back from the file the writer makes with every other cell as it was.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,13 +10,6 @@
 #include "workbook/shared/compound_file.h"
 #include "workbook/workbook.h"
 #include "workbook_fuzz_check.h"
-
-// FreeXL (a system library, not built with the sanitizers) loses an allocation on some damaged
-// files. The loss is its own and bounded by the file read, so LeakSanitizer does not report it;
-// everything of ours is still checked.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfreexl.so\n";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
@@ -33,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     auto book = tvk::Workbook::FromBytes(std::move(file), tvk::WorkbookFormat::kXls);
     if (book)
-        tvk::fuzz::CheckWorkbook(*book, tvk::WorkbookFormat::kXls, 65536);
+        tvk::fuzz::CheckWorkbook(*book, tvk::WorkbookFormat::kXls, 65536, true);
     return 0;
 }

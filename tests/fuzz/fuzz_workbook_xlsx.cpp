@@ -66,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string file = (data[0] & 1) ? Package(rest) : std::move(rest);
     auto book = tvk::Workbook::FromBytes(std::move(file), tvk::WorkbookFormat::kXlsx);
     if (book)
-        tvk::fuzz::CheckWorkbook(*book, tvk::WorkbookFormat::kXlsx, 1048576);
+        tvk::fuzz::CheckWorkbook(*book, tvk::WorkbookFormat::kXlsx, 1048576, false);
     return 0;
 }

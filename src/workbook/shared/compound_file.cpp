@@ -138,8 +138,7 @@ WorkbookStatus CopyStorage(GsfInfile* in, GsfOutfile* out, const std::string* re
         return MakeError(Code::kDamaged, "the compound file's storages nest too deep");
     const int n = gsf_infile_num_children(in);
     // The replaced stream goes first, so that a small workbook gets the first sectors of the
-    // mini stream, as Excel and LibreOffice write it: FreeXL reads a small Workbook stream
-    // correctly only from there.
+    // mini stream, as Excel and LibreOffice write it (some readers find it only there).
     std::vector<int> order;
     for (int i = 0; i < n; ++i) {
         const char* nameC = gsf_infile_name_by_index(in, i);

@@ -1,6 +1,6 @@
 #pragma once
 // A file descriptor that closes itself, and the one write loop of this library: the save of a
-// workbook, the memory file FreeXL reads from and the pipe of its child all write through them.
+// workbook writes through them.
 #include <string_view>
 
 namespace tvk {

@@ -20,6 +20,20 @@ void Append(std::string& out, uint32_t cp) {
     }
 }
 
+void AppendUtf16(std::string& out, std::u16string_view units) {
+    for (size_t i = 0; i < units.size(); ++i) {
+        uint32_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            unit = 0xFFFD;
+        }
+        Append(out, unit);
+    }
+}
+
 std::optional<std::u16string> ToUtf16(std::string_view s) {
     std::u16string out;
     for (size_t i = 0; i < s.size();) {

@@ -1,8 +1,8 @@
 #pragma once
-// The records of an .xls Workbook stream (BIFF8): each a 2-byte type, a 2-byte length and its
-// data, little-endian. The stream holds the workbook globals (shared strings, formats, and a
-// BoundSheet record with the stream position of every sheet) and then one substream per sheet,
-// each from a BOF record to its EOF record (xls/substream.h walks them).
+// The records of an .xls workbook stream (BIFF8, and BIFF5 where the same records serve): each a
+// 2-byte type, a 2-byte length and its data, little-endian. The stream holds the workbook globals (shared
+// strings, formats, and a BoundSheet record with the stream position of every sheet) and then one substream
+// per sheet, each from a BOF record to its EOF record (xls/substream.h walks them).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +15,7 @@ enum : uint16_t {
     kEof = 0x000A,
     kFilePass = 0x002F,
     kContinue = 0x003C,
+    kCodePage = 0x0042,
     kDefColWidth = 0x0055,
     kColInfo = 0x007D,
     kBoundSheet = 0x0085,
@@ -22,6 +23,7 @@ enum : uint16_t {
     kMulBlank = 0x00BE,
     kRString = 0x00D6,
     kDbCell = 0x00D7,
+    kSst = 0x00FC,
     kLabelSst = 0x00FD,
     kDimensions = 0x0200,
     kBlank = 0x0201,
@@ -32,6 +34,7 @@ enum : uint16_t {
     kRow = 0x0208,
     kIndex = 0x020B,
     kArray = 0x0221,
+    kDefaultRowHeight = 0x0225,
     kTable = 0x0236,
     kRk = 0x027E,
     kShrFmla = 0x04BC,

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "workbook/xls/biff_string.h"
-
 namespace tvk::biff {
 
 using Code = WorkbookError::Code;
@@ -102,16 +100,46 @@ std::optional<FormulaResult> ReadFormulaResult(std::string_view data) {
     return result;
 }
 
-std::string FormulaText(const std::vector<Record>& records, size_t formula) {
+std::string FormulaText(const std::vector<Record>& records, size_t formula, const TextFormat& format) {
     for (size_t k = formula + 1; k < records.size(); ++k) {
         if (records[k].type == kString) {
-            auto text = ReadUnicodeString(records[k].data, 0, true);
-            return text ? std::move(text->text) : std::string();
+            std::optional<std::string> text;
+            if (format.biff8) {
+                RecordData data(records, k);  // a long text goes on in Continue records
+                text = ReadUnicodeString(data, true);
+            } else {
+                text = ReadText(records[k].data, 0, true, format);
+            }
+            return text ? std::move(*text) : std::string();
         }
         if (!IsFormulaTail(records[k].type) && records[k].type != kContinue)
             break;
     }
     return {};
+}
+
+std::optional<std::string> LabelText(std::string_view data, const TextFormat& format) {
+    return ReadText(data, 6, true, format);
+}
+
+size_t MinimumCellSize(uint16_t type) {
+    switch (type) {
+        case kNumber:
+            return 14;
+        case kRk:
+            return 10;
+        case kLabelSst:
+            return 10;
+        case kBoolErr:
+            return 8;
+        case kFormula:
+            return 20;
+        case kLabel:
+        case kRString:
+            return 8;
+        default:
+            return 6;
+    }
 }
 
 }  // namespace tvk::biff

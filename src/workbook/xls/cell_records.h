@@ -15,6 +15,7 @@
 #include "workbook/cell_type.h"
 #include "workbook/workbook_error.h"
 #include "workbook/xls/biff_record.h"
+#include "workbook/xls/biff_string.h"
 
 namespace tvk::biff {
 
@@ -62,6 +63,16 @@ struct FormulaResult {
 std::optional<FormulaResult> ReadFormulaResult(std::string_view data);
 // The text in the String record after the Formula record records[formula], past the records of
 // a shared formula and any Continue; "" when no String record follows.
-std::string FormulaText(const std::vector<Record>& records, size_t formula);
+std::string FormulaText(const std::vector<Record>& records, size_t formula, const TextFormat& format);
+
+// The text of a Label or RString record; nothing when the record is too short for it.
+std::optional<std::string> LabelText(std::string_view data, const TextFormat& format);
+// The shared string a LabelSst record refers to.
+inline uint32_t LabelSstIndex(std::string_view data) {
+    return U32(data, 6);
+}
+// The smallest length of a record of one cell whose value the reader takes (a Number's 8 bytes,
+// a LabelSst's index, ...): the row, column and format that every cell record has, and more.
+size_t MinimumCellSize(uint16_t type);
 
 }  // namespace tvk::biff

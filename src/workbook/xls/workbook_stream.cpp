@@ -27,7 +27,6 @@ WorkbookResult<WorkbookStream> OpenWorkbookStream(std::string_view file) {
         if (*stream) {
             out.name = name;
             out.bytes = std::move(**stream);
-            out.biff8 = out.name == "Workbook";
             return out;
         }
     }

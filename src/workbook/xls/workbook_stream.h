@@ -14,7 +14,6 @@ struct WorkbookStream {
     std::unique_ptr<CompoundFile> file;  // reads from the bytes it was opened on
     std::string name;                    // "Workbook" or "Book"
     std::string bytes;
-    bool biff8 = true;  // the stream is "Workbook"
 };
 
 // kNotWorkbook for a file that is no compound file (an .xlsx says so) or holds no workbook

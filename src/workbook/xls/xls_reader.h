@@ -1,9 +1,8 @@
 #pragma once
-// Reading an .xls: the compound file through libgsf, the workbook globals through our record
-// reader (encryption, the sheet list), and the cells of the first worksheet through FreeXL
-// (shared strings, labels, numbers, RK and MULRK cells). FreeXL leaves out formulas and turns
-// dates into texts; our record reader fills in each formula's last calculated value and gives
-// dates back the number Excel stores for them.
+// Reading an .xls: the compound file through libgsf, then our own record reader: the workbook
+// globals (encryption, the sheet list, the code page, the shared strings) and the cells of the
+// first worksheet (xls/sheet_cells.h). Both the Excel 97-2003 format (BIFF8) and the Excel 5/95
+// one (BIFF5) are read.
 #include <string>
 #include <string_view>
 
@@ -14,7 +13,7 @@ namespace tvk {
 
 struct XlsLayout {
     std::string sheetName;
-    bool biff8 = true;  // false for the Excel 5/95 format, which is read but not written
+    bool biff8 = true;  // false for the Excel 5/95 format
 };
 
 WorkbookStatus ReadXls(std::string_view bytes, CellGrid& grid, XlsLayout& layout);

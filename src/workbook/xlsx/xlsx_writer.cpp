@@ -363,9 +363,9 @@ WorkbookResult<SheetPatch> PatchSheetXml(std::string_view xml, const CellWrite& 
                  range.substr(0, range.find(':')) != range.substr(range.find(':') + 1)) ||
                 kind == "dataTable";
             if (sharesWithOthers) {
-                return MakeError(Code::kUnsupported, "cell " + ref +
-                                                         " holds a formula that other cells share; it is "
-                                                         "left as it is");
+                return MakeError(Code::kCellInUse, "cell " + ref +
+                                                       " holds a formula that other cells share; it is "
+                                                       "left as it is");
             }
             patch.droppedFormula = true;
         }

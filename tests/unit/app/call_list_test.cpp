@@ -55,8 +55,11 @@ TEST_P(ReadingRule, EntriesAsTheListShowsThem) {
     EXPECT_EQ(byNumber->at(2).remark, u"-3");
 }
 
+// xls_named.xlsx and xlsx_named.xls hold list.xls and list.xlsx under each other's name: a
+// workbook reads by what it holds.
 INSTANTIATE_TEST_SUITE_P(CallList, ReadingRule,
-                         testing::Values("list.xlsx", "list.xls", "lo_list.xlsx", "lo_list.xls"),
+                         testing::Values("list.xlsx", "list.xls", "lo_list.xlsx", "lo_list.xls",
+                                         "xls_named.xlsx", "xlsx_named.xls"),
                          [](const testing::TestParamInfo<const char*>& p) {
                              std::string n = p.param;
                              std::replace(n.begin(), n.end(), '.', '_');
@@ -69,7 +72,6 @@ TEST(CallListRead, BadWorkbooksSayWhy) {
         const char16_t* notice;
     } cases[] = {
         {"not_a_workbook.xls", u"无法读取表格 not_a_workbook.xls：该文件不是Excel表格"},
-        {"xls_named.xlsx", u"无法读取表格 xls_named.xlsx：该文件不是Excel表格"},
         {"encrypted.xls", u"无法读取表格 encrypted.xls：表格设有密码，请先取消密码再导入"},
         {"big_row.xlsx", u"无法读取表格 big_row.xlsx：表格太大"},
         {"long_record.xls", u"无法读取表格 long_record.xls：表格已损坏"},

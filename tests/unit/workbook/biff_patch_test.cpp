@@ -404,11 +404,63 @@ TEST(BiffPatch, TextsAreLabels) {
         if (r.type == kLabel) {
             auto text = ReadUnicodeString(r.data, 6, true);
             ASSERT_TRUE(text);
-            EXPECT_EQ(text->text, "已回访");
+            EXPECT_EQ(*text, "已回访");
         }
     }
     w.text = std::string(256, 'a');
     EXPECT_EQ(Patch(Sample().Build(), {w}).error().code, Code::kUnsupported);
+}
+
+// Records of other kinds among the cells (merged ranges and hyperlinks, as Spreadsheet::WriteExcel
+// writes them) stay byte for byte, next to the cell they followed, whichever cells change.
+TEST(BiffPatch, OtherRecordsAmongTheCellsStayWithTheirCell) {
+    StreamBuilder b = Sample();
+    const std::string merge = Data({1, 0, 0, 0, 1});
+    const std::string link = "\x01\x02link bytes kept as they are";
+    b.sheet1Cells.insert(b.sheet1Cells.begin() + 1, {0x00E5, merge});
+    b.sheet1Cells.insert(b.sheet1Cells.begin() + 5, {0x01B8, link});  // after the String record
+    b.sheet1Cells.insert(b.sheet1Cells.begin() + 6, {kContinue, "more"});
+    auto after = Patch(b.Build(), {Number(0, 0, 5), Number(0, 99, 6), Number(1, 1, 7), Number(2, 0, 8)});
+    ASSERT_TRUE(after) << after.error().message;
+    const auto cells = CheckStream(*after);
+    EXPECT_EQ(cells.at({2, 0}), kNumber);
+    std::vector<std::pair<uint16_t, std::string>> seen;
+    for (const Record& r : SheetRecords(*after, 0))
+        seen.emplace_back(r.type, std::string(r.data));
+    auto find = [&](uint16_t type, const std::string& data) {
+        return std::find(seen.begin(), seen.end(), std::make_pair(type, data)) - seen.begin();
+    };
+    const auto mergeAt = find(0x00E5, merge), linkAt = find(0x01B8, link);
+    ASSERT_LT(mergeAt, static_cast<long>(seen.size()));
+    ASSERT_LT(linkAt, static_cast<long>(seen.size()));
+    // The merge record right after A1's (new) record; the hyperlink and its Continue right after
+    // B2's, which was the formula the String record belonged to.
+    EXPECT_EQ(seen[mergeAt - 1].first, kNumber);
+    EXPECT_EQ(U16(seen[mergeAt - 1].second, 2), 0);
+    EXPECT_EQ(seen[linkAt - 1].first, kNumber);
+    EXPECT_EQ(U16(seen[linkAt - 1].second, 0), 1);
+    EXPECT_EQ(U16(seen[linkAt - 1].second, 2), 1);
+    EXPECT_EQ(seen[linkAt + 1], std::make_pair(uint16_t{kContinue}, std::string("more")));
+}
+
+// A file may give a cell twice (the last record counts): the write replaces both.
+TEST(BiffPatch, ACellGivenTwiceIsWrittenOnce) {
+    StreamBuilder b = Sample();
+    b.sheet1Cells.insert(b.sheet1Cells.begin() + 2, {kNumber, NumberData(0, 0, 21, 2)});
+    auto after = Patch(b.Build(), {Number(0, 0, 5)});
+    ASSERT_TRUE(after) << after.error().message;
+    CheckStream(*after);
+    int records = 0;
+    for (const Record& r : SheetRecords(*after, 0)) {
+        if (r.type == kNumber && U16(r.data, 0) == 0 && U16(r.data, 2) == 0) {
+            ++records;
+            EXPECT_EQ(U16(r.data, 4), 21);  // the format of the record that counted
+            double v;
+            std::memcpy(&v, r.data.data() + 6, 8);
+            EXPECT_EQ(v, 5);
+        }
+    }
+    EXPECT_EQ(records, 1);
 }
 
 TEST(BiffPatch, BrokenStreamsAreRefused) {
@@ -419,7 +471,7 @@ TEST(BiffPatch, BrokenStreamsAreRefused) {
     // A shared formula's first cell.
     StreamBuilder shared = Sample();
     shared.sheet1Cells.insert(shared.sheet1Cells.begin() + 4, {kShrFmla, std::string(10, '\0')});
-    EXPECT_EQ(Patch(shared.Build(), {Number(1, 1, 1)}).error().code, Code::kUnsupported);
+    EXPECT_EQ(Patch(shared.Build(), {Number(1, 1, 1)}).error().code, Code::kCellInUse);
     // A sheet that claims to start inside the globals.
     std::string inside = stream;
     PutU32(inside, ReadGlobals(stream)->sheets[0].recordPos + 4, 0);

@@ -125,18 +125,40 @@ TEST(WorkbookRead, EmptySheetsHaveNoRows) {
     }
 }
 
-TEST(WorkbookRead, TheLastCharacterOfThePathChoosesTheFormat) {
+// What the bytes are decides, not the name: a list saved as .xls and renamed .xlsx (or the other
+// way round) opens as what it is, is written back in that format, and keeps its name.
+TEST(WorkbookRead, TheContentChoosesTheFormatNotTheName) {
     test::TempDir dir;
-    EXPECT_EQ(FormatForPath("a.xlsx"), WorkbookFormat::kXlsx);
-    EXPECT_EQ(FormatForPath("A.XLSX"), WorkbookFormat::kXlsx);
-    EXPECT_EQ(FormatForPath("a.xls"), WorkbookFormat::kXls);
-    EXPECT_EQ(FormatForPath("list"), WorkbookFormat::kXls);
-    // "X" in upper case opens as .xlsx.
-    const std::string upper = test::CopyFixture(dir.path(), "list.xlsx", "LIST.XLSX");
-    auto book = Workbook::Open(upper);
-    ASSERT_TRUE(book) << book.error().message;
-    EXPECT_EQ(book->Format(), WorkbookFormat::kXlsx);
-    EXPECT_EQ(book->ReadNumber(1, 1), 13800138000.0);
+    EXPECT_EQ(FormatOfContent(test::ReadBytes(FixturePath("list.xls"))), WorkbookFormat::kXls);
+    EXPECT_EQ(FormatOfContent(test::ReadBytes(FixturePath("list.xlsx"))), WorkbookFormat::kXlsx);
+    EXPECT_EQ(FormatOfContent(test::ReadBytes(FixturePath("not_a_workbook.xls"))), std::nullopt);
+    EXPECT_EQ(FormatOfContent(""), std::nullopt);
+    struct Case {
+        const char* fixture;
+        const char* as;
+        WorkbookFormat format;
+        const char* sameAs;  // the fixture whose cells it holds
+    } cases[] = {
+        {"list.xlsx", "LIST.XLSX", WorkbookFormat::kXlsx, "list.xlsx"},
+        {"xls_named.xlsx", "xls_named.xlsx", WorkbookFormat::kXls, "list.xls"},
+        {"xlsx_named.xls", "xlsx_named.xls", WorkbookFormat::kXlsx, "list.xlsx"},
+        {"list.xls", "list", WorkbookFormat::kXls, "list.xls"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = test::CopyFixture(dir.path(), c.fixture, c.as);
+        auto book = Workbook::Open(path);
+        ASSERT_TRUE(book) << c.as << ": " << book.error().message;
+        EXPECT_EQ(book->Format(), c.format) << c.as;
+        auto same = Workbook::Open(FixturePath(c.sameAs));
+        ASSERT_TRUE(same);
+        EXPECT_EQ(test::AllCells(*book), test::AllCells(*same)) << c.as;
+        ASSERT_TRUE(book->WriteNumber(1, 99, 1));
+        ASSERT_TRUE(book->Save(path)) << c.as;
+        EXPECT_EQ(FormatOfContent(test::ReadBytes(path)), c.format) << c.as;
+        auto again = Workbook::Open(path);
+        ASSERT_TRUE(again) << c.as;
+        EXPECT_EQ(again->ReadNumber(1, 99), 1) << c.as;
+    }
 }
 
 // A compound file holding what an encrypted .xlsx holds: the encryption description and the
@@ -168,8 +190,6 @@ TEST(WorkbookRead, EachKindOfBadFileGetsItsError) {
     } cases[] = {
         {dir.file("missing.xlsx"), Code::kMissing},
         {FixturePath("not_a_workbook.xls"), Code::kNotWorkbook},
-        {FixturePath("xls_named.xlsx"), Code::kNotWorkbook},
-        {FixturePath("xlsx_named.xls"), Code::kNotWorkbook},
         {FixturePath("encrypted.xls"), Code::kEncrypted},
         {encryptedXlsx, Code::kEncrypted},
         {FixturePath("big_row.xlsx"), Code::kTooLarge},
@@ -189,7 +209,7 @@ TEST(WorkbookRead, EachKindOfBadFileGetsItsError) {
         EXPECT_FALSE(book.error().message.empty());
     }
     // The messages say what is wrong.
-    EXPECT_NE(Workbook::Open(FixturePath("xls_named.xlsx")).error().message.find(".xls workbook"),
+    EXPECT_NE(Workbook::Open(FixturePath("not_a_workbook.xls")).error().message.find("neither"),
               std::string::npos);
     EXPECT_NE(Workbook::Open(FixturePath("big_row.xlsx")).error().message.find("1,048,576"),
               std::string::npos);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 
 #include "support/temp_dir.h"
 #include "workbook/shared/compound_file.h"
@@ -189,13 +190,74 @@ TEST(WorkbookWrite, SharedFormulaMasterIsRefused) {
     ASSERT_TRUE(book->WriteNumber(1, kStatus, 1));
     auto saved = book->Save(path);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().code, Code::kUnsupported);
+    EXPECT_EQ(saved.error().code, Code::kCellInUse);
     EXPECT_TRUE(ReadBytes(path) == original);
     // A cell that only uses the shared formula may be overwritten; the others keep theirs.
     WriteAndReopen(path, 2, kStatus, 1);
     const std::string xml = test::ZipParts(ReadBytes(path)).at("xl/worksheets/sheet1.xml");
     EXPECT_NE(xml.find(R"(<f t="shared" ref="CV2:CV4" si="0">B2*0</f>)"), std::string::npos);
     EXPECT_NE(xml.find(R"(<c r="CV4"><f t="shared" si="0"/>)"), std::string::npos);
+}
+
+// In an .xls the same holds for the first cell of a shared formula and for the cells of an array
+// formula (hand_excel.xls: =1*2 shared by D8:D9, {=7} over B10:C10): each is refused with the
+// code that says why, and the file stays as it was; a cell that only uses a shared formula is
+// written.
+TEST(WorkbookWrite, XlsCellsOtherCellsDependOnAreRefused) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "hand_excel.xls");
+    const std::string original = ReadBytes(path);
+    for (const auto& [row, col] : {std::pair{7, 3}, std::pair{9, 1}, std::pair{9, 2}}) {
+        auto book = Workbook::Open(path);
+        ASSERT_TRUE(book);
+        ASSERT_TRUE(book->WriteNumber(row, col, 1));
+        auto saved = book->Save(path);
+        ASSERT_FALSE(saved) << row << "," << col;
+        EXPECT_EQ(saved.error().code, Code::kCellInUse) << row << "," << col;
+        EXPECT_TRUE(ReadBytes(path) == original);
+    }
+    const Workbook after = WriteAndReopen(path, 8, 3, 5);
+    EXPECT_EQ(after.ReadNumber(8, 3), 5);
+    EXPECT_EQ(after.ReadNumber(7, 3), 2);
+}
+
+// An Excel 5/95 workbook is written in its own layout: a row far below the others gets a row
+// block of its own, listed in the Excel 5 Index record (rows in 16 bits, the DBCell positions
+// from byte 12), and the sheet's Excel 5 Dimensions record takes it in.
+TEST(WorkbookWrite, Excel5KeepsItsLayout) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "hand_biff5.xls");
+    const Workbook after = WriteAndReopen(path, 100, kStatus, 1);
+    EXPECT_EQ(after.ReadText(35, 0), "赵六");
+    const std::string file = ReadBytes(path);
+    auto cf = CompoundFile::Open(file);
+    ASSERT_TRUE(cf);
+    EXPECT_EQ((*cf)->RootNames(), std::vector<std::string>{"Book"});
+    const std::string stream = **(*cf)->ReadStream("Book", 1 << 24);
+    auto globals = biff::ReadGlobals(stream);
+    ASSERT_TRUE(globals);
+    EXPECT_FALSE(globals->biff8);
+    auto records = biff::ReadSubstream(stream, globals->sheets[0].streamPos);
+    ASSERT_TRUE(records);
+    std::set<uint32_t> dbCells;
+    std::vector<uint32_t> listed;
+    for (const biff::Record& r : *records) {
+        if (r.type == biff::kDbCell)
+            dbCells.insert(r.pos);
+        if (r.type == biff::kIndex) {
+            EXPECT_EQ(biff::U16(r.data, 4), 0);    // the first row with cells
+            EXPECT_EQ(biff::U16(r.data, 6), 101);  // one past the last
+            for (size_t k = 12; k + 4 <= r.data.size(); k += 4)
+                listed.push_back(biff::U32(r.data, k));
+        }
+        if (r.type == biff::kDimensions) {
+            ASSERT_EQ(r.data.size(), 10u);
+            EXPECT_EQ(biff::U16(r.data, 2), 101);
+            EXPECT_EQ(biff::U16(r.data, 6), kMark + 1);
+        }
+    }
+    EXPECT_EQ(listed.size(), 3u);  // rows 0-31, 32-63, 96-127
+    EXPECT_EQ(std::set<uint32_t>(listed.begin(), listed.end()), dbCells);
 }
 
 // In an .xls every other stream of the compound file, every record of the globals but the

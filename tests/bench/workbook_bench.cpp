@@ -3,6 +3,8 @@
 //
 //   bench_workbook load FILE [RUNS]       read the list as the page does (name A, number B,
 //                                         remark C, status CV): median and best milliseconds
+//   bench_workbook read FILE [RUNS]       the workbook library alone: open the file and look
+//                                         at every cell of those four columns
 //   bench_workbook mark FILE ROW [RUNS]   write status 1 into CV of the row and save, as after a
 //                                         dial (each run on a fresh copy of FILE)
 #include <unistd.h>
@@ -17,6 +19,7 @@
 
 #include "app/call_list.h"
 #include "common/log.h"
+#include "workbook/workbook.h"
 
 namespace {
 
@@ -43,6 +46,27 @@ int Load(const std::string& file, int runs) {
         entries = list->size();
     }
     Report("load", file, ms, entries);
+    return 0;
+}
+
+int Read(const std::string& file, int runs) {
+    std::vector<double> ms;
+    size_t cells = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto begin = Clock::now();
+        auto book = tvk::Workbook::Open(file);
+        if (!book) {
+            std::fprintf(stderr, "bench_workbook: %s\n", book.error().message.c_str());
+            return 1;
+        }
+        cells = 0;
+        for (int r = 0; r < book->LastRow(); ++r) {
+            for (int c : {0, 1, 2, 99})
+                cells += book->Type(r, c) != tvk::CellType::kEmpty;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+    }
+    Report("read", file, ms, cells);
     return 0;
 }
 
@@ -74,8 +98,11 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "load" && argc >= 3)
         return Load(argv[2], argc > 3 ? std::atoi(argv[3]) : 7);
+    if (mode == "read" && argc >= 3)
+        return Read(argv[2], argc > 3 ? std::atoi(argv[3]) : 7);
     if (mode == "mark" && argc >= 4)
         return Mark(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 7);
-    std::fprintf(stderr, "usage: bench_workbook load FILE [RUNS] | mark FILE ROW [RUNS]\n");
+    std::fprintf(stderr,
+                 "usage: bench_workbook load FILE [RUNS] | read FILE [RUNS] | mark FILE ROW [RUNS]\n");
     return 2;
 }

@@ -29,7 +29,9 @@ class CompoundFile {
     // is none. kTooLarge past `limit`, kDamaged when its sectors cannot be followed.
     WorkbookResult<std::optional<std::string>> ReadStream(const std::string& name, size_t limit) const;
 
-    // The file again with the top-level stream `name` holding `data`.
+    // The file again with the top-level stream `name` holding `data`. A stream of another name
+    // whose sector chain breaks off (a damaged file) keeps what can be read of it, which is all
+    // that any reader gets.
     WorkbookResult<std::string> WithStream(const std::string& name, std::string_view data) const;
 
     // A new compound file holding one stream at the top level.

@@ -87,6 +87,9 @@ WorkbookResult<SheetModel> TakeApart(const std::vector<Record>& records, bool bi
             last = i;
         }
     }
+    // A Continue record goes with the record before it (the last cell's String record, say).
+    while (first < records.size() && last + 1 < records.size() && records[last + 1].type == kContinue)
+        ++last;
     if (first == records.size()) {
         // No cells yet: the cell table goes after the Dimensions record (before Window2).
         first = records.size() - 1;

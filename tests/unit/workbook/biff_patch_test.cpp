@@ -443,6 +443,34 @@ TEST(BiffPatch, OtherRecordsAmongTheCellsStayWithTheirCell) {
     EXPECT_EQ(seen[linkAt + 1], std::make_pair(uint16_t{kContinue}, std::string("more")));
 }
 
+// A long formula text goes on in a Continue record; when that formula is the sheet's last cell,
+// the Continue record still follows its String record (found by the fuzz target).
+TEST(BiffPatch, AContinueAfterTheLastCellStaysWithIt) {
+    StreamBuilder b = Sample();
+    std::swap(b.sheet1Cells[2], b.sheet1Cells[4]);  // the MulBlank before the formula and its String
+    std::swap(b.sheet1Cells[3], b.sheet1Cells[4]);
+    ASSERT_EQ(b.sheet1Cells.back().first, kString);
+    b.sheet1Cells.push_back({kContinue, std::string("\x00de", 3)});
+    // No DBCell record after the cells (as in a file without row blocks): the Continue record is
+    // the last record of the cell table.
+    std::string stream = b.Build();
+    for (const Record& r : SheetRecords(stream, 0)) {
+        if (r.type == kDbCell)
+            PutU16(stream, r.pos, 0x0862);  // a record of another kind
+    }
+    auto after = Patch(stream, {Number(0, 99, 1)});
+    ASSERT_TRUE(after) << after.error().message;
+    CheckStream(*after);
+    const auto records = SheetRecords(*after, 0);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].type == kString) {
+            ASSERT_LT(i + 1, records.size());
+            EXPECT_EQ(records[i + 1].type, kContinue);
+            EXPECT_EQ(records[i + 1].data, std::string_view("\x00de", 3));
+        }
+    }
+}
+
 // A file may give a cell twice (the last record counts): the write replaces both.
 TEST(BiffPatch, ACellGivenTwiceIsWrittenOnce) {
     StreamBuilder b = Sample();

@@ -181,6 +181,25 @@ std::string MakeEncryptedXlsx(const std::string& path) {
     return path;
 }
 
+// The root of a compound file's directory has no siblings; a damaged file may name some anyway.
+// libgsf reads them with no parent to keep them and loses them (LeakSanitizer, in the sanitizer
+// build, reports the loss); other readers pass over them, and so does this one.
+TEST(WorkbookRead, SiblingsOfTheDirectoryRootArePassedOver) {
+    std::string bytes = test::ReadBytes(FixturePath("list.xls"));
+    const unsigned shift = static_cast<unsigned char>(bytes[30]);
+    const uint32_t first =
+        static_cast<unsigned char>(bytes[48]) | (static_cast<unsigned char>(bytes[49]) << 8);
+    const size_t root = std::max<size_t>(512, size_t{1} << shift) + (size_t{first} << shift);
+    ASSERT_EQ(bytes.substr(root, 10), std::string("R\0o\0o\0t\0 \0", 10));
+    bytes[root + 72] = 1;  // the right sibling: entry 1, one of the root's own children
+    bytes[root + 73] = bytes[root + 74] = bytes[root + 75] = 0;
+    auto book = Workbook::FromBytes(bytes, WorkbookFormat::kXls);
+    ASSERT_TRUE(book) << book.error().message;
+    auto sound = Workbook::Open(FixturePath("list.xls"));
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(test::AllCells(*book), test::AllCells(*sound));
+}
+
 TEST(WorkbookRead, EachKindOfBadFileGetsItsError) {
     test::TempDir dir;
     const std::string encryptedXlsx = MakeEncryptedXlsx(dir.file("encrypted.xlsx"));

@@ -221,6 +221,26 @@ TEST(WorkbookWrite, XlsCellsOtherCellsDependOnAreRefused) {
     EXPECT_EQ(after.ReadNumber(7, 3), 2);
 }
 
+// A stream other than the workbook whose sectors break off (damaged_other_stream.xls: lo_list.xls
+// with its directory damaged, found by the fuzz target; xlrd gives up on it, libgsf reads the
+// workbook) does not stop the mark: it keeps what can be read of it, and every entry its name.
+TEST(WorkbookWrite, XlsWithAnotherDamagedStreamIsMarked) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "damaged_other_stream.xls");
+    auto before = Workbook::Open(path);
+    ASSERT_TRUE(before) << before.error().message;
+    test::CellMap expected = test::AllCells(*before);
+    expected[{3, kStatus}] = "n:1";
+    const std::string original = ReadBytes(path);
+    const Workbook after = WriteAndReopen(path, 3, kStatus, 1);
+    EXPECT_EQ(test::AllCells(after), expected);
+    auto oldFile = CompoundFile::Open(original);
+    const std::string written = ReadBytes(path);
+    auto newFile = CompoundFile::Open(written);
+    ASSERT_TRUE(oldFile && newFile);
+    EXPECT_EQ((*newFile)->RootNames(), (*oldFile)->RootNames());
+}
+
 // An Excel 5/95 workbook is written in its own layout: a row far below the others gets a row
 // block of its own, listed in the Excel 5 Index record (rows in 16 bits, the DBCell positions
 // from byte 12), and the sheet's Excel 5 Dimensions record takes it in.

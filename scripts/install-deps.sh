@@ -19,8 +19,10 @@ packages=(
   lame mpg123 wrk nginx-light hyperfine procps
   # the Debian package and its checks (sd_notify, dpkg-shlibdeps, lintian, metadata, unit, manual page)
   libsystemd-dev dpkg-dev lintian appstream desktop-file-utils systemd man-db
-  # call-list workbooks: fixture generators and the independent readers the tests check against
+  # call-list workbooks: the independent readers the tests check against (xlrd, openpyxl,
+  # LibreOffice) and the producers that made the fixtures (tests/fixtures/workbook/producers.py)
   python3-openpyxl python3-xlwt python3-xlrd libreoffice-calc-nogui python3-uno
+  python3-xlsxwriter libspreadsheet-writeexcel-perl gnumeric
 )
 
 missing=()

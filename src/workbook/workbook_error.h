@@ -11,7 +11,7 @@ struct WorkbookError {
     enum class Code {
         kMissing,      // no file at the path
         kUnreadable,   // the file is there but cannot be read (permissions, I/O)
-        kNotWorkbook,  // not a workbook of the format its name asks for
+        kNotWorkbook,  // neither an .xlsx nor an .xls by its content (the name does not count)
         kEncrypted,    // protected with a password
         kTooLarge,     // past a limit of the format or of this program
         kDamaged,      // a workbook, but its structure is broken

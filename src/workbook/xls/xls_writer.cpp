@@ -14,6 +14,7 @@
 #include "workbook/xls/substream.h"
 #include "workbook/xls/workbook_globals.h"
 #include "workbook/xls/workbook_stream.h"
+#include "workbook/xlsx/cell_ref.h"
 
 namespace tvk {
 namespace {
@@ -292,8 +293,9 @@ WorkbookStatus Apply(SheetModel& m, const CellWrite& w) {
     const auto col = static_cast<uint16_t>(w.col);
     for (const Range& r : m.lockedRanges) {
         if (r.Holds(w.row, col))
-            return MakeError(Code::kCellInUse,
-                             "the cell is part of an array formula or a data table; it is left as it is");
+            return MakeError(Code::kCellInUse, "cell " + FormatCellRef(w.row, w.col) +
+                                                   " is part of an array formula or a data table; it "
+                                                   "is left as it is");
     }
     const bool newRow = m.rows.find(w.row) == m.rows.end();
     RowData& row = m.rows[w.row];
@@ -308,8 +310,9 @@ WorkbookStatus Apply(SheetModel& m, const CellWrite& w) {
         if (!Covers(u, col))
             continue;
         if (u.type == kFormula && u.sharesFormula)
-            return MakeError(Code::kCellInUse,
-                             "the cell holds a formula that other cells share; it is left as it is");
+            return MakeError(Code::kCellInUse, "cell " + FormatCellRef(w.row, w.col) +
+                                                   " holds a formula that other cells share; it is "
+                                                   "left as it is");
         xf = XfOfUnit(u, col);
     }
     auto cell = NewCell(m, w, xf ? *xf : DefaultXf(m, row, col));

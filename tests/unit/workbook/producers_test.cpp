@@ -3,13 +3,14 @@
 // makes them): each reads with the cells that xlrd (.xls) or openpyxl (.xlsx) read from it,
 // recorded in expected_cells.txt (where LibreOffice reads a cell otherwise, either reading
 // will do); and each can be marked, after which the independent reader, run now, sees exactly
-// the marks and every other cell as before.
+// the marks and every other cell as before, and so does LibreOffice (read_cells_libreoffice.py).
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -110,10 +111,13 @@ const std::vector<Reading>& Expected() {
     return expected;
 }
 
-// The independent reader's view of a file, now.
-Reading ReadIndependently(const std::string& path) {
-    const std::string command =
-        std::string(TVK_PYTHON) + " " + test::FixturePath("read_cells.py") + " '" + path + "' 2>&1";
+// The readings a reader script prints, run now on `args` naming `files` files.
+std::vector<Reading> RunReader(const std::string& script, const std::vector<std::string>& args,
+                               size_t files) {
+    std::string command = std::string(TVK_PYTHON) + " " + test::FixturePath(script);
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    command += " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buf[4096];
@@ -123,11 +127,50 @@ Reading ReadIndependently(const std::string& path) {
     EXPECT_EQ(status, 0) << output;
     std::istringstream in(output);
     auto readings = Parse(in);
-    if (readings.size() != 1) {
-        ADD_FAILURE() << "read_cells.py printed: " << output;
-        return {};
+    EXPECT_EQ(readings.size(), files) << script << " printed: " << output;
+    return readings;
+}
+
+// The independent reader's view of a file, now.
+Reading ReadIndependently(const std::string& path) {
+    auto readings = RunReader("read_cells.py", {path}, 1);
+    return readings.size() == 1 ? readings[0] : Reading{};
+}
+
+// A call list marked as after a dial: a status in CV and a text in CW of the first entry's row.
+struct Marks {
+    int row = 0;
+    std::string text = kMarkText;
+};
+
+Marks FirstMarks(const Reading& want) {
+    return {want.rows > 1 ? 1 : 0, kMarkText};
+}
+
+WorkbookStatus WriteMarks(const std::string& path, const Marks& m) {
+    auto book = Workbook::Open(path);
+    if (!book)
+        return WorkbookStatus(book.error());
+    if (auto w = book->WriteNumber(m.row, kStatus, 1); !w)
+        return w;
+    if (auto w = book->WriteText(m.row, kMark, m.text); !w)
+        return w;
+    return book->Save(path);
+}
+
+// Two files refuse the first marks, and say why. An Excel 5 workbook keeps its texts in one code
+// page, and this one's has no Chinese: it takes a text it can hold. CV2 holds the first cell of a
+// shared formula: the next row is marked. Any other refusal is a fault.
+std::optional<Marks> MarksAfterRefusal(const std::string& file, WorkbookError::Code code, Marks m) {
+    if (file == "gn_biff5_latin.xls" && code == Code::kUnsupported) {
+        m.text = "called";
+        return m;
     }
-    return readings[0];
+    if (file == "shared_formula.xlsx" && code == Code::kCellInUse) {
+        ++m.row;
+        return m;
+    }
+    return std::nullopt;
 }
 
 class ProducerFile : public testing::TestWithParam<std::string> {
@@ -164,48 +207,30 @@ TEST_P(ProducerFile, ReadsAsTheIndependentReadersDo) {
     }
 }
 
-// Marking a call list: a status in CV and a text in CW of the first entry's row.
+// Marking a call list: our reader and the independent one see the marks and nothing else changed.
 TEST_P(ProducerFile, MarksReadBackInAnIndependentReader) {
     const Reading& want = expected();
     test::TempDir dir;
     const std::string path = test::CopyFixture(dir.path(), GetParam());
     const std::string original = test::ReadBytes(path);
-    int row = want.rows > 1 ? 1 : 0;
-    std::string text = kMarkText;
-    auto mark = [&] {
-        auto book = Workbook::Open(path);
-        if (!book)
-            return WorkbookStatus(book.error());
-        if (auto w = book->WriteNumber(row, kStatus, 1); !w)
-            return w;
-        if (auto w = book->WriteText(row, kMark, text); !w)
-            return w;
-        return book->Save(path);
-    };
+    Marks marks = FirstMarks(want);
     auto before = Workbook::Open(path);
     ASSERT_TRUE(before) << before.error().message;
-    auto saved = mark();
+    auto saved = WriteMarks(path, marks);
     if (!saved) {
-        // Two files refuse the first mark, and say why; the file stays as it was. An Excel 5
-        // workbook keeps its texts in one code page, and this one's has no Chinese: it takes a
-        // text it can hold. CV2 holds the first cell of a shared formula: the next row is marked.
-        const auto code = saved.error().code;
-        if (GetParam() == "gn_biff5_latin.xls" && code == Code::kUnsupported) {
-            text = "called";
-        } else if (GetParam() == "shared_formula.xlsx" && code == Code::kCellInUse) {
-            row = 2;
-        } else {
-            FAIL() << saved.error().message;
-        }
+        const auto other = MarksAfterRefusal(GetParam(), saved.error().code, marks);
+        ASSERT_TRUE(other) << saved.error().message;
         EXPECT_TRUE(test::ReadBytes(path) == original);
-        saved = mark();
+        marks = *other;
+        saved = WriteMarks(path, marks);
     }
     ASSERT_TRUE(saved) << saved.error().message;
+    const int row = marks.row;
 
     // Our own reader: the marks and nothing else changed.
     CellMap expected = test::AllCells(*before, 256);
     expected[{row, kStatus}] = "n:1";
-    expected[{row, kMark}] = "s:" + text;
+    expected[{row, kMark}] = "s:" + marks.text;
     auto again = Workbook::Open(path);
     ASSERT_TRUE(again) << again.error().message;
     EXPECT_EQ(test::AllCells(*again, 256), expected);
@@ -214,7 +239,7 @@ TEST_P(ProducerFile, MarksReadBackInAnIndependentReader) {
     Reading now = ReadIndependently(path);
     CellMap independent = want.cells;
     independent[{row, kStatus}] = "n:1";
-    independent[{row, kMark}] = "s:" + text;
+    independent[{row, kMark}] = "s:" + marks.text;
     EXPECT_EQ(now.sheet, want.sheet);
     EXPECT_EQ(now.rows, std::max(want.rows, row + 1));
     EXPECT_EQ(now.cells, independent);
@@ -247,6 +272,42 @@ TEST(ProducerFiles, EveryProducerIsThere) {
           "gn_biff5_gbk.xls", "gn_biff5_latin.xls", "hand_excel.xls", "hand_biff5.xls", "xw_list.xlsx",
           "list.xls", "lo_list.xls", "list.xlsx", "lo_list.xlsx"})
         EXPECT_TRUE(files.count(name)) << name;
+}
+
+// LibreOffice, run now, reads every marked file as it read the file before, but for the marks
+// (one LibreOffice for all the files: it takes a few seconds to start).
+TEST(ProducerFiles, LibreOfficeReadsTheMarkedFiles) {
+    test::TempDir dir;
+    std::vector<std::string> args;
+    std::vector<Marks> marks;
+    for (const Reading& want : Expected()) {
+        const std::string before = test::CopyFixture(dir.path(), want.file, "before_" + want.file);
+        const std::string after = test::CopyFixture(dir.path(), want.file, "after_" + want.file);
+        Marks m = FirstMarks(want);
+        auto saved = WriteMarks(after, m);
+        if (!saved) {
+            const auto other = MarksAfterRefusal(want.file, saved.error().code, m);
+            ASSERT_TRUE(other) << want.file << ": " << saved.error().message;
+            m = *other;
+            saved = WriteMarks(after, m);
+        }
+        ASSERT_TRUE(saved) << want.file << ": " << saved.error().message;
+        marks.push_back(m);
+        for (const std::string& path : {before, after}) {
+            args.push_back(want.sheet);
+            args.push_back(path);
+        }
+    }
+    const auto readings = RunReader("read_cells_libreoffice.py", args, 2 * marks.size());
+    ASSERT_EQ(readings.size(), 2 * marks.size());
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const Reading& before = readings[2 * i];
+        const Reading& after = readings[2 * i + 1];
+        CellMap expected = before.cells;
+        expected[{marks[i].row, kStatus}] = "n:1";
+        expected[{marks[i].row, kMark}] = "s:" + marks[i].text;
+        EXPECT_EQ(after.cells, expected) << after.file;
+    }
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST(WorkbookRead, EachKindOfBadFileGetsItsError) {
         {FixturePath("dtd.xlsx"), Code::kDamaged},
         {FixturePath("cyclic_chain.xls"), Code::kDamaged},
         {FixturePath("long_record.xls"), Code::kDamaged},
-        // FreeXL crashes on this one; its child process takes the crash.
+        // A damaged workbook that crashed the FreeXL library this reader replaced.
         {FixturePath("freexl_crash.xls"), Code::kDamaged},
     };
     for (const Case& c : cases) {

@@ -191,6 +191,8 @@ TEST(WorkbookWrite, SharedFormulaMasterIsRefused) {
     auto saved = book->Save(path);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().code, Code::kCellInUse);
+    EXPECT_NE(saved.error().message.find("cell CV2 holds a formula"), std::string::npos)
+        << saved.error().message;
     EXPECT_TRUE(ReadBytes(path) == original);
     // A cell that only uses the shared formula may be overwritten; the others keep theirs.
     WriteAndReopen(path, 2, kStatus, 1);
@@ -214,6 +216,11 @@ TEST(WorkbookWrite, XlsCellsOtherCellsDependOnAreRefused) {
         auto saved = book->Save(path);
         ASSERT_FALSE(saved) << row << "," << col;
         EXPECT_EQ(saved.error().code, Code::kCellInUse) << row << "," << col;
+        // The message names the cell and what it holds (the log and the command line show it).
+        const std::string cell = std::string(1, static_cast<char>('A' + col)) + std::to_string(row + 1);
+        EXPECT_NE(saved.error().message.find("cell " + cell + " "), std::string::npos)
+            << saved.error().message;
+        EXPECT_NE(saved.error().message.find("formula"), std::string::npos) << saved.error().message;
         EXPECT_TRUE(ReadBytes(path) == original);
     }
     const Workbook after = WriteAndReopen(path, 8, 3, 5);

@@ -450,7 +450,7 @@ TEST(BiffPatch, AContinueAfterTheLastCellStaysWithIt) {
     std::swap(b.sheet1Cells[2], b.sheet1Cells[4]);  // the MulBlank before the formula and its String
     std::swap(b.sheet1Cells[3], b.sheet1Cells[4]);
     ASSERT_EQ(b.sheet1Cells.back().first, kString);
-    b.sheet1Cells.push_back({kContinue, std::string("\x00de", 3)});
+    b.sheet1Cells.push_back({kContinue, std::string("\0de", 3)});
     // No DBCell record after the cells (as in a file without row blocks): the Continue record is
     // the last record of the cell table.
     std::string stream = b.Build();
@@ -466,7 +466,7 @@ TEST(BiffPatch, AContinueAfterTheLastCellStaysWithIt) {
         if (records[i].type == kString) {
             ASSERT_LT(i + 1, records.size());
             EXPECT_EQ(records[i + 1].type, kContinue);
-            EXPECT_EQ(records[i + 1].data, std::string_view("\x00de", 3));
+            EXPECT_EQ(records[i + 1].data, std::string_view("\0de", 3));
         }
     }
 }

@@ -12,13 +12,13 @@ const CommandResult kEnded{false, u"程序正在退出"};
 }  // namespace
 
 bool ApiBridge::AnyBox() {
-    return hub_.AnyBox();
+    return hub_.Device().AnyBox();
 }
 bool ApiBridge::AnyAppLink() {
-    return hub_.AnyAppLink();
+    return hub_.Device().AnyAppLink();
 }
 bool ApiBridge::AnyPhoneLink() {
-    return hub_.AnyPhoneLink();
+    return hub_.Device().AnyPhoneLink();
 }
 
 CommandResult ApiBridge::RunCommand(const NetCommand& command) {
@@ -47,7 +47,7 @@ void ApiBridge::RequestSms(const std::u16string& content, const std::vector<std:
 }
 
 void ApiBridge::RequestHangUp() {
-    hub_.Loop().send([&] { hub_.SendCommand(18); });
+    hub_.Loop().send([&] { hub_.Device().SendCommand(18); });
 }
 
 std::vector<std::u16string> ApiBridge::MissedCalls() {

@@ -106,11 +106,11 @@ void ICallBase::StopRecording(const BoxPtr& box) {
 }
 
 void ICallBase::RequestRecording() {
-    if (!hub_.AnyBox()) {
+    if (!hub_.Device().AnyBox()) {
         hub_.Notice(u"请先连接设备后再开始录音");
         return;
     }
-    hub_.Enqueue(nullptr, ShortCommand(kCmdRecordStart));
+    hub_.Device().Enqueue(nullptr, ShortCommand(kCmdRecordStart));
 }
 
 void ICallBase::ToggleRemarks(bool& expandedFlag) {
@@ -163,10 +163,10 @@ void CCallInUI::StopRecording(const BoxPtr& box) {
 
 void CCallInUI::OnClick(std::string_view control) {
     if (control == "btnClosed" || control == "btnReject") {
-        hub_.SendCommand(18);
+        hub_.Device().SendCommand(18);
         CloseWindow();
     } else if (control == "btnAnswering") {
-        hub_.SendCommand(19);
+        hub_.Device().SendCommand(19);
     } else if (control == "ButtonRecord") {
         RequestRecording();
     } else if (control == "ButtonRemark") {
@@ -226,12 +226,12 @@ void CCallOutUI::StopRecording(const BoxPtr& box) {
 
 void CCallOutUI::OnClick(std::string_view control) {
     if (control == "btnClosed" || control == "ButtonReject") {
-        hub_.SendCommand(18);
+        hub_.Device().SendCommand(18);
         CloseWindow();
     } else if (control == "btn_rec_start") {
         RequestRecording();
     } else if (control == "btn_rec_stop") {
-        hub_.Enqueue(nullptr, ShortCommand(kCmdRecordStop));
+        hub_.Device().Enqueue(nullptr, ShortCommand(kCmdRecordStop));
     } else if (control == "BtnWriteNote") {
         OpenNewNote(name_);
     } else if (control == "ButtonView") {

@@ -93,9 +93,9 @@ Mp3PlayerOptions PlayerOptionsFromEnvironment() {
 
 CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
                        std::unique_ptr<BoxDiscovery> discovery)
-    : CTvkDevice(loop, std::move(discovery)),
-      loop_(loop),
+    : loop_(loop),
       shell_(shell),
+      device_(loop, std::move(discovery), *this),
       folders_(std::move(folders)),
       messages_(std::make_unique<MessagesHub>(*this)),
       // The end of a playback comes on the player's thread.
@@ -108,7 +108,7 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
     PrepareDatabases();
     // The number shown when a firmware upgrade fails: a setting, for whoever supports the boxes.
     if (auto phone = GetValue(u"support", u"phone"); !phone.empty())
-        SetSupportPhone(phone);
+        device_.SetSupportPhone(phone);
     cloud_ = std::make_unique<CloudAccount>(*this);
 }
 
@@ -119,7 +119,7 @@ CMainWndUI::~CMainWndUI() {
     if (localServer_)
         localServer_->Stop();
     mgmt_.reset();
-    StopDevices();
+    device_.StopDevices();
     player_->Stop();
     callWindows_.clear();
     FlushKeptWritesAtExit();
@@ -173,7 +173,7 @@ void CMainWndUI::InitWindow() {
     }
     // The reminders of the account's notes are armed at start, with or without a notes page.
     messages_->ArmReminders();
-    StartDiscovery();
+    device_.StartDiscovery();
     StartServers();
     // Once the local servers run: is a newer version published?
     cloud_->CheckVersion(false);
@@ -289,11 +289,11 @@ std::optional<std::u16string> CMainWndUI::OnClipboardText(const std::u16string& 
 
 void CMainWndUI::RequestAutoRecord(bool on) {
     pendingAutoRecord_ = on ? 1 : 0;
-    if (!AnyBox()) {
+    if (!device_.AnyBox()) {
         Notice(u"请先连接设备后在设置自动录音");
         return;
     }
-    Enqueue(nullptr, ShortCommand(on ? kCmdAutoRecordOn : kCmdAutoRecordOff));
+    device_.Enqueue(nullptr, ShortCommand(on ? kCmdAutoRecordOn : kCmdAutoRecordOff));
 }
 
 void CMainWndUI::OnTimer(int id) {

@@ -5,9 +5,9 @@
 // (DBUtils), the settings record, the stored accounts, the call windows, the reminder list and the
 // links to other software, and it talks to the screen only through UiShell.
 //
-// Where the hub is said to derive from DBUtils, that is an ownership: the hub holds its DBUtils
-// as a member and hands it out through Db(). (The box list and the settings file are still
-// inherited.)
+// Where the hub is said to derive from DBUtils and CTvkDevice, that is an ownership: the hub holds
+// its DBUtils and its box list as members and hands them out through Db() and Device(); the box
+// list reports its events to the hub's BoxEvents handlers. (The settings file is still inherited.)
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,7 +52,7 @@ inline constexpr int kTimerCallDuration = 2027;     // the call timer kind of th
 inline constexpr int kTimerNoteBase = 2048;         // + note id: note reminders
 inline constexpr int kTimerKeptWrites = 2030;       // retry the call-log entries the database refused
 
-class CMainWndUI : public CTvkDevice, public CFileConfig {
+class CMainWndUI : public CFileConfig, private BoxEvents {
   public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
@@ -123,6 +123,9 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
     void ArmNoteReminders(const std::vector<NoteReminderTime>& times);
     // The databases: the user database with its tables, and the number-location database.
     DBUtils& Db() { return db_; }
+    // The boxes: their list, the send queue, the firmware upgrade.
+    CTvkDevice& Device() { return device_; }
+    const CTvkDevice& Device() const { return device_; }
     const AppFolders& Folders() const { return folders_; }
     MessageLoop& Loop() { return loop_; }
     UiShell& Shell() { return shell_; }
@@ -192,7 +195,7 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
     std::string RecordingPath(const std::u16string& recordid) const;
 
   protected:
-    // Device events.
+    // ---- BoxEvents: what the hub does with each event of the boxes (main_window_device.cpp) ----
     void OnDevicePresence(bool anyBox) override;
     void OnBoxGone(const BoxPtr& box) override;
     void OnDeviceNotice(const std::u16string& text) override { Notice(text); }
@@ -239,6 +242,8 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
 
     MessageLoop& loop_;
     UiShell& shell_;
+    // The boxes report to this hub; the destructor stops them before the rest goes.
+    CTvkDevice device_;
     AppFolders folders_;
     CTvkDataSet settings_;
     std::vector<CTvkAccount> accounts_;

@@ -80,7 +80,7 @@ bool MessagesHub::DeleteSms(const std::vector<int>& ids) {
 bool MessagesHub::SendNewSms(const std::u16string& typed, const std::vector<SmsRecipient>& tiles,
                              const std::u16string& text) {
     const std::vector<SmsRecipient> recipients = ComposeRecipients(typed, tiles);
-    if (auto refusal = NewSmsRefusal(recipients.size(), text, hub_.AnyAppLink()); !refusal.empty())
+    if (auto refusal = NewSmsRefusal(recipients.size(), text, hub_.Device().AnyAppLink()); !refusal.empty())
         return Refuse(refusal);
     std::vector<std::u16string> names, numbers;
     for (const SmsRecipient& r : recipients) {
@@ -92,7 +92,7 @@ bool MessagesHub::SendNewSms(const std::u16string& typed, const std::vector<SmsR
 
 bool MessagesHub::SendConversationSms(const std::u16string& name, const std::u16string& number,
                                       const std::u16string& text) {
-    if (auto refusal = ConversationSmsRefusal(text, hub_.AnyAppLink()); !refusal.empty())
+    if (auto refusal = ConversationSmsRefusal(text, hub_.Device().AnyAppLink()); !refusal.empty())
         return Refuse(refusal);
     return hub_.SendSms({name}, {number}, text);
 }

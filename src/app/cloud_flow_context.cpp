@@ -39,7 +39,7 @@ void CloudFlowContext::Done(CloudFlow flow, bool ok) {
 }
 
 std::optional<CloudSettings> CloudFlowContext::Service(CloudFlow flow, bool quiet) {
-    CloudSettings s = ReadCloudSettings(hub_);
+    CloudSettings s = ReadCloudSettings(hub_.Ini());
     const bool feedback = flow == CloudFlow::kFeedback;
     if (!(feedback ? s.feedbackUrl : s.url).empty())
         return s;

@@ -107,7 +107,7 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
     ConfigureFolders();
     PrepareDatabases();
     // The number shown when a firmware upgrade fails: a setting, for whoever supports the boxes.
-    if (auto phone = GetValue(u"support", u"phone"); !phone.empty())
+    if (auto phone = ini_.GetValue(u"support", u"phone"); !phone.empty())
         device_.SetSupportPhone(phone);
     cloud_ = std::make_unique<CloudAccount>(*this);
 }
@@ -141,12 +141,12 @@ void CMainWndUI::ConfigureFolders() {
         if (!made)
             spdlog::error("Cannot create the folder {}: {}", *dir, std::strerror(errno));
     }
-    SetIniPath(folders_.ini);
-    EnsureIniFile();
-    SetValue(u"selection_path", u"key_root", U16(folders_.root));
-    SetValue(u"selection_path", u"key_data", U16(folders_.data));
-    SetValue(u"selection_path", u"key_log", U16(folders_.log));
-    SetValue(u"selection_path", u"key_rec", U16(folders_.rec));
+    ini_.SetIniPath(folders_.ini);
+    ini_.EnsureIniFile();
+    ini_.SetValue(u"selection_path", u"key_root", U16(folders_.root));
+    ini_.SetValue(u"selection_path", u"key_data", U16(folders_.data));
+    ini_.SetValue(u"selection_path", u"key_log", U16(folders_.log));
+    ini_.SetValue(u"selection_path", u"key_rec", U16(folders_.rec));
 }
 
 void CMainWndUI::PrepareDatabases() {
@@ -184,14 +184,14 @@ void CMainWndUI::StartServers() {
         return;
     LocalServerConfig http;
     http.port = serverPorts_->http;
-    http.api = LoadLocalApiSettings(*this);
+    http.api = LoadLocalApiSettings(ini_);
     localServer_ = std::make_unique<LocalServer>(bridge_, notices_, http);
     localServer_->Start();
     if (!mgmt_) {
         MgmtLinkSettings link;
         link.port = serverPorts_->mgmt;
         // The management system set in its dialog is the only peer the link accepts.
-        const std::string saved = U8(GetValue(u"mgmt", u"ip"));
+        const std::string saved = U8(ini_.GetValue(u"mgmt", u"ip"));
         link.allowedPeer = LinkPeerAddress(saved).value_or(saved);
         mgmt_ = std::make_unique<CTvkServer>(bridge_, link);
     }

@@ -5,9 +5,10 @@
 // (DBUtils), the settings record, the stored accounts, the call windows, the reminder list and the
 // links to other software, and it talks to the screen only through UiShell.
 //
-// Where the hub is said to derive from DBUtils and CTvkDevice, that is an ownership: the hub holds
-// its DBUtils and its box list as members and hands them out through Db() and Device(); the box
-// list reports its events to the hub's BoxEvents handlers. (The settings file is still inherited.)
+// Where the hub is said to derive from DBUtils, CTvkDevice and CFileConfig, that is an ownership:
+// the hub holds the databases, the box list and the settings file as members and hands them out
+// through Db(), Device() and Ini(); the box list reports its events to the hub's BoxEvents
+// handlers.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,7 +53,7 @@ inline constexpr int kTimerCallDuration = 2027;     // the call timer kind of th
 inline constexpr int kTimerNoteBase = 2048;         // + note id: note reminders
 inline constexpr int kTimerKeptWrites = 2030;       // retry the call-log entries the database refused
 
-class CMainWndUI : public CFileConfig, private BoxEvents {
+class CMainWndUI : private BoxEvents {
   public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
@@ -123,6 +124,8 @@ class CMainWndUI : public CFileConfig, private BoxEvents {
     void ArmNoteReminders(const std::vector<NoteReminderTime>& times);
     // The databases: the user database with its tables, and the number-location database.
     DBUtils& Db() { return db_; }
+    // The settings file TovrilkaDialer.ini (any thread).
+    const CFileConfig& Ini() const { return ini_; }
     // The boxes: their list, the send queue, the firmware upgrade.
     CTvkDevice& Device() { return device_; }
     const CTvkDevice& Device() const { return device_; }
@@ -245,6 +248,7 @@ class CMainWndUI : public CFileConfig, private BoxEvents {
     // The boxes report to this hub; the destructor stops them before the rest goes.
     CTvkDevice device_;
     AppFolders folders_;
+    CFileConfig ini_;
     CTvkDataSet settings_;
     std::vector<CTvkAccount> accounts_;
     CTvkAccount currentAccount_;

@@ -261,7 +261,7 @@ TEST_F(CloudFlows, AResetPasswordLeadsToTheLoginPanelWithTheNewPassword) {
 TEST_F(CloudFlows, ALogInDoesNotWaitForASilentFeedbackService) {
     RawHttpServer feedback;
     feedback.Queue({RawHttpServer::Action::kSilent, {}});
-    hub_->SetValue(u"cloud", u"feedback_url", U16(feedback.base()));
+    hub_->Ini().SetValue(u"cloud", u"feedback_url", U16(feedback.base()));
     cloud().SendFeedback(u"好用", u"");
     ASSERT_TRUE(feedback.WaitRequests(1));
     LogIn();

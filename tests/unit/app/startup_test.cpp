@@ -48,10 +48,10 @@ TEST_F(StartupTest, FirstStartMakesTheTreeWritesTheKeysAndCopiesTheTemplate) {
     for (const char* sub : {"", "Rec", "Data", "Log"})
         EXPECT_TRUE(fs::is_directory(root + sub)) << sub;
     EXPECT_TRUE(fs::exists(root + "Data/db_dialer.db"));
-    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_root"), U16(root));
-    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_data"), U16(root + "Data/"));
-    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_log"), U16(root + "Log/"));
-    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_rec"), U16(root + "Rec/"));
+    EXPECT_EQ(hub.Ini().GetValue(u"selection_path", u"key_root"), U16(root));
+    EXPECT_EQ(hub.Ini().GetValue(u"selection_path", u"key_data"), U16(root + "Data/"));
+    EXPECT_EQ(hub.Ini().GetValue(u"selection_path", u"key_log"), U16(root + "Log/"));
+    EXPECT_EQ(hub.Ini().GetValue(u"selection_path", u"key_rec"), U16(root + "Rec/"));
     EXPECT_TRUE(hub.Db().UserDb().IsOpen());
     EXPECT_EQ(hub.Settings().id, 1);
     EXPECT_TRUE(hub.Accounts().empty());

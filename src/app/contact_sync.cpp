@@ -53,14 +53,13 @@ void ContactSync::Backup() {
         backup_->lastId = 0;
         return;
     }
-    backup_ = BackupJob{{s->url, s->salt}, hub_.Db().UserDb().Account(), U8(userId_), {}, 0};
+    backup_ = BackupJob{{s->url, s->salt}, hub_.Session().Scope(), U8(userId_), {}, 0};
     ReadBackupSlice();
 }
 
 void ContactSync::ReadBackupSlice() {
     BackupJob& job = *backup_;
-    if (hub_.Db().UserDb().Account() !=
-        job.account) {  // logged out meanwhile: nothing of another book goes up
+    if (hub_.Session().Scope() != job.account) {  // logged out meanwhile: nothing of another book goes up
         backup_.reset();
         EndTransfer();
         cloud_.Done(CloudFlow::kBackup, false);

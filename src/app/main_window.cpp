@@ -157,20 +157,13 @@ void CMainWndUI::PrepareDatabases() {
         return;
     db_.UserDb().RunUpgrades();
     settings_ = db_.Settings().Read();
-    currentAccount_ = db_.Users().MostRecent();
-    accounts_ = db_.Users().All();
+    session_.ReadStored();
     LinkOrphanRecordings();
 }
 
 void CMainWndUI::InitWindow() {
     shell_.SetLoggedIn(false);
-    // The program starts locked whenever an account has ever been stored on this computer.
-    if (!accounts_.empty()) {
-        locked_ = true;
-        shell_.ShowLockScreen(accounts_, currentAccount_);
-    } else {
-        shell_.HideLockScreen();
-    }
+    lock_.ShowAtStart();
     // The reminders of the account's notes are armed at start, with or without a notes page.
     messages_->ArmReminders();
     device_.StartDiscovery();

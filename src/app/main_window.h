@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "app/account_session.h"
 #include "app/api_bridge.h"
 #include "app/app_folders.h"
 #include "app/call_window.h"
 #include "app/pending_call_writes.h"
+#include "app/screen_lock.h"
 #include "app/ui_shell.h"
 #include "common/file_config.h"
 #include "common/message_loop.h"
@@ -101,19 +103,17 @@ class CMainWndUI : private BoxEvents {
     // Asks the box to switch automatic recording; `rec_auto` changes when the box agrees.
     void RequestAutoRecord(bool on);
 
-    // ---- lock screen ----
-    // Shows the lock screen over the pages; with no stored account, says so and stays unlocked.
-    bool Lock();
-    // Unlocks when `password` is the local password of a stored account (the first that matches);
-    // `chosen` becomes the current account and takes the remember flag. With `remembered` the
-    // lock screen offered the chosen account's remembered password instead of a typed one.
-    bool Unlock(const std::u16string& chosen, const std::u16string& password, bool remember, bool remembered);
-    // "ButtonForget": no current account, the lock screen goes, the password recovery opens.
-    void ForgotPassword(const std::u16string& chosen);
-    bool IsLocked() const { return locked_; }
+    // ---- lock screen (screen_lock.h) ----
+    bool Lock() { return lock_.Lock(); }
+    bool Unlock(const std::u16string& chosen, const std::u16string& password, bool remember,
+                bool remembered) {
+        return lock_.Unlock(chosen, password, remember, remembered);
+    }
+    void ForgotPassword(const std::u16string& chosen) { lock_.ForgotPassword(chosen); }
+    bool IsLocked() const { return lock_.IsLocked(); }
 
-    const std::vector<CTvkAccount>& Accounts() const { return accounts_; }
-    const CTvkAccount& CurrentAccountRecord() const { return currentAccount_; }
+    // The current account, the stored accounts and the account scope of the databases.
+    AccountSession& Session() { return session_; }
     // The note ids whose reminder timer is armed.
     const std::set<int>& ReminderList() const;
     // Arms the reminders of the account's notes whose time lies ahead, reading only ids and
@@ -228,7 +228,6 @@ class CMainWndUI : private BoxEvents {
     bool Refuse(const std::u16string& text);
     // The playback `playId` reached its end (a later playback may have started meanwhile).
     void OnPlaybackFinished(uint64_t playId);
-    void ReloadAccountPages();
     void StartServers();
     // `prefix` and `dialled`: the dial prefix (none through the phone) and the number as the box
     // dials it, for the window's line.
@@ -250,13 +249,12 @@ class CMainWndUI : private BoxEvents {
     AppFolders folders_;
     CFileConfig ini_;
     CTvkDataSet settings_;
-    std::vector<CTvkAccount> accounts_;
-    CTvkAccount currentAccount_;
     // Before the sub-hubs that keep references to its tables, so it is made first and goes last.
     DBUtils db_;
+    AccountSession session_{db_.UserDb(), db_.Users()};
+    ScreenLock lock_{session_, shell_};
     std::unique_ptr<MessagesHub> messages_;  // SMS, templates, notes and the note reminders
     int pendingAutoRecord_ = 0;
-    bool locked_ = false;
     std::u16string lastRefusal_;
 
     std::vector<std::unique_ptr<ICallBase>> callWindows_;  // the call-window list, creation order
@@ -285,9 +283,6 @@ class CMainWndUI : private BoxEvents {
     bool keptWritesTold_ = false;   // the user was told; again only after all were written
     bool keptWritesTimer_ = false;  // kTimerKeptWrites is armed
     std::unique_ptr<ContactsHub> contacts_;
-
-    // The cloud flows change the current account and its record as a log-in completes.
-    friend class CloudAccount;
     std::unique_ptr<CloudAccount> cloud_;
 };
 

@@ -97,12 +97,16 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
       shell_(shell),
       device_(loop, std::move(discovery), *this),
       folders_(std::move(folders)),
-      messages_(std::make_unique<MessagesHub>(*this)),
+      messages_(std::make_unique<MessagesHub>(MessagesHub::Parts{loop_, shell_, db_.Sms(), db_.Templates(),
+                                                                 db_.Notes(), db_.Contacts(), db_.CallLog(),
+                                                                 db_.UserDb(), *this})),
       // The end of a playback comes on the player's thread.
       player_(std::make_unique<Mp3Player>(
           [this](uint64_t playId) { loop_.post([this, playId] { OnPlaybackFinished(playId); }); },
           PlayerOptionsFromEnvironment())),
-      contacts_(std::make_unique<ContactsHub>(*this)) {
+      contacts_(std::make_unique<ContactsHub>(
+          ContactsHub::Parts{loop_, shell_, db_.Contacts(), db_.Notes(), db_.CallLog(), db_.Location(),
+                             session_, folders_.userDb, messages_->Reminders(), *this})) {
     loop_.setTimerHandler([this](int id) { OnTimer(id); });
     ConfigureFolders();
     PrepareDatabases();

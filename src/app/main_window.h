@@ -21,6 +21,7 @@
 #include "app/app_folders.h"
 #include "app/call_window.h"
 #include "app/pending_call_writes.h"
+#include "app/phone_actions.h"
 #include "app/screen_lock.h"
 #include "app/ui_shell.h"
 #include "common/file_config.h"
@@ -55,7 +56,7 @@ inline constexpr int kTimerCallDuration = 2027;     // the call timer kind of th
 inline constexpr int kTimerNoteBase = 2048;         // + note id: note reminders
 inline constexpr int kTimerKeptWrites = 2030;       // retry the call-log entries the database refused
 
-class CMainWndUI : private BoxEvents {
+class CMainWndUI : private BoxEvents, private PhoneActions {
   public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
@@ -136,11 +137,11 @@ class CMainWndUI : private BoxEvents {
     // ---- dialling and SMS (UI thread) ----
     // Each refusal shows its message and returns false; the message is also kept in
     // LastRefusal() for callers that answer other programs.
-    bool Dial(std::u16string number, bool viaPhone, bool showWindow);
+    bool Dial(std::u16string number, bool viaPhone, bool showWindow) override;
     bool DialFromList(const std::u16string& name, std::u16string number, bool viaPhone);
     bool SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers,
-                 const std::u16string& text);
-    const std::u16string& LastRefusal() const { return lastRefusal_; }
+                 const std::u16string& text) override;
+    const std::u16string& LastRefusal() const override { return lastRefusal_; }
 
     // ---- SMS, templates and notes: what their pages and dialogs ask (messages_hub.h) ----
     MessagesHost& Messages();
@@ -223,6 +224,7 @@ class CMainWndUI : private BoxEvents {
     virtual void OnTimer(int id);
 
   private:
+    bool AnyAppLink() const override { return device_.AnyAppLink(); }
     void ConfigureFolders();
     void PrepareDatabases();
     bool Refuse(const std::u16string& text);

@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "app/account_session.h"
-#include "app/main_window.h"
+#include "app/hub_constants.h"
+#include "app/ui_shell.h"
 #include "cloud/request_builders.h"
 #include "common/log.h"
 #include "common/password_hash.h"
@@ -32,8 +33,8 @@ std::string StoredPasswordHash(const std::u16string& stored) {
 
 }  // namespace
 
-AccountFlows::AccountFlows(CloudFlowContext& cloud, CMainWndUI& hub, AccountSession& session)
-    : cloud_(cloud), hub_(hub), session_(session), client_(hub.Loop(), "cloud-account") {}
+AccountFlows::AccountFlows(CloudFlowContext& cloud, AccountSession& session)
+    : cloud_(cloud), session_(session), client_(cloud.Loop(), "cloud-account") {}
 
 void AccountFlows::Send(CloudRequest request, void (AccountFlows::*onAnswer)(const CloudEnvelope&)) {
     cloud_.Send(client_, std::move(request),
@@ -133,9 +134,9 @@ void AccountFlows::ResetPassword(const ResetForm& form) {
 void AccountFlows::Logout() {
     session_.SetScope(u"");
     userId_.clear();
-    hub_.Shell().SetLoggedIn(false);
+    cloud_.Shell().SetLoggedIn(false);
     cloud_.Screen().SetNickname(u"");
-    ReloadAccountPages(hub_.Shell());
+    ReloadAccountPages(cloud_.Shell());
     spdlog::info("Logged out of the cloud account");
 }
 
@@ -199,9 +200,9 @@ void AccountFlows::CompleteLogin(const PendingLogin& login, const std::u16string
     session_.MakeCurrent(login.acount);
     session_.SetScope(login.acount);
 
-    hub_.Shell().SetLoggedIn(true);
+    cloud_.Shell().SetLoggedIn(true);
     cloud_.Screen().SetNickname(nickname);
-    ReloadAccountPages(hub_.Shell());
+    ReloadAccountPages(cloud_.Shell());
     if (AccountWindowView* w = cloud_.Window())
         w->Close();
     spdlog::info("Logged in to the cloud account {} (id {})", U8(login.acount), U8(userId_));

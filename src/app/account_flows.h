@@ -14,12 +14,11 @@
 namespace tvk {
 
 class AccountSession;
-class CMainWndUI;
 
 class AccountFlows {
   public:
     // A log-in makes its account current and scopes the records to it; a log-out ends the scope.
-    AccountFlows(CloudFlowContext& cloud, CMainWndUI& hub, AccountSession& session);
+    AccountFlows(CloudFlowContext& cloud, AccountSession& session);
 
     // The log-in panel offers the current account when its password is remembered.
     AccountWindowView* OpenAccountWindow(AccountPanel panel);
@@ -54,7 +53,6 @@ class AccountFlows {
     void CompleteLogin(const PendingLogin& login, const std::u16string& nickname);
 
     CloudFlowContext& cloud_;
-    CMainWndUI& hub_;
     AccountSession& session_;
     std::u16string userId_;
     std::optional<PendingLogin> pendingLogin_;

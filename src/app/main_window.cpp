@@ -113,7 +113,8 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
     // The number shown when a firmware upgrade fails: a setting, for whoever supports the boxes.
     if (auto phone = ini_.GetValue(u"support", u"phone"); !phone.empty())
         device_.SetSupportPhone(phone);
-    cloud_ = std::make_unique<CloudAccount>(*this);
+    cloud_ = std::make_unique<CloudAccount>(CloudAccount::Parts{
+        loop_, shell_, ini_, settings_, folders_.cookieFile, session_, db_.UserDb(), db_.Contacts()});
 }
 
 CMainWndUI::~CMainWndUI() {

@@ -20,6 +20,7 @@
 #include "app/api_bridge.h"
 #include "app/app_folders.h"
 #include "app/call_window.h"
+#include "app/hub_constants.h"
 #include "app/pending_call_writes.h"
 #include "app/phone_actions.h"
 #include "app/screen_lock.h"
@@ -47,14 +48,6 @@ struct ServerPorts {
     uint16_t http = 8080;
     uint16_t mgmt = 9090;
 };
-
-inline constexpr const char* kVersion = "1.3.3";
-
-// Timer ids on the main window. Call windows' one-second timers use negative ids, one each.
-inline constexpr int kTimerContactTransfer = 2026;  // cloud contact backup/download time-out
-inline constexpr int kTimerCallDuration = 2027;     // the call timer kind of the outgoing window
-inline constexpr int kTimerNoteBase = 2048;         // + note id: note reminders
-inline constexpr int kTimerKeptWrites = 2030;       // retry the call-log entries the database refused
 
 class CMainWndUI : private BoxEvents, private PhoneActions {
   public:

@@ -49,7 +49,7 @@ struct ServerPorts {
     uint16_t mgmt = 9090;
 };
 
-class CMainWndUI : private BoxEvents, private PhoneActions {
+class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommands {
   public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
@@ -69,7 +69,7 @@ class CMainWndUI : private BoxEvents, private PhoneActions {
 
     // The notices other programs poll, and the commands the local HTTP API runs (UI thread).
     LocalNoticeState& Notices() { return notices_; }
-    CommandResult RunLocalCommand(const NetCommand& command);
+    CommandResult RunLocalCommand(const NetCommand& command) override;
 
     // The custom quit request (exit dialog, tray menu): ends the message loop.
     void Quit();
@@ -260,7 +260,7 @@ class CMainWndUI : private BoxEvents, private PhoneActions {
     uint64_t playId_ = 0;  // the latest playback Play started
 
     LocalNoticeState notices_;
-    ApiBridge bridge_{*this};
+    ApiBridge bridge_{loop_, device_, notices_, *this, *this};
     std::optional<ServerPorts> serverPorts_;
     std::unique_ptr<LocalServer> localServer_;
     std::unique_ptr<CTvkServer> mgmt_;

@@ -132,7 +132,7 @@ void CMainWndUI::OpenOutgoingCall(const std::u16string& name, const std::u16stri
     // The window keeps the call-log copy of the number (its notes and recordings go by it) and
     // shows the line as the box dials it.
     const std::u16string line = prefix.empty() ? dialled : prefix + u" " + dialled;
-    auto window = std::make_unique<CCallOutUI>(*this, logNumber, name, location, line, head);
+    auto window = std::make_unique<CCallOutUI>(PartsForCalls(), logNumber, name, location, line, head);
     window->StartTimer();
     StartCall(std::move(window), box, viaPhone, showWindow, logId);
 }

@@ -97,24 +97,43 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
       shell_(shell),
       device_(loop, std::move(discovery), *this),
       folders_(std::move(folders)),
-      messages_(std::make_unique<MessagesHub>(MessagesHub::Parts{loop_, shell_, db_.Sms(), db_.Templates(),
-                                                                 db_.Notes(), db_.Contacts(), db_.CallLog(),
-                                                                 db_.UserDb(), *this})),
+      messages_(std::make_unique<MessagesHub>(MessagesHub::Parts{.loop = loop_,
+                                                                 .shell = shell_,
+                                                                 .sms = db_.Sms(),
+                                                                 .templates = db_.Templates(),
+                                                                 .notes = db_.Notes(),
+                                                                 .contacts = db_.Contacts(),
+                                                                 .callLog = db_.CallLog(),
+                                                                 .userDb = db_.UserDb(),
+                                                                 .phone = *this})),
       // The end of a playback comes on the player's thread.
       player_(std::make_unique<Mp3Player>(
           [this](uint64_t playId) { loop_.post([this, playId] { OnPlaybackFinished(playId); }); },
           PlayerOptionsFromEnvironment())),
-      contacts_(std::make_unique<ContactsHub>(
-          ContactsHub::Parts{loop_, shell_, db_.Contacts(), db_.Notes(), db_.CallLog(), db_.Location(),
-                             session_, folders_.userDb, messages_->Reminders(), *this})) {
+      contacts_(std::make_unique<ContactsHub>(ContactsHub::Parts{.loop = loop_,
+                                                                 .shell = shell_,
+                                                                 .contacts = db_.Contacts(),
+                                                                 .notes = db_.Notes(),
+                                                                 .callLog = db_.CallLog(),
+                                                                 .location = db_.Location(),
+                                                                 .session = session_,
+                                                                 .userDbPath = folders_.userDb,
+                                                                 .reminders = messages_->Reminders(),
+                                                                 .phone = *this})) {
     loop_.setTimerHandler([this](int id) { OnTimer(id); });
     ConfigureFolders();
     PrepareDatabases();
     // The number shown when a firmware upgrade fails: a setting, for whoever supports the boxes.
     if (auto phone = ini_.GetValue(u"support", u"phone"); !phone.empty())
         device_.SetSupportPhone(phone);
-    cloud_ = std::make_unique<CloudAccount>(CloudAccount::Parts{
-        loop_, shell_, ini_, settings_, folders_.cookieFile, session_, db_.UserDb(), db_.Contacts()});
+    cloud_ = std::make_unique<CloudAccount>(CloudAccount::Parts{.loop = loop_,
+                                                                .shell = shell_,
+                                                                .ini = ini_,
+                                                                .settings = settings_,
+                                                                .cookieFile = folders_.cookieFile,
+                                                                .session = session_,
+                                                                .userDb = db_.UserDb(),
+                                                                .contacts = db_.Contacts()});
 }
 
 CMainWndUI::~CMainWndUI() {

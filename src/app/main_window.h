@@ -49,7 +49,7 @@ struct ServerPorts {
     uint16_t mgmt = 9090;
 };
 
-class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommands {
+class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommands, private CallHost {
   public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
@@ -162,10 +162,10 @@ class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommand
     ICallBase* FindCallWindow(const BoxPtr& box) const;
     const std::vector<std::unique_ptr<ICallBase>>& CallWindows() const { return callWindows_; }
     // A window closed itself: it leaves the list now and is destroyed on the next turn.
-    void ReleaseCallWindow(ICallBase* window);
-    int AllocateCallTimerId() { return --lastCallTimerId_; }
+    void ReleaseCallWindow(ICallBase* window) override;
+    int AllocateCallTimerId() override { return --lastCallTimerId_; }
     // A recording began (its path for the local API) / was closed and filed into its row.
-    void OnRecordingStarted(const std::u16string& path);
+    void OnRecordingStarted(const std::u16string& path) override;
     void OnRecordingFiled(const std::u16string& path);
 
     // ---- call-log writes the database may refuse (call_log_keeping.cpp) ----
@@ -173,16 +173,16 @@ class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommand
     // the row's id, or a ticket (negative) that stands for the row until it is written.
     int LogCall(const CTvkDataCallLog& row);
     // Files a recording into the row `logId` (an id or a ticket); reported filed once stored.
-    void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path);
+    void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path) override;
     // Writing a recording failed (a full disk): the part written is kept; the user is told.
-    void OnRecordingWriteFailed(const std::string& path, int err);
+    void OnRecordingWriteFailed(const std::string& path, int err) override;
     // At start: links each recording that no row names to its call (orphan_recordings.cpp).
     void LinkOrphanRecordings();
 
     // ---- playback of recordings ----
     // 0 on success, 1 on failure (the error text is shown).
     int Play(const std::string& path);
-    void StopPlayback();
+    void StopPlayback() override;
     // Plays the recording of a call-log row (playingLogId := its id). A row without a recording
     // says "该通话没有录音。" and plays nothing.
     int PlayCallRecording(const CTvkDataCallLog& row);
@@ -218,6 +218,9 @@ class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommand
 
   private:
     bool AnyAppLink() const override { return device_.AnyAppLink(); }
+    int PlayRecordingOf(const std::u16string& recordid) override { return Play(RecordingPath(recordid)); }
+    // What the hub hands every call window it makes.
+    CallParts PartsForCalls();
     void ConfigureFolders();
     void PrepareDatabases();
     bool Refuse(const std::u16string& text);

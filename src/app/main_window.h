@@ -2,13 +2,18 @@
 // CMainWndUI: the hub of the running program. Every worker thread hands its results to the UI
 // thread through the MessageLoop, and the handlers here turn them into actions: box events,
 // dial and SMS requests, notices, timers, the local API's commands. It owns the databases
-// (DBUtils), the settings record, the stored accounts, the call windows, the reminder list and the
-// links to other software, and it talks to the screen only through UiShell.
+// (DBUtils), the settings record, the account session, the call windows, the reminder list and
+// the links to other software, and it talks to the screen only through UiShell.
 //
 // Where the hub is said to derive from DBUtils, CTvkDevice and CFileConfig, that is an ownership:
 // the hub holds the databases, the box list and the settings file as members and hands them out
 // through Db(), Device() and Ini(); the box list reports its events to the hub's BoxEvents
 // handlers.
+//
+// Its parts (contacts, SMS and notes, call windows, the cloud account, the servers' bridge, the
+// lock screen) never see the hub: each is handed its tables, the UiShell, the MessageLoop, the
+// AccountSession, and for the few hub actions it needs a small interface the hub implements
+// (PhoneActions, LocalCommands, CallHost).
 #include <functional>
 #include <memory>
 #include <optional>

@@ -2,7 +2,9 @@
 
 #include <utility>
 
-#include "app/main_window.h"
+#include "app/account_session.h"
+#include "app/hub_constants.h"
+#include "app/ui_shell.h"
 #include "cloud/request_builders.h"
 #include "common/log.h"
 #include "common/password_hash.h"
@@ -31,8 +33,8 @@ std::string StoredPasswordHash(const std::u16string& stored) {
 
 }  // namespace
 
-AccountFlows::AccountFlows(CloudFlowContext& cloud, CMainWndUI& hub, HubAccount account)
-    : cloud_(cloud), hub_(hub), account_(std::move(account)), client_(hub.Loop(), "cloud-account") {}
+AccountFlows::AccountFlows(CloudFlowContext& cloud, AccountSession& session)
+    : cloud_(cloud), session_(session), client_(cloud.Loop(), "cloud-account") {}
 
 void AccountFlows::Send(CloudRequest request, void (AccountFlows::*onAnswer)(const CloudEnvelope&)) {
     cloud_.Send(client_, std::move(request),
@@ -43,7 +45,7 @@ AccountWindowView* AccountFlows::OpenAccountWindow(AccountPanel panel) {
     AccountWindowView* w = cloud_.Screen().OpenAccountWindow(panel);
     if (w && panel == AccountPanel::kLogin) {
         // The remembered password is offered as a placeholder: only its hash is stored.
-        const CTvkAccount& current = account_.current;
+        const CTvkAccount& current = session_.Current();
         const bool remember = current.rmdpsd > 0;
         w->SetRemember(remember, remember && !current.password.empty());
         w->SetText("edit_login_acount", remember ? current.acount : u"");
@@ -68,7 +70,7 @@ void AccountFlows::Login(const LoginForm& form) {
     login.remember = form.remember;
     if (form.remembered && form.password.empty()) {
         // Only an account that asked to be remembered is logged in without its password.
-        const CTvkAccount stored = hub_.Db().Users().Read(form.acount);
+        const CTvkAccount stored = session_.Find(form.acount);
         if (stored.rmdpsd <= 0 || stored.password.empty()) {
             cloud_.SetTip("lable_login_tip", u"密码不能为空");
             cloud_.Done(CloudFlow::kLogin, false);
@@ -130,11 +132,11 @@ void AccountFlows::ResetPassword(const ResetForm& form) {
 }
 
 void AccountFlows::Logout() {
-    hub_.Db().UserDb().SetAccount(u"");
+    session_.SetScope(u"");
     userId_.clear();
-    hub_.Shell().SetLoggedIn(false);
+    cloud_.Shell().SetLoggedIn(false);
     cloud_.Screen().SetNickname(u"");
-    account_.reloadPages();
+    ReloadAccountPages(cloud_.Shell());
     spdlog::info("Logged out of the cloud account");
 }
 
@@ -182,7 +184,7 @@ void AccountFlows::OnLoginReply(const CloudEnvelope& e) {
 
 void AccountFlows::CompleteLogin(const PendingLogin& login, const std::u16string& nickname) {
     // The row of the account that logged in (not the previous account's), or a new one.
-    CTvkAccount account = hub_.Db().Users().Read(login.acount);
+    CTvkAccount account = session_.Find(login.acount);
     account.acount = login.acount;
     account.password = U16(login.hash);
     if (login.typed) {
@@ -193,15 +195,14 @@ void AccountFlows::CompleteLogin(const PendingLogin& login, const std::u16string
     account.nikename = nickname;
     account.rmdpsd = login.remember ? 1 : 0;
     account.autologin = 0;
-    if (!hub_.Db().Users().Save(account))
+    if (!session_.Save(account))
         spdlog::error("Cannot save account {}", U8(login.acount));
-    account_.current = hub_.Db().Users().Read(login.acount);
-    account_.all = hub_.Db().Users().All();
-    hub_.Db().UserDb().SetAccount(login.acount);
+    session_.MakeCurrent(login.acount);
+    session_.SetScope(login.acount);
 
-    hub_.Shell().SetLoggedIn(true);
+    cloud_.Shell().SetLoggedIn(true);
     cloud_.Screen().SetNickname(nickname);
-    account_.reloadPages();
+    ReloadAccountPages(cloud_.Shell());
     if (AccountWindowView* w = cloud_.Window())
         w->Close();
     spdlog::info("Logged in to the cloud account {} (id {})", U8(login.acount), U8(userId_));

@@ -3,10 +3,8 @@
 // account window "CLoginRegUI" (with the verification codes they ask for), and log-out. Their
 // requests share one client: each waits for the one before it, never for a contact transfer or
 // the version check.
-#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/account_forms.h"
 #include "app/cloud_flow_context.h"
@@ -15,19 +13,12 @@
 
 namespace tvk {
 
-class CMainWndUI;
-
-// The hub's own record of its current account, which only CloudAccount (the hub's friend) reaches
-// and hands to the flows that change it.
-struct HubAccount {
-    CTvkAccount& current;
-    std::vector<CTvkAccount>& all;      // every account of this PC, as the lock screen lists them
-    std::function<void()> reloadPages;  // the pages that show the current account's records
-};
+class AccountSession;
 
 class AccountFlows {
   public:
-    AccountFlows(CloudFlowContext& cloud, CMainWndUI& hub, HubAccount account);
+    // A log-in makes its account current and scopes the records to it; a log-out ends the scope.
+    AccountFlows(CloudFlowContext& cloud, AccountSession& session);
 
     // The log-in panel offers the current account when its password is remembered.
     AccountWindowView* OpenAccountWindow(AccountPanel panel);
@@ -62,8 +53,7 @@ class AccountFlows {
     void CompleteLogin(const PendingLogin& login, const std::u16string& nickname);
 
     CloudFlowContext& cloud_;
-    CMainWndUI& hub_;
-    HubAccount account_;
+    AccountSession& session_;
     std::u16string userId_;
     std::optional<PendingLogin> pendingLogin_;
     std::optional<PendingReset> pendingReset_;

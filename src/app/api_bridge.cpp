@@ -1,8 +1,9 @@
 #include "app/api_bridge.h"
 
-#include "app/main_window.h"
-#include "common/log.h"
-#include "common/text.h"
+#include "app/phone_actions.h"
+#include "common/message_loop.h"
+#include "device/tvk_device.h"
+#include "localapi/local_notice_state.h"
 
 namespace tvk {
 namespace {
@@ -12,18 +13,18 @@ const CommandResult kEnded{false, u"程序正在退出"};
 }  // namespace
 
 bool ApiBridge::AnyBox() {
-    return hub_.AnyBox();
+    return device_.AnyBox();
 }
 bool ApiBridge::AnyAppLink() {
-    return hub_.AnyAppLink();
+    return device_.AnyAppLink();
 }
 bool ApiBridge::AnyPhoneLink() {
-    return hub_.AnyPhoneLink();
+    return device_.AnyPhoneLink();
 }
 
 CommandResult ApiBridge::RunCommand(const NetCommand& command) {
     CommandResult result;
-    if (!hub_.Loop().send([&] { result = hub_.RunLocalCommand(command); }))
+    if (!loop_.send([&] { result = commands_.RunLocalCommand(command); }))
         return kEnded;
     return result;
 }
@@ -31,10 +32,10 @@ CommandResult ApiBridge::RunCommand(const NetCommand& command) {
 CommandResult ApiBridge::RequestDial(const std::u16string& number, bool viaPhone) {
     CommandResult result;
     // The management system's calls run with the call window hidden.
-    if (!hub_.Loop().send([&] {
-            result.ok = hub_.Dial(number, viaPhone, false);
+    if (!loop_.send([&] {
+            result.ok = phone_.Dial(number, viaPhone, false);
             if (!result.ok)
-                result.refusal = hub_.LastRefusal();
+                result.refusal = phone_.LastRefusal();
         })) {
         return kEnded;
     }
@@ -42,16 +43,15 @@ CommandResult ApiBridge::RequestDial(const std::u16string& number, bool viaPhone
 }
 
 void ApiBridge::RequestSms(const std::u16string& content, const std::vector<std::u16string>& recipients) {
-    hub_.Loop().send(
-        [&] { hub_.SendSms(std::vector<std::u16string>(recipients.size()), recipients, content); });
+    loop_.send([&] { phone_.SendSms(std::vector<std::u16string>(recipients.size()), recipients, content); });
 }
 
 void ApiBridge::RequestHangUp() {
-    hub_.Loop().send([&] { hub_.SendCommand(18); });
+    loop_.send([&] { device_.SendCommand(18); });
 }
 
 std::vector<std::u16string> ApiBridge::MissedCalls() {
-    return hub_.Notices().MissedCalls();
+    return notices_.MissedCalls();
 }
 
 }  // namespace tvk

@@ -29,7 +29,7 @@ int CMainWndUI::LogCall(const CTvkDataCallLog& row) {
             return static_cast<int>(db_.UserDb().LastInsertId());
         }
     }
-    const int ticket = keptWrites_.KeepRow(row, db_.UserDb().Account());
+    const int ticket = keptWrites_.KeepRow(row, session_.Scope());
     KeepForLater("The call-log row of " + U8(row.phone) + " at " + U8(row.logtime));
     return ticket;
 }
@@ -56,7 +56,7 @@ void CMainWndUI::FileRecording(int logId, const std::u16string& recordName, cons
             return;
         }
     }
-    keptWrites_.KeepRecording(logId, recordName, path, db_.UserDb().Account());
+    keptWrites_.KeepRecording(logId, recordName, path, session_.Scope());
     KeepForLater("The recording link of " + U8(path));
 }
 

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
-#include "app/contacts_hub.h"
-#include "app/main_window.h"
+#include "app/contacts_host.h"
 #include "common/log.h"
+#include "common/message_loop.h"
 #include "common/text.h"
 #include "common/time_text.h"
+#include "data/call_log_table.h"
+#include "data/records.h"
 #include "device/box_protocol.h"
 #include "messages/messages_host.h"
 
@@ -21,13 +23,14 @@ bool g_outgoingRemarksExpanded = false;
 
 // ---- ICallBase ---------------------------------------------------------------------------------
 
-ICallBase::ICallBase(CMainWndUI& hub, bool outgoing, std::u16string number)
-    : hub_(hub), outgoing_(outgoing), number_(std::move(number)) {
+ICallBase::ICallBase(const CallParts& parts, bool outgoing, std::u16string number)
+    : parts_(parts), outgoing_(outgoing), number_(std::move(number)) {
     // A write failure comes on the thread that delivers the audio: the user hears of it from
     // the UI thread.
-    recorder_.SetWriteFailureHandler([&hub](const std::string& path, int err) {
-        hub.Loop().post([&hub, path, err] { hub.OnRecordingWriteFailed(path, err); });
-    });
+    recorder_.SetWriteFailureHandler(
+        [&loop = parts.loop, &host = parts.host](const std::string& path, int err) {
+            loop.post([&host, path, err] { host.OnRecordingWriteFailed(path, err); });
+        });
 }
 
 ICallBase::~ICallBase() {
@@ -37,10 +40,10 @@ ICallBase::~ICallBase() {
 }
 
 void ICallBase::CreateView() {
-    view_ = hub_.Shell().CreateCallWindow(*this);
+    view_ = parts_.shell.CreateCallWindow(*this);
     // The record button works only while recording control is on and the box does not record
     // by itself.
-    const CTvkDataSet& set = hub_.Settings();
+    const CTvkDataSet& set = parts_.settings;
     view_->SetEnabled(RecordButton(), set.rec_contrl != 0 && set.rec_auto == 0);
     view_->SetVisible("LabelREC", false);
 }
@@ -56,23 +59,23 @@ void ICallBase::Teardown() {
 
 void ICallBase::CloseWindow() {
     Teardown();
-    hub_.ReleaseCallWindow(this);  // leaves the list now; the object goes on the next turn
+    parts_.host.ReleaseCallWindow(this);  // leaves the list now; the object goes on the next turn
 }
 
 void ICallBase::StartRecording(const BoxPtr& box) {
     if (!box || recorder_.IsOpen())
         return;
     const int kind = box->GetKind();
-    auto base = recorder_.Open(hub_.Folders().rec, std::time(nullptr), number_, kind == 3 ? 22050 : 16000);
+    auto base = recorder_.Open(parts_.recFolder, std::time(nullptr), number_, kind == 3 ? 22050 : 16000);
     if (!base) {
         spdlog::error("{}", base.error());
         char text[64];
         std::snprintf(text, sizeof text, "创建录音文件失败, ID=%d", recorder_.LastErrno());
-        hub_.Notice(U16(text));
+        parts_.shell.ShowNotice(U16(text));
         return;
     }
     recordName_ = *base;
-    hub_.OnRecordingStarted(U16(recorder_.Path()));
+    parts_.host.OnRecordingStarted(U16(recorder_.Path()));
     if (kind == 3) {
         // The capture thread hands its blocks straight to the recorder.
         if (!capture_.Start([this](std::span<const uint8_t> block) { OnAudio(block, 3); })) {
@@ -101,48 +104,48 @@ void ICallBase::StopRecording(const BoxPtr& box) {
         capture_.Stop();
     const std::string path = recorder_.Path();
     recorder_.Close();
-    hub_.FileRecording(logId_, recordName_, U16(path));
+    parts_.host.FileRecording(logId_, recordName_, U16(path));
     recordName_.clear();
 }
 
 void ICallBase::RequestRecording() {
-    if (!hub_.AnyBox()) {
-        hub_.Notice(u"请先连接设备后再开始录音");
+    if (!parts_.device.AnyBox()) {
+        parts_.shell.ShowNotice(u"请先连接设备后再开始录音");
         return;
     }
-    hub_.Enqueue(nullptr, ShortCommand(kCmdRecordStart));
+    parts_.device.Enqueue(nullptr, ShortCommand(kCmdRecordStart));
 }
 
 void ICallBase::ToggleRemarks(bool& expandedFlag) {
     expandedFlag = !expandedFlag;
-    view_->SetRemarks(expandedFlag, expandedFlag ? hub_.NoteBook().Remarks(number_) : std::vector<Remark>{});
+    view_->SetRemarks(expandedFlag, expandedFlag ? parts_.notes.Remarks(number_) : std::vector<Remark>{});
 }
 
 int ICallBase::PlayRemark(const std::u16string& recordid) {
-    return hub_.Play(hub_.RecordingPath(recordid));
+    return parts_.host.PlayRecordingOf(recordid);
 }
 
 void ICallBase::StopRemark() {
-    hub_.StopPlayback();
+    parts_.host.StopPlayback();
 }
 
 void ICallBase::OpenNewNote(const std::u16string& name) {
-    hub_.Shell().ShowMainWindow();
-    hub_.Shell().OpenNewNote(number_, name, hub_.Db().CallLog().HighestId(number_));
+    parts_.shell.ShowMainWindow();
+    parts_.shell.OpenNewNote(number_, name, parts_.callLog.HighestId(number_));
 }
 
 // ---- CCallInUI ---------------------------------------------------------------------------------
 
-CCallInUI::CCallInUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
-                     std::u16string head)
-    : ICallBase(hub, false, std::move(number)), name_(std::move(name)) {
+CCallInUI::CCallInUI(const CallParts& parts, std::u16string number, std::u16string name,
+                     std::u16string location, std::u16string head)
+    : ICallBase(parts, false, std::move(number)), name_(std::move(name)) {
     CreateView();
     view_->SetText("labelName", name_.empty() ? u"未知联系人" : name_);
     view_->SetText("labelPhone", Number());
     view_->SetText("labelAddr", location);
     view_->SetHead(head);
     view_->SetRemarks(g_incomingRemarksExpanded,
-                      g_incomingRemarksExpanded ? hub_.NoteBook().Remarks(Number()) : std::vector<Remark>{});
+                      g_incomingRemarksExpanded ? parts_.notes.Remarks(Number()) : std::vector<Remark>{});
 }
 
 CCallInUI::~CCallInUI() {
@@ -163,10 +166,10 @@ void CCallInUI::StopRecording(const BoxPtr& box) {
 
 void CCallInUI::OnClick(std::string_view control) {
     if (control == "btnClosed" || control == "btnReject") {
-        hub_.SendCommand(18);
+        parts_.device.SendCommand(18);
         CloseWindow();
     } else if (control == "btnAnswering") {
-        hub_.SendCommand(19);
+        parts_.device.SendCommand(19);
     } else if (control == "ButtonRecord") {
         RequestRecording();
     } else if (control == "ButtonRemark") {
@@ -174,22 +177,24 @@ void CCallInUI::OnClick(std::string_view control) {
     } else if (control == "ButtonView") {
         ToggleRemarks(g_incomingRemarksExpanded);
     } else if (control == "btnHead") {
-        hub_.Contacts().OpenContactOfNumber(Number());
+        parts_.contacts.OpenContactOfNumber(Number());
     }
 }
 
 // ---- CCallOutUI --------------------------------------------------------------------------------
 
-CCallOutUI::CCallOutUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
-                       std::u16string line, std::u16string head)
-    : ICallBase(hub, true, std::move(number)), name_(std::move(name)), timerId_(hub.AllocateCallTimerId()) {
+CCallOutUI::CCallOutUI(const CallParts& parts, std::u16string number, std::u16string name,
+                       std::u16string location, std::u16string line, std::u16string head)
+    : ICallBase(parts, true, std::move(number)),
+      name_(std::move(name)),
+      timerId_(parts.host.AllocateCallTimerId()) {
     CreateView();
     view_->SetText("labelName", name_);
     view_->SetText("labelMobile", line);
     view_->SetText("labelAddr", location);
     view_->SetHead(head);
     view_->SetRemarks(g_outgoingRemarksExpanded,
-                      g_outgoingRemarksExpanded ? hub_.NoteBook().Remarks(Number()) : std::vector<Remark>{});
+                      g_outgoingRemarksExpanded ? parts_.notes.Remarks(Number()) : std::vector<Remark>{});
 }
 
 CCallOutUI::~CCallOutUI() {
@@ -197,14 +202,14 @@ CCallOutUI::~CCallOutUI() {
 }
 
 void CCallOutUI::Teardown() {
-    hub_.Loop().killTimer(timerId_);
+    parts_.loop.killTimer(timerId_);
     ICallBase::Teardown();
 }
 
 void CCallOutUI::StartTimer() {
     elapsed_ = 0;
     view_->SetText("labelTime", u"00:00:00");
-    hub_.Loop().setTimer(timerId_, 1000, true);
+    parts_.loop.setTimer(timerId_, 1000, true);
 }
 
 void CCallOutUI::Tick() {
@@ -226,18 +231,18 @@ void CCallOutUI::StopRecording(const BoxPtr& box) {
 
 void CCallOutUI::OnClick(std::string_view control) {
     if (control == "btnClosed" || control == "ButtonReject") {
-        hub_.SendCommand(18);
+        parts_.device.SendCommand(18);
         CloseWindow();
     } else if (control == "btn_rec_start") {
         RequestRecording();
     } else if (control == "btn_rec_stop") {
-        hub_.Enqueue(nullptr, ShortCommand(kCmdRecordStop));
+        parts_.device.Enqueue(nullptr, ShortCommand(kCmdRecordStop));
     } else if (control == "BtnWriteNote") {
         OpenNewNote(name_);
     } else if (control == "ButtonView") {
         ToggleRemarks(g_outgoingRemarksExpanded);
     } else if (control == "btnHead") {
-        hub_.Contacts().OpenContactOfNumber(Number());
+        parts_.contacts.OpenContactOfNumber(Number());
     }
 }
 

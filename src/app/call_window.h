@@ -1,7 +1,9 @@
 #pragma once
 // The call windows' logic: ICallBase binds a window to the box that carries the call, the
 // call-log row of the call and its recording; CCallInUI and CCallOutUI add their buttons. The
-// windows themselves are drawn by the UiShell (Qt windows, or state in headless mode).
+// windows themselves are drawn by the UiShell (Qt windows, or state in headless mode). A window
+// reaches what CallParts hands it: the boxes, the settings, the call log, the notes and contacts
+// interfaces of its buttons, and CallHost for the call-window list and the recordings.
 //
 // All of it runs on the UI thread, except OnAudio for HID boxes, which the capture thread calls
 // (the recorder serialises it with Close).
@@ -18,7 +20,45 @@
 
 namespace tvk {
 
-class CMainWndUI;
+class CallLogTable;
+class ContactsHost;
+class ICallBase;
+class MessageLoop;
+class NotesHost;
+struct CTvkDataSet;
+
+// What a call window asks of the hub that keeps the call-window list and files the recordings.
+class CallHost {
+  public:
+    virtual ~CallHost() = default;
+    // The window closed itself: it leaves the call-window list now and goes on the next turn.
+    virtual void ReleaseCallWindow(ICallBase* window) = 0;
+    // A timer id of its own for an outgoing window's call timer.
+    virtual int AllocateCallTimerId() = 0;
+    // A recording began (its path, for the local API).
+    virtual void OnRecordingStarted(const std::u16string& path) = 0;
+    // Files a closed recording into the row `logId` (an id, or a ticket for a row kept to be
+    // written later).
+    virtual void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path) = 0;
+    // Writing a recording failed (a full disk): the part written is kept; the user is told.
+    virtual void OnRecordingWriteFailed(const std::string& path, int err) = 0;
+    // Plays the recording `recordid` (0, or 1 with the error shown), and stops what plays.
+    virtual int PlayRecordingOf(const std::u16string& recordid) = 0;
+    virtual void StopPlayback() = 0;
+};
+
+// What every call window works with, all of it owned by the hub.
+struct CallParts {
+    MessageLoop& loop;
+    UiShell& shell;
+    CTvkDevice& device;            // the answer, hang-up and record commands
+    const CTvkDataSet& settings;   // whether the record button works
+    const std::string& recFolder;  // where recordings are written
+    CallLogTable& callLog;         // the call a new note belongs to
+    NotesHost& notes;              // the remarks panel
+    ContactsHost& contacts;        // "btnHead": the number's contact
+    CallHost& host;
+};
 
 class ICallBase {
   public:
@@ -59,7 +99,7 @@ class ICallBase {
     virtual std::u16string Title() const = 0;
 
   protected:
-    ICallBase(CMainWndUI& hub, bool outgoing, std::u16string number);
+    ICallBase(const CallParts& parts, bool outgoing, std::u16string number);
     // Creates the view; called by the derived constructors once they are complete.
     void CreateView();
     // The record button of the window kind ("ButtonRecord" / "btn_rec_start").
@@ -71,7 +111,7 @@ class ICallBase {
     void ToggleRemarks(bool& expandedFlag);
     void OpenNewNote(const std::u16string& name);
 
-    CMainWndUI& hub_;
+    CallParts parts_;
     std::unique_ptr<CallWindowView> view_;
 
   private:
@@ -91,7 +131,7 @@ class ICallBase {
 // The incoming-call window "固话来电".
 class CCallInUI : public ICallBase {
   public:
-    CCallInUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
+    CCallInUI(const CallParts& parts, std::u16string number, std::u16string name, std::u16string location,
               std::u16string head);
     ~CCallInUI() override;
     void StartRecording(const BoxPtr& box) override;
@@ -110,7 +150,7 @@ class CCallInUI : public ICallBase {
 class CCallOutUI : public ICallBase {
   public:
     // `line` is what "labelMobile" shows: the dial prefix, a blank and the number as dialled.
-    CCallOutUI(CMainWndUI& hub, std::u16string number, std::u16string name, std::u16string location,
+    CCallOutUI(const CallParts& parts, std::u16string number, std::u16string name, std::u16string location,
                std::u16string line, std::u16string head);
     ~CCallOutUI() override;
     void StartRecording(const BoxPtr& box) override;

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "app/contacts_hub.h"
 #include "app/main_window.h"
+#include "app/messages_hub.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "common/time_text.h"
@@ -37,8 +39,20 @@ void CMainWndUI::OnIncomingCall(const BoxPtr& box, std::u16string number, bool f
     // The call is bound to its box whether it pops up or not, so the box's recording is made and
     // filed into the row with the pop-up switched off or left to a program that polls for calls.
     const bool popUp = settings_.remind_switch > 0 && mayPopUp;
-    StartCall(std::make_unique<CCallInUI>(*this, number, contact.name, location, contact.head), box,
+    StartCall(std::make_unique<CCallInUI>(PartsForCalls(), number, contact.name, location, contact.head), box,
               fromPhone, popUp, logId);
+}
+
+CallParts CMainWndUI::PartsForCalls() {
+    return CallParts{.loop = loop_,
+                     .shell = shell_,
+                     .device = device_,
+                     .settings = settings_,
+                     .recFolder = folders_.rec,
+                     .callLog = db_.CallLog(),
+                     .notes = *messages_,
+                     .contacts = *contacts_,
+                     .host = *this};
 }
 
 void CMainWndUI::StartCall(std::unique_ptr<ICallBase> call, const BoxPtr& box, bool phoneLine, bool show,

@@ -1,16 +1,13 @@
 #include "app/cloud_account.h"
 
-#include "app/main_window.h"
+#include <utility>
 
 namespace tvk {
 
-// The hub's current account is the hub's own; CloudAccount, its friend, hands it to the flows that
-// change it.
-CloudAccount::CloudAccount(CMainWndUI& hub)
-    : context_(hub),
-      account_(context_, hub,
-               HubAccount{hub.currentAccount_, hub.accounts_, [&hub] { hub.ReloadAccountPages(); }}),
-      sync_(context_, hub, account_.UserId()),
-      updates_(context_, hub) {}
+CloudAccount::CloudAccount(Parts parts)
+    : context_(parts.loop, parts.shell, parts.ini, parts.settings, std::move(parts.cookieFile)),
+      account_(context_, parts.session),
+      sync_(context_, parts.session, parts.userDb, parts.contacts, account_.UserId()),
+      updates_(context_) {}
 
 }  // namespace tvk

@@ -7,7 +7,9 @@
 // request of one never holds another's; replies come back on the UI thread.
 //
 // The rules live here, the windows only read their forms and show what they are told (through
-// CloudScreen), so the headless program, the command line and the tests reach every rule.
+// CloudScreen), so the headless program, the command line and the tests reach every rule. The
+// flows reach the hub's account session, the contacts table and the shell they are given, never
+// the hub itself.
 #include <string>
 
 #include "app/account_flows.h"
@@ -20,11 +22,28 @@
 
 namespace tvk {
 
-class CMainWndUI;
+class AccountSession;
+class CFileConfig;
+class ContactsTable;
+class MessageLoop;
+class UiShell;
+class UserDatabase;
+struct CTvkDataSet;
 
 class CloudAccount {
   public:
-    explicit CloudAccount(CMainWndUI& hub);
+    // What the cloud account works with, all of it owned by the hub.
+    struct Parts {
+        MessageLoop& loop;
+        UiShell& shell;
+        const CFileConfig& ini;       // the service's address and salt
+        const CTvkDataSet& settings;  // the proxy
+        std::string cookieFile;       // of the requests
+        AccountSession& session;      // a log-in makes its account current, a log-out ends it
+        UserDatabase& userDb;         // a restore is stored in one transaction
+        ContactsTable& contacts;      // the book backed up and restored
+    };
+    explicit CloudAccount(Parts parts);
     // Stops the requests in flight; a restore that is being stored is committed as far as it got.
     ~CloudAccount() = default;
     CloudAccount(const CloudAccount&) = delete;

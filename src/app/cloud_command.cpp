@@ -90,7 +90,7 @@ class CommandLineFlow {
         LoginForm form;
         form.acount = Account();
         form.password = U16(ReadSecretLine("Password: "));
-        const CTvkAccount stored = hub_.Db().Users().Read(form.acount);
+        const CTvkAccount stored = hub_.Session().Find(form.acount);
         // The remember flag stays as the desktop left it; an empty line uses the remembered password.
         form.remember = stored.rmdpsd > 0;
         form.remembered = form.password.empty() && form.remember && !stored.password.empty();

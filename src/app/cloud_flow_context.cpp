@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "app/main_window.h"
+#include "app/ui_shell.h"
+#include "common/file_config.h"
 #include "common/log.h"
 #include "common/message_loop.h"
 #include "common/text.h"
@@ -14,10 +15,12 @@ std::u16string ReplyText(const Json::Value& data, const char* name) {
     return v.isString() ? Utf8ToUtf16Lossy(v.asString()) : std::u16string();
 }
 
-CloudFlowContext::CloudFlowContext(CMainWndUI& hub) : hub_(hub), cookieFile_(hub.Folders().cookieFile) {}
+CloudFlowContext::CloudFlowContext(MessageLoop& loop, UiShell& shell, const CFileConfig& ini,
+                                   const CTvkDataSet& settings, std::string cookieFile)
+    : loop_(loop), shell_(shell), ini_(ini), settings_(settings), cookieFile_(std::move(cookieFile)) {}
 
 CloudScreen& CloudFlowContext::Screen() {
-    return hub_.Shell().Cloud();
+    return shell_.Cloud();
 }
 
 AccountWindowView* CloudFlowContext::Window() {
@@ -25,7 +28,7 @@ AccountWindowView* CloudFlowContext::Window() {
 }
 
 void CloudFlowContext::Notice(const std::u16string& text) {
-    hub_.Notice(text);
+    shell_.ShowNotice(text);
 }
 
 void CloudFlowContext::SetTip(const char* label, const std::u16string& text) {
@@ -39,7 +42,7 @@ void CloudFlowContext::Done(CloudFlow flow, bool ok) {
 }
 
 std::optional<CloudSettings> CloudFlowContext::Service(CloudFlow flow, bool quiet) {
-    CloudSettings s = ReadCloudSettings(hub_);
+    CloudSettings s = ReadCloudSettings(ini_);
     const bool feedback = flow == CloudFlow::kFeedback;
     if (!(feedback ? s.feedbackUrl : s.url).empty())
         return s;
@@ -60,7 +63,7 @@ std::optional<CloudSettings> CloudFlowContext::Service(CloudFlow flow, bool quie
 TransferOptions CloudFlowContext::Transport() const {
     TransferOptions o;
     o.cookieFile = cookieFile_;
-    o.proxy = ProxyAddress(hub_.Settings());
+    o.proxy = ProxyAddress(settings_);
     return o;
 }
 

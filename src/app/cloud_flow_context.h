@@ -1,7 +1,7 @@
 #pragma once
-// What every cloud account flow shares: the hub's screen and notices, the service's settings, how
-// requests travel (the cookie file, the proxy), the observer told when a flow ends, and what every
-// reply goes through before the flow's own handling. Also LaterTurns, the step-per-turn work of
+// What every cloud account flow shares: the loop, the screen and notices, the service's settings,
+// how requests travel (the cookie file, the proxy), the observer told when a flow ends, and what
+// every reply goes through before the flow's own handling. Also LaterTurns, the step-per-turn work of
 // the contact transfers on the UI thread.
 #include <functional>
 #include <memory>
@@ -15,8 +15,10 @@
 
 namespace tvk {
 
-class CMainWndUI;
+class CFileConfig;
 class MessageLoop;
+class UiShell;
+struct CTvkDataSet;
 
 // Failures that several flows tell alike.
 inline constexpr const char16_t* kCannotConnect = u"无法连接到服务器";
@@ -32,10 +34,14 @@ class CloudFlowContext {
     using Answered = std::function<void(const CloudEnvelope& envelope)>;
     using Failed = std::function<void(const CloudReply& reply)>;
 
-    explicit CloudFlowContext(CMainWndUI& hub);
+    // `ini` holds the service's settings, `settings` the proxy; both are read at each request.
+    CloudFlowContext(MessageLoop& loop, UiShell& shell, const CFileConfig& ini, const CTvkDataSet& settings,
+                     std::string cookieFile);
     CloudFlowContext(const CloudFlowContext&) = delete;
     CloudFlowContext& operator=(const CloudFlowContext&) = delete;
 
+    MessageLoop& Loop() { return loop_; }
+    UiShell& Shell() { return shell_; }
     CloudScreen& Screen();
     // The open account window, or null.
     AccountWindowView* Window();
@@ -72,7 +78,10 @@ class CloudFlowContext {
   private:
     static void LogRequest(const CloudRequest& request);
 
-    CMainWndUI& hub_;
+    MessageLoop& loop_;
+    UiShell& shell_;
+    const CFileConfig& ini_;
+    const CTvkDataSet& settings_;
     std::string cookieFile_;
     FlowObserver observer_;
 };

@@ -1,26 +1,22 @@
 #pragma once
 // ContactBookReader: reads the contacts list (the whole book or a search result, sorted) on a
-// worker thread with a read-only connection of its own, and hands the result to the UI thread
-// through the MessageLoop. Reading and sorting 100,000 contacts takes a few hundred ms; on the UI
-// thread that held the window still on every tab click and every keystroke of the search box.
+// Worker with a read-only connection of its own, and hands the result to the UI thread through
+// the MessageLoop. Reading and sorting 100,000 contacts takes a few hundred ms; on the UI thread
+// that held the window still on every tab click and every keystroke of the search box.
 //
-// Every request has a generation number: a newer request supersedes the older ones, so a late
-// result of an earlier load or keystroke never reaches the list. A request the worker has not
-// started yet is replaced outright, and a superseded read is not sorted.
+// The reads share one Worker lane: a newer request supersedes the older ones, so a late result of
+// an earlier load or keystroke never reaches the list. A request the worker has not started yet
+// is dropped outright, and a superseded read is neither finished nor sorted.
 //
 // The whole book (an empty key) of more than a screenful comes in two parts read in one read
 // transaction: first its first kHeadRows contacts in list order (a query that returns only
 // those), then the whole list, so the page shows its first screen long before the rest is read.
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "common/worker.h"
 #include "data/records.h"
 
 namespace tvk {
@@ -40,9 +36,10 @@ class ContactBookReader {
     static constexpr int kHeadRows = 500;
 
     // `userDbPath`: the user database the hub keeps open (in write-ahead-log mode, so this
-    // reader never blocks its writes). The worker starts with the first request.
+    // reader never blocks its writes). The worker's thread starts with the first request.
     ContactBookReader(MessageLoop& loop, std::u16string userDbPath);
-    // Waits for a read in progress; results not yet shown are dropped.
+    // Results not yet shown are dropped; a read in progress is stopped, never waited for beyond
+    // the Worker's grace (common/worker.h).
     ~ContactBookReader();
     ContactBookReader(const ContactBookReader&) = delete;
     ContactBookReader& operator=(const ContactBookReader&) = delete;
@@ -53,33 +50,20 @@ class ContactBookReader {
     void Read(std::u16string account, std::u16string key, Show show);
     // UI thread. The result of the request out (if any) is not wanted any more.
     void Cancel();
-    // A list nobody shows any more: the worker frees it when it has no read to do.
+    // UI thread. A list nobody shows any more: the worker frees it, in turn with the reads.
     void Release(std::vector<CTvkDataContact> list);
 
   private:
-    struct Request {
-        int generation = 0;
-        std::u16string account, key;
-    };
-    void Work();
-    void Post(int generation, std::vector<CTvkDataContact> sorted, bool complete);
-    void Deliver(int generation, std::shared_ptr<std::vector<CTvkDataContact>> sorted, bool complete);
+    // The reader's connection, opened on the worker by the first read (and again after a failed
+    // open). Only jobs use it, one after the other; they share it so a read left running after the
+    // reader went still has it.
+    struct Connection;
+    void Deliver(std::vector<CTvkDataContact>& sorted, bool complete);
 
-    MessageLoop& loop_;
-    const std::u16string path_;
-
-    // UI thread only.
-    int generation_ = 0;  // the newest request
-    Show show_;           // what the newest request does with its result
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-
-    std::atomic<int> newest_{0};  // generation_, for the worker to skip superseded work
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<Request> next_;  // not started yet; a newer request replaces it
-    std::vector<std::vector<CTvkDataContact>> released_;
-    bool stopping_ = false;
-    std::thread worker_;
+    std::shared_ptr<Connection> connection_;
+    Show show_;  // what the newest request does with its result (UI thread only)
+    Worker worker_;
+    Worker::Lane reads_{worker_};  // after the worker: a lane must not outlive it
 };
 
 }  // namespace tvk

@@ -1,13 +1,12 @@
 #include "app/contact_info.h"
 
-#include "app/contacts_hub.h"
-#include "app/main_window.h"
+#include "app/ui_shell.h"
 
 namespace tvk {
 
-CContactInfo::CContactInfo(ContactsHub& hub, CTvkDataContact contact, Mode mode)
-    : hub_(hub), contact_(std::move(contact)), mode_(mode) {
-    view_ = hub_.Hub().Shell().CreateContactWindow(*this);
+CContactInfo::CContactInfo(ContactWindowHost& book, UiShell& shell, CTvkDataContact contact, Mode mode)
+    : book_(book), contact_(std::move(contact)), mode_(mode) {
+    view_ = shell.CreateContactWindow(*this);
     view_->SetTitle(Title());
     if (mode_ == Mode::kAdd) {
         editing_ = true;
@@ -30,7 +29,7 @@ std::u16string CContactInfo::Title() const {
 
 void CContactInfo::ShowDetails() {
     editing_ = false;
-    view_->ShowDetails(hub_.Details(contact_));
+    view_->ShowDetails(book_.Details(contact_));
 }
 
 void CContactInfo::Edit() {
@@ -47,7 +46,7 @@ bool CContactInfo::Save(const ContactFields& fields) {
     record.email = fields.email;
     record.company = fields.company;
     record.home = fields.home;
-    const std::optional<CTvkDataContact> stored = hub_.SaveContact(std::move(record));
+    const std::optional<CTvkDataContact> stored = book_.SaveContact(std::move(record));
     if (!stored)
         return false;
     contact_ = *stored;
@@ -67,7 +66,7 @@ void CContactInfo::Cancel() {
 void CContactInfo::Close() {
     if (view_)
         view_->Close();
-    hub_.ReleaseWindow(this);
+    book_.ReleaseWindow(this);
 }
 
 }  // namespace tvk

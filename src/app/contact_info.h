@@ -4,11 +4,14 @@
 // hub's contact rules. The window itself is drawn by the UiShell (a Qt window, or state in
 // headless mode) and hands its buttons back here.
 //
+// The window reaches the contact book only through ContactWindowHost (ContactsHub implements it).
+//
 // View mode "联系人详情": "InfoName", "InfoPhone" (number + " (" + location + ")"), "InfoEmail",
 // "InfoCompany", "InfoHome", the notes about the number and the calls with it; "ButtonEdit"
 // opens the edit panel. Add mode "添加联系人": the edit panel, empty or with a number.
 // "ButtonSave" saves and shows the view; "ButtonCancel" shows the view without saving.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,8 @@
 
 namespace tvk {
 
-class ContactsHub;
+class CContactInfo;
+class UiShell;
 
 // The texts of the edit panel: "EditName", "EditPhone", "EditEmail", "EditCompany", "EditHome".
 struct ContactFields {
@@ -45,12 +49,26 @@ class ContactWindowView {
     virtual void Close() = 0;
 };
 
+// What the contact window asks of the contact book.
+class ContactWindowHost {
+  public:
+    virtual ~ContactWindowHost() = default;
+    // What the view panel shows of `contact`.
+    virtual ContactDetails Details(const CTvkDataContact& contact) = 0;
+    // Saves the contact with the book's rules; the contact as the book now holds it, or nothing
+    // when the save was refused or failed.
+    virtual std::optional<CTvkDataContact> SaveContact(CTvkDataContact contact) = 0;
+    // The window closed itself: it goes on the next turn (it may be inside its own method).
+    virtual void ReleaseWindow(CContactInfo* window) = 0;
+};
+
 class CContactInfo {
   public:
     enum class Mode { kView, kAdd };
 
     // View mode shows `contact`; add mode edits it (a new contact, perhaps with a number).
-    CContactInfo(ContactsHub& hub, CTvkDataContact contact, Mode mode);
+    // `shell` draws the window.
+    CContactInfo(ContactWindowHost& book, UiShell& shell, CTvkDataContact contact, Mode mode);
     ~CContactInfo();
     CContactInfo(const CContactInfo&) = delete;
     CContactInfo& operator=(const CContactInfo&) = delete;
@@ -74,7 +92,7 @@ class CContactInfo {
   private:
     void ShowDetails();
 
-    ContactsHub& hub_;
+    ContactWindowHost& book_;
     CTvkDataContact contact_;
     Mode mode_;
     bool editing_ = false;

@@ -4,9 +4,10 @@
 #include <chrono>
 #include <utility>
 
-#include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
+#include "data/contacts_table.h"
+#include "data/user_database.h"
 
 namespace tvk {
 namespace {
@@ -28,20 +29,20 @@ CTvkDataContact LocalContact(const CloudContact& c) {
 
 }  // namespace
 
-ContactStore::ContactStore(CMainWndUI& hub, Ended onEnded)
-    : hub_(hub), onEnded_(std::move(onEnded)), later_(hub.Loop()) {}
+ContactStore::ContactStore(MessageLoop& loop, UserDatabase& db, ContactsTable& contacts, Ended onEnded)
+    : db_(db), contacts_(contacts), onEnded_(std::move(onEnded)), later_(loop) {}
 
 ContactStore::~ContactStore() {
     if (job_) {
-        hub_.Db().UserDb().EndTransaction(true);
+        db_.EndTransaction(true);
         spdlog::info("Restore stopped by the end of the program after {} of {} contacts", job_->next,
                      job_->contacts.size());
     }
 }
 
 void ContactStore::Store(std::vector<CloudContact> contacts) {
-    const int before = hub_.Db().Contacts().CountOwn();
-    if (!hub_.Db().UserDb().BeginTransaction()) {
+    const int before = contacts_.CountOwn();
+    if (!db_.BeginTransaction()) {
         onEnded_(false);
         return;
     }
@@ -59,12 +60,12 @@ void ContactStore::StoreSlice() {
         if (c.name.empty() && c.phone.empty() && c.email.empty() && c.company.empty() && c.address.empty() &&
             c.remark.empty()) {
             ++job.empty;  // the placeholder of an empty book's backup
-        } else if (hub_.Db().Contacts().Add(LocalContact(c))) {
+        } else if (contacts_.Add(LocalContact(c))) {
             ++job.stored;  // added, or skipped: restoring twice does not double the book
         } else {
             // As in a batch: a contact the database refuses undoes the whole restore.
             spdlog::error("Restore stopped: contact {} of {} was refused", job.next, job.contacts.size());
-            hub_.Db().UserDb().EndTransaction(false);
+            db_.EndTransaction(false);
             job_.reset();
             onEnded_(false);
             return;
@@ -75,10 +76,9 @@ void ContactStore::StoreSlice() {
         later_.Post([this] { StoreSlice(); });
         return;
     }
-    const bool committed = hub_.Db().UserDb().EndTransaction(true);
+    const bool committed = db_.EndTransaction(true);
     if (committed) {
-        const size_t added =
-            static_cast<size_t>(std::max(0, hub_.Db().Contacts().CountOwn() - job.bookBefore));
+        const size_t added = static_cast<size_t>(std::max(0, contacts_.CountOwn() - job.bookBefore));
         spdlog::info("Restored contacts: {} added, {} already in the book, {} empty", added,
                      job.stored - std::min(added, job.stored), job.empty);
     }

@@ -13,14 +13,17 @@
 
 namespace tvk {
 
-class CMainWndUI;
+class ContactsTable;
+class MessageLoop;
+class UserDatabase;
 
 class ContactStore {
   public:
     // Told once per store whether it was stored; may start the next store.
     using Ended = std::function<void(bool stored)>;
 
-    ContactStore(CMainWndUI& hub, Ended onEnded);
+    // `db` holds the store's transaction; `contacts` is the account's book.
+    ContactStore(MessageLoop& loop, UserDatabase& db, ContactsTable& contacts, Ended onEnded);
     // Stops a store in the middle: what was stored so far is kept, as after a restore of fewer
     // contacts.
     ~ContactStore();
@@ -41,7 +44,8 @@ class ContactStore {
 
     void StoreSlice();
 
-    CMainWndUI& hub_;
+    UserDatabase& db_;
+    ContactsTable& contacts_;
     Ended onEnded_;
     std::optional<Job> job_;
     LaterTurns later_;

@@ -2,9 +2,13 @@
 
 #include <utility>
 
-#include "app/main_window.h"
+#include "app/account_session.h"
+#include "app/hub_constants.h"
+#include "app/ui_shell.h"
 #include "common/log.h"
+#include "common/message_loop.h"
 #include "common/text.h"
+#include "data/contacts_table.h"
 
 namespace tvk {
 namespace {
@@ -16,13 +20,15 @@ constexpr size_t kBackupSlice = 2000;
 
 }  // namespace
 
-ContactSync::ContactSync(CloudFlowContext& cloud, CMainWndUI& hub, const std::u16string& userId)
+ContactSync::ContactSync(CloudFlowContext& cloud, const AccountSession& session, UserDatabase& db,
+                         ContactsTable& contacts, const std::u16string& userId)
     : cloud_(cloud),
-      hub_(hub),
+      session_(session),
+      contacts_(contacts),
       userId_(userId),
-      store_(hub, [this](bool stored) { OnStored(stored); }),
-      later_(hub.Loop()),
-      client_(hub.Loop(), "cloud-sync") {}
+      store_(cloud.Loop(), db, contacts, [this](bool stored) { OnStored(stored); }),
+      later_(cloud.Loop()),
+      client_(cloud.Loop(), "cloud-sync") {}
 
 std::optional<CloudSettings> ContactSync::BeginTransfer(CloudFlow flow, const char16_t* refusal,
                                                         const char16_t* busy, int64_t timeoutMs) {
@@ -36,7 +42,7 @@ std::optional<CloudSettings> ContactSync::BeginTransfer(CloudFlow flow, const ch
         return std::nullopt;
     // The label would otherwise still say what an earlier transfer was doing.
     cloud_.Screen().ShowBusy(busy);
-    hub_.Loop().setTimer(kTimerContactTransfer, timeoutMs);
+    cloud_.Loop().setTimer(kTimerContactTransfer, timeoutMs);
     transferFlow_ = flow;
     return s;
 }
@@ -53,20 +59,19 @@ void ContactSync::Backup() {
         backup_->lastId = 0;
         return;
     }
-    backup_ = BackupJob{{s->url, s->salt}, hub_.Db().UserDb().Account(), U8(userId_), {}, 0};
+    backup_ = BackupJob{{s->url, s->salt}, session_.Scope(), U8(userId_), {}, 0};
     ReadBackupSlice();
 }
 
 void ContactSync::ReadBackupSlice() {
     BackupJob& job = *backup_;
-    if (hub_.Db().UserDb().Account() !=
-        job.account) {  // logged out meanwhile: nothing of another book goes up
+    if (session_.Scope() != job.account) {  // logged out meanwhile: nothing of another book goes up
         backup_.reset();
         EndTransfer();
         cloud_.Done(CloudFlow::kBackup, false);
         return;
     }
-    std::vector<CTvkDataContact> rows = hub_.Db().Contacts().ListOwnAfter(job.lastId, kBackupSlice);
+    std::vector<CTvkDataContact> rows = contacts_.ListOwnAfter(job.lastId, kBackupSlice);
     for (auto& r : rows) {
         job.lastId = r.id;
         job.book.push_back({0, std::move(r.name), std::move(r.phone), std::move(r.email),
@@ -112,7 +117,7 @@ void ContactSync::Restore() {
 }
 
 void ContactSync::OnRestoreReply(const CloudEnvelope& e, std::vector<CloudContact> contacts) {
-    hub_.Loop().killTimer(kTimerContactTransfer);
+    cloud_.Loop().killTimer(kTimerContactTransfer);
     if (e.code != 1) {
         cloud_.Screen().HideBusy();
         cloud_.Notice(u"下载联系人失败");
@@ -132,10 +137,10 @@ void ContactSync::OnRestoreReply(const CloudEnvelope& e, std::vector<CloudContac
 }
 
 void ContactSync::OnStored(bool stored) {
-    hub_.Loop().killTimer(kTimerContactTransfer);
+    cloud_.Loop().killTimer(kTimerContactTransfer);
     cloud_.Screen().HideBusy();
     if (stored)
-        hub_.Shell().ReloadPage(Page::kContacts);
+        cloud_.Shell().ReloadPage(Page::kContacts);
     cloud_.Notice(stored ? u"同步联系人成功" : u"同步联系人失败");
     cloud_.Done(CloudFlow::kRestore, stored);
     if (!waitingStores_.empty()) {
@@ -156,7 +161,7 @@ void ContactSync::OnTransferFailure(const CloudReply& reply) {
 
 void ContactSync::EndTransfer() {
     cloud_.Screen().HideBusy();
-    hub_.Loop().killTimer(kTimerContactTransfer);
+    cloud_.Loop().killTimer(kTimerContactTransfer);
 }
 
 void ContactSync::OnTransferTimeout() {

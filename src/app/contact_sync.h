@@ -18,12 +18,16 @@
 
 namespace tvk {
 
-class CMainWndUI;
+class AccountSession;
+class ContactsTable;
+class UserDatabase;
 
 class ContactSync {
   public:
-    // `userId` is the service's id of the logged-in account (AccountFlows keeps it).
-    ContactSync(CloudFlowContext& cloud, CMainWndUI& hub, const std::u16string& userId);
+    // `userId` is the service's id of the logged-in account (AccountFlows keeps it); `session`
+    // says whose book is backed up, `db` and `contacts` hold it.
+    ContactSync(CloudFlowContext& cloud, const AccountSession& session, UserDatabase& db,
+                ContactsTable& contacts, const std::u16string& userId);
 
     void Backup();   // "ButtonUpload"
     void Restore();  // "ButtonDownload"
@@ -57,7 +61,8 @@ class ContactSync {
     void EndTransfer();
 
     CloudFlowContext& cloud_;
-    CMainWndUI& hub_;
+    const AccountSession& session_;
+    ContactsTable& contacts_;
     const std::u16string& userId_;
     CloudFlow transferFlow_ = CloudFlow::kBackup;  // the flow timer 2026 belongs to
     std::optional<BackupJob> backup_;

@@ -1,20 +1,32 @@
 #include "app/contacts_hub.h"
 
+#include "app/account_session.h"
 #include "app/contact_book.h"
 #include "app/contact_book_reader.h"
-#include "app/main_window.h"
+#include "app/phone_actions.h"
+#include "app/ui_shell.h"
 #include "common/log.h"
+#include "common/message_loop.h"
 #include "common/text.h"
+#include "data/call_log_table.h"
+#include "data/contacts_table.h"
+#include "data/location_database.h"
+#include "data/notes_table.h"
+#include "messages/note_reminders.h"
 
 namespace tvk {
 
-ContactsHub::ContactsHub(CMainWndUI& hub)
-    : hub_(hub),
-      contacts_(hub.Db().Contacts()),
-      notes_(hub.Db().Notes()),
-      callLog_(hub.Db().CallLog()),
-      location_(hub.Db().Location()),
-      userDb_(hub.Db().UserDb()) {}
+ContactsHub::ContactsHub(Parts parts)
+    : loop_(parts.loop),
+      shell_(parts.shell),
+      contacts_(parts.contacts),
+      notes_(parts.notes),
+      callLog_(parts.callLog),
+      location_(parts.location),
+      session_(parts.session),
+      userDbPath_(std::move(parts.userDbPath)),
+      reminders_(parts.reminders),
+      phone_(parts.phone) {}
 
 ContactsHub::~ContactsHub() = default;
 
@@ -23,8 +35,8 @@ ContactsHub::~ContactsHub() = default;
 void ContactsHub::ListContactBook(
     const std::u16string& key, std::function<void(std::vector<CTvkDataContact> sorted, bool complete)> show) {
     if (!reader_)
-        reader_ = std::make_unique<ContactBookReader>(hub_.Loop(), U16(hub_.Folders().userDb));
-    reader_->Read(userDb_.Account(), key, std::move(show));
+        reader_ = std::make_unique<ContactBookReader>(loop_, U16(userDbPath_));
+    reader_->Read(session_.Scope(), key, std::move(show));
 }
 
 void ContactsHub::CancelContactBook() {
@@ -46,29 +58,29 @@ std::vector<CTvkDataContact> ContactsHub::SearchContactBook(const std::u16string
 }
 
 void ContactsHub::DialContact(const CTvkDataContact& contact, bool viaPhone) {
-    hub_.Dial(contact.phone, viaPhone, true);
+    phone_.Dial(contact.phone, viaPhone, true);
 }
 
 void ContactsHub::Notice(const std::u16string& text) {
-    hub_.Notice(text);
+    shell_.ShowNotice(text);
 }
 
 // ---- deleting ----------------------------------------------------------------------------------
 
 void ContactsHub::AskDeleteContact(const CTvkDataContact& contact) {
     const int id = contact.id;
-    hub_.Shell().AskConfirmation(u"删除联系人", DeleteContactQuestion(contact.name),
-                                 [this, id] { DeleteContact(id); });
+    shell_.AskConfirmation(u"删除联系人", DeleteContactQuestion(contact.name),
+                           [this, id] { DeleteContact(id); });
 }
 
 void ContactsHub::AskClearContacts() {
-    hub_.Shell().AskConfirmation(u"删除联系人", kClearContactsQuestion, [this] { ClearContacts(); });
+    shell_.AskConfirmation(u"删除联系人", kClearContactsQuestion, [this] { ClearContacts(); });
 }
 
 bool ContactsHub::DeleteContact(int id) {
     // A failure is said and leaves the list as it is.
     if (!contacts_.Delete(id)) {
-        hub_.Notice(u"删除联系人失败");
+        shell_.ShowNotice(u"删除联系人失败");
         return false;
     }
     RefreshAllPages();
@@ -78,7 +90,7 @@ bool ContactsHub::DeleteContact(int id) {
 bool ContactsHub::ClearContacts() {
     // A failure is said and leaves the list as it is.
     if (!contacts_.DeleteOwn()) {
-        hub_.Notice(u"清空联系人出错");
+        shell_.ShowNotice(u"清空联系人出错");
         return false;
     }
     RefreshAllPages();
@@ -87,14 +99,14 @@ bool ContactsHub::ClearContacts() {
 
 void ContactsHub::RefreshAllPages() {
     for (Page page : {Page::kContacts, Page::kCallLog, Page::kSms, Page::kNotes})
-        hub_.Shell().ReloadPage(page);
+        shell_.ReloadPage(page);
 }
 
 // ---- saving ------------------------------------------------------------------------------------
 
 std::optional<CTvkDataContact> ContactsHub::SaveContact(CTvkDataContact contact) {
     if (contact.name.empty() || contact.phone.empty()) {
-        hub_.Notice(u"请填写联系人姓名和手机号再保存");
+        shell_.ShowNotice(u"请填写联系人姓名和手机号再保存");
         return std::nullopt;
     }
     contact.other.clear();
@@ -131,7 +143,7 @@ ContactDetails ContactsHub::Details(const CTvkDataContact& contact) {
     d.home = contact.home;
     if (!contact.phone.empty()) {
         NoteList notes = notes_.ByNumber(contact.phone);
-        hub_.ArmNoteReminders(notes.reminders);  // as every list of notes read does
+        reminders_.ArmAhead(notes.reminders);  // as every list of notes read does
         d.notes = std::move(notes.notes);
         d.calls = callLog_.ByNumber(contact.phone);
     }
@@ -164,7 +176,7 @@ void ContactsHub::OpenWindow(CTvkDataContact contact, CContactInfo::Mode mode) {
         spdlog::info("A contact window is open already: no second one opens");
         return;
     }
-    window_ = std::make_unique<CContactInfo>(*this, std::move(contact), mode);
+    window_ = std::make_unique<CContactInfo>(*this, shell_, std::move(contact), mode);
 }
 
 void ContactsHub::ReleaseWindow(CContactInfo* window) {
@@ -172,7 +184,7 @@ void ContactsHub::ReleaseWindow(CContactInfo* window) {
         return;
     // The window may be inside one of its own methods: it is destroyed on the next turn.
     std::shared_ptr<CContactInfo> closing(std::move(window_));
-    hub_.Loop().post([closing] {});
+    loop_.post([closing] {});
 }
 
 void ContactsHub::CloseWindow() {

@@ -3,8 +3,8 @@
 // contact window (one at a time) and its save, deleting one contact or all of the account's,
 // and refreshing every page after a change so names shown elsewhere follow it. It reads and
 // writes the contacts table, and reads the notes, the call log and the number locations; the
-// screen is reached only through UiShell. UI thread only (the page's list is read on a worker of
-// its own: contact_book_reader.h).
+// screen is reached only through UiShell, the dial rules through PhoneActions. UI thread only (the
+// page's list is read on a worker of its own: contact_book_reader.h).
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,17 +16,33 @@
 
 namespace tvk {
 
-class CMainWndUI;
+class AccountSession;
 class CallLogTable;
 class ContactBookReader;
 class ContactsTable;
 class LocationDatabase;
+class MessageLoop;
+class NoteReminders;
 class NotesTable;
-class UserDatabase;
+class PhoneActions;
+class UiShell;
 
-class ContactsHub : public ContactsHost {
+class ContactsHub : public ContactsHost, public ContactWindowHost {
   public:
-    explicit ContactsHub(CMainWndUI& hub);
+    // What the contact book works with, all of it owned by the hub.
+    struct Parts {
+        MessageLoop& loop;
+        UiShell& shell;
+        ContactsTable& contacts;
+        NotesTable& notes;  // the notes and calls of the view panel
+        CallLogTable& callLog;
+        LocationDatabase& location;
+        const AccountSession& session;  // whose book the page lists
+        std::string userDbPath;         // the page's list is read on a connection of its own
+        NoteReminders& reminders;       // every list of notes read arms its reminders
+        PhoneActions& phone;            // the row buttons dial
+    };
+    explicit ContactsHub(Parts parts);
     ~ContactsHub() override;
     ContactsHub(const ContactsHub&) = delete;
     ContactsHub& operator=(const ContactsHub&) = delete;
@@ -53,19 +69,19 @@ class ContactsHub : public ContactsHost {
     // the account already has adds nothing and still succeeds), else updates it (id kept). An
     // empty name or number is refused with "请填写联系人姓名和手机号再保存". On success every
     // page reloads and the contact as the book now holds it is returned.
-    std::optional<CTvkDataContact> SaveContact(CTvkDataContact contact);
+    std::optional<CTvkDataContact> SaveContact(CTvkDataContact contact) override;
     // Deleting without asking (the answers of the confirmation); every page reloads on success.
     bool DeleteContact(int id);
     bool ClearContacts();
     // Reloads the contacts, call-log, SMS and notes pages.
     void RefreshAllPages();
     // The details of the view panel.
-    ContactDetails Details(const CTvkDataContact& contact);
+    ContactDetails Details(const CTvkDataContact& contact) override;
 
     // The open contact window, or null.
     CContactInfo* Window() const { return window_.get(); }
     // The window closed itself: it goes on the next turn (it may be inside its own method).
-    void ReleaseWindow(CContactInfo* window);
+    void ReleaseWindow(CContactInfo* window) override;
     // Closes the open window now (the program ends).
     void CloseWindow();
 
@@ -74,8 +90,6 @@ class ContactsHub : public ContactsHost {
     template <class Row>
     std::vector<Row> WithContactNames(std::vector<Row> rows);
 
-    CMainWndUI& Hub() { return hub_; }
-
   private:
     struct NameAndHead {
         std::u16string name, head;
@@ -83,12 +97,16 @@ class ContactsHub : public ContactsHost {
     std::unordered_map<std::u16string, NameAndHead> ContactNamesByNumber();
     void OpenWindow(CTvkDataContact contact, CContactInfo::Mode mode);
 
-    CMainWndUI& hub_;
+    MessageLoop& loop_;
+    UiShell& shell_;
     ContactsTable& contacts_;
     NotesTable& notes_;
     CallLogTable& callLog_;
     LocationDatabase& location_;
-    const UserDatabase& userDb_;  // its account is the book's
+    const AccountSession& session_;
+    const std::string userDbPath_;
+    NoteReminders& reminders_;
+    PhoneActions& phone_;
     std::unique_ptr<CContactInfo> window_;
     std::unique_ptr<ContactBookReader> reader_;  // made with the first list asked for
 };

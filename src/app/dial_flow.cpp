@@ -35,9 +35,9 @@ bool CMainWndUI::Dial(std::u16string number, bool viaPhone, bool showWindow) {
     lastRefusal_.clear();
     StopPlayback();
     const std::u16string logNumber = CleanNumber(number);
-    if (!AnyBox())
+    if (!device_.AnyBox())
         return Refuse(u"请先连接设备后再拨打电话。");
-    if (viaPhone && !AnyAppLink() && !AnyPhoneLink())
+    if (viaPhone && !device_.AnyAppLink() && !device_.AnyPhoneLink())
         return Refuse(u"请手机连接到Tovrilka拨号器，再通过手机拨号。");
     if (number.size() < 3)
         return Refuse(u"您拨打的号码低于3位，请输入正确的号码。");
@@ -60,11 +60,11 @@ bool CMainWndUI::Dial(std::u16string number, bool viaPhone, bool showWindow) {
         prefix += u"0";
     }
 
-    const auto frame = viaPhone ? PhoneDialFrame(number, AnyAppLink(), AnyPhoneLink())
+    const auto frame = viaPhone ? PhoneDialFrame(number, device_.AnyAppLink(), device_.AnyPhoneLink())
                                 : FixedDialFrame(prefix + number, !settings_.fcode.empty());
     if (frame.empty())
         return Refuse(u"您拨打的号码过长，请输入正确的号码。");
-    const BoxPtr box = SendToPhoneBox(viaPhone, frame);
+    const BoxPtr box = device_.SendToPhoneBox(viaPhone, frame);
     if (!box)
         return false;  // SendToPhoneBox told the user why
 
@@ -78,9 +78,9 @@ bool CMainWndUI::DialFromList(const std::u16string& name, std::u16string number,
     StopPlayback();
     number = CleanNumber(number);
     const std::u16string logNumber = number;
-    if (!AnyBox())
+    if (!device_.AnyBox())
         return Refuse(u"请先连接设备后再拨打电话");
-    if (viaPhone && !AnyAppLink() && !AnyPhoneLink())
+    if (viaPhone && !device_.AnyAppLink() && !device_.AnyPhoneLink())
         return Refuse(u"请手机连接到Tovrilka拨号器，再通过手机拨号");
     if (number.size() < 3)
         return Refuse(u"您拨打的号码低于3位，请输入正确的号码");
@@ -100,14 +100,14 @@ bool CMainWndUI::DialFromList(const std::u16string& name, std::u16string number,
     if (IsNonLocalMobile(number, areaCode, ccode))
         prefix += u"0";
 
-    const auto frame = viaPhone ? PhoneDialFrame(number, AnyAppLink(), AnyPhoneLink())
+    const auto frame = viaPhone ? PhoneDialFrame(number, device_.AnyAppLink(), device_.AnyPhoneLink())
                                 : FixedDialFrame(prefix + number, !settings_.fcode.empty());
     if (frame.empty())
         return Refuse(u"您拨打的号码过长，请输入正确的号码");
     // A list is worked through call after call: the previous call is hung up first, and the
     // box gets 10 ms before the next dial, on either line.
-    SendCommand(18);
-    const BoxPtr box = SendToPhoneBox(viaPhone, frame, kListDialPauseMs);
+    device_.SendCommand(18);
+    const BoxPtr box = device_.SendToPhoneBox(viaPhone, frame, kListDialPauseMs);
     if (!box)
         return false;
 
@@ -132,7 +132,7 @@ void CMainWndUI::OpenOutgoingCall(const std::u16string& name, const std::u16stri
     // The window keeps the call-log copy of the number (its notes and recordings go by it) and
     // shows the line as the box dials it.
     const std::u16string line = prefix.empty() ? dialled : prefix + u" " + dialled;
-    auto window = std::make_unique<CCallOutUI>(*this, logNumber, name, location, line, head);
+    auto window = std::make_unique<CCallOutUI>(PartsForCalls(), logNumber, name, location, line, head);
     window->StartTimer();
     StartCall(std::move(window), box, viaPhone, showWindow, logId);
 }
@@ -140,14 +140,14 @@ void CMainWndUI::OpenOutgoingCall(const std::u16string& name, const std::u16stri
 bool CMainWndUI::SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers,
                          const std::u16string& text) {
     lastRefusal_.clear();
-    if (!AnyBox())
+    if (!device_.AnyBox())
         return Refuse(u"请先连接设备后再发送短信");
-    if (!AnyAppLink())
+    if (!device_.AnyAppLink())
         return Refuse(u"请开启手机版Tovrilka拨号器，再发送短信");
     const std::u16string now = FormatLogTime(std::time(nullptr));
     for (size_t i = 0; i < numbers.size(); ++i) {
         const std::u16string& number = numbers[i];
-        SendSmsToPhone(1, number);
+        device_.SendSmsToPhone(1, number);
         const CTvkDataContact contact = db_.Contacts().ByNumber(number);
         CTvkDataSMS sms;
         sms.name = !contact.name.empty() ? contact.name : (i < names.size() ? names[i] : u"");
@@ -159,7 +159,7 @@ bool CMainWndUI::SendSms(std::vector<std::u16string> names, std::vector<std::u16
         sms.status = kSmsDone;
         db_.Sms().Save(sms);
     }
-    SendSmsToPhone(0, text);
+    device_.SendSmsToPhone(0, text);
     shell_.ReloadPage(Page::kSms);
     names.clear();
     numbers.clear();

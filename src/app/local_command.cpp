@@ -30,7 +30,7 @@ CommandResult CMainWndUI::RunLocalCommand(const NetCommand& command) {
             break;
         }
         case NetCommand::kHangUp:
-            SendCommand(18);
+            device_.SendCommand(18);
             break;
         case NetCommand::kSms: {
             // Read as the route read it when it answered: the same recipients and text.
@@ -48,10 +48,10 @@ CommandResult CMainWndUI::RunLocalCommand(const NetCommand& command) {
             break;
         case NetCommand::kRecording:
             if (command.text == "start") {
-                if (AnyBox())
-                    Enqueue(nullptr, ShortCommand(kCmdRecordStart));
+                if (device_.AnyBox())
+                    device_.Enqueue(nullptr, ShortCommand(kCmdRecordStart));
             } else if (command.text == "stop") {
-                Enqueue(nullptr, ShortCommand(kCmdRecordStop));
+                device_.Enqueue(nullptr, ShortCommand(kCmdRecordStop));
             }
             break;
         default:

@@ -93,23 +93,47 @@ Mp3PlayerOptions PlayerOptionsFromEnvironment() {
 
 CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
                        std::unique_ptr<BoxDiscovery> discovery)
-    : CTvkDevice(loop, std::move(discovery)),
-      loop_(loop),
+    : loop_(loop),
       shell_(shell),
+      device_(loop, std::move(discovery), *this),
       folders_(std::move(folders)),
-      messages_(std::make_unique<MessagesHub>(*this)),
+      messages_(std::make_unique<MessagesHub>(MessagesHub::Parts{.loop = loop_,
+                                                                 .shell = shell_,
+                                                                 .sms = db_.Sms(),
+                                                                 .templates = db_.Templates(),
+                                                                 .notes = db_.Notes(),
+                                                                 .contacts = db_.Contacts(),
+                                                                 .callLog = db_.CallLog(),
+                                                                 .userDb = db_.UserDb(),
+                                                                 .phone = *this})),
       // The end of a playback comes on the player's thread.
       player_(std::make_unique<Mp3Player>(
           [this](uint64_t playId) { loop_.post([this, playId] { OnPlaybackFinished(playId); }); },
           PlayerOptionsFromEnvironment())),
-      contacts_(std::make_unique<ContactsHub>(*this)) {
+      contacts_(std::make_unique<ContactsHub>(ContactsHub::Parts{.loop = loop_,
+                                                                 .shell = shell_,
+                                                                 .contacts = db_.Contacts(),
+                                                                 .notes = db_.Notes(),
+                                                                 .callLog = db_.CallLog(),
+                                                                 .location = db_.Location(),
+                                                                 .session = session_,
+                                                                 .userDbPath = folders_.userDb,
+                                                                 .reminders = messages_->Reminders(),
+                                                                 .phone = *this})) {
     loop_.setTimerHandler([this](int id) { OnTimer(id); });
     ConfigureFolders();
     PrepareDatabases();
     // The number shown when a firmware upgrade fails: a setting, for whoever supports the boxes.
-    if (auto phone = GetValue(u"support", u"phone"); !phone.empty())
-        SetSupportPhone(phone);
-    cloud_ = std::make_unique<CloudAccount>(*this);
+    if (auto phone = ini_.GetValue(u"support", u"phone"); !phone.empty())
+        device_.SetSupportPhone(phone);
+    cloud_ = std::make_unique<CloudAccount>(CloudAccount::Parts{.loop = loop_,
+                                                                .shell = shell_,
+                                                                .ini = ini_,
+                                                                .settings = settings_,
+                                                                .cookieFile = folders_.cookieFile,
+                                                                .session = session_,
+                                                                .userDb = db_.UserDb(),
+                                                                .contacts = db_.Contacts()});
 }
 
 CMainWndUI::~CMainWndUI() {
@@ -119,7 +143,7 @@ CMainWndUI::~CMainWndUI() {
     if (localServer_)
         localServer_->Stop();
     mgmt_.reset();
-    StopDevices();
+    device_.StopDevices();
     player_->Stop();
     callWindows_.clear();
     FlushKeptWritesAtExit();
@@ -141,12 +165,12 @@ void CMainWndUI::ConfigureFolders() {
         if (!made)
             spdlog::error("Cannot create the folder {}: {}", *dir, std::strerror(errno));
     }
-    SetIniPath(folders_.ini);
-    EnsureIniFile();
-    SetValue(u"selection_path", u"key_root", U16(folders_.root));
-    SetValue(u"selection_path", u"key_data", U16(folders_.data));
-    SetValue(u"selection_path", u"key_log", U16(folders_.log));
-    SetValue(u"selection_path", u"key_rec", U16(folders_.rec));
+    ini_.SetIniPath(folders_.ini);
+    ini_.EnsureIniFile();
+    ini_.SetValue(u"selection_path", u"key_root", U16(folders_.root));
+    ini_.SetValue(u"selection_path", u"key_data", U16(folders_.data));
+    ini_.SetValue(u"selection_path", u"key_log", U16(folders_.log));
+    ini_.SetValue(u"selection_path", u"key_rec", U16(folders_.rec));
 }
 
 void CMainWndUI::PrepareDatabases() {
@@ -157,23 +181,16 @@ void CMainWndUI::PrepareDatabases() {
         return;
     db_.UserDb().RunUpgrades();
     settings_ = db_.Settings().Read();
-    currentAccount_ = db_.Users().MostRecent();
-    accounts_ = db_.Users().All();
+    session_.ReadStored();
     LinkOrphanRecordings();
 }
 
 void CMainWndUI::InitWindow() {
     shell_.SetLoggedIn(false);
-    // The program starts locked whenever an account has ever been stored on this computer.
-    if (!accounts_.empty()) {
-        locked_ = true;
-        shell_.ShowLockScreen(accounts_, currentAccount_);
-    } else {
-        shell_.HideLockScreen();
-    }
+    lock_.ShowAtStart();
     // The reminders of the account's notes are armed at start, with or without a notes page.
     messages_->ArmReminders();
-    StartDiscovery();
+    device_.StartDiscovery();
     StartServers();
     // Once the local servers run: is a newer version published?
     cloud_->CheckVersion(false);
@@ -184,14 +201,14 @@ void CMainWndUI::StartServers() {
         return;
     LocalServerConfig http;
     http.port = serverPorts_->http;
-    http.api = LoadLocalApiSettings(*this);
+    http.api = LoadLocalApiSettings(ini_);
     localServer_ = std::make_unique<LocalServer>(bridge_, notices_, http);
     localServer_->Start();
     if (!mgmt_) {
         MgmtLinkSettings link;
         link.port = serverPorts_->mgmt;
         // The management system set in its dialog is the only peer the link accepts.
-        const std::string saved = U8(GetValue(u"mgmt", u"ip"));
+        const std::string saved = U8(ini_.GetValue(u"mgmt", u"ip"));
         link.allowedPeer = LinkPeerAddress(saved).value_or(saved);
         mgmt_ = std::make_unique<CTvkServer>(bridge_, link);
     }
@@ -289,11 +306,11 @@ std::optional<std::u16string> CMainWndUI::OnClipboardText(const std::u16string& 
 
 void CMainWndUI::RequestAutoRecord(bool on) {
     pendingAutoRecord_ = on ? 1 : 0;
-    if (!AnyBox()) {
+    if (!device_.AnyBox()) {
         Notice(u"请先连接设备后在设置自动录音");
         return;
     }
-    Enqueue(nullptr, ShortCommand(on ? kCmdAutoRecordOn : kCmdAutoRecordOff));
+    device_.Enqueue(nullptr, ShortCommand(on ? kCmdAutoRecordOn : kCmdAutoRecordOff));
 }
 
 void CMainWndUI::OnTimer(int id) {

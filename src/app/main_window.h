@@ -2,12 +2,18 @@
 // CMainWndUI: the hub of the running program. Every worker thread hands its results to the UI
 // thread through the MessageLoop, and the handlers here turn them into actions: box events,
 // dial and SMS requests, notices, timers, the local API's commands. It owns the databases
-// (DBUtils), the settings record, the stored accounts, the call windows, the reminder list and the
-// links to other software, and it talks to the screen only through UiShell.
+// (DBUtils), the settings record, the account session, the call windows, the reminder list and
+// the links to other software, and it talks to the screen only through UiShell.
 //
-// Where the hub is said to derive from DBUtils, that is an ownership: the hub holds its DBUtils
-// as a member and hands it out through Db(). (The box list and the settings file are still
-// inherited.)
+// Where the hub is said to derive from DBUtils, CTvkDevice and CFileConfig, that is an ownership:
+// the hub holds the databases, the box list and the settings file as members and hands them out
+// through Db(), Device() and Ini(); the box list reports its events to the hub's BoxEvents
+// handlers.
+//
+// Its parts (contacts, SMS and notes, call windows, the cloud account, the servers' bridge, the
+// lock screen) never see the hub: each is handed its tables, the UiShell, the MessageLoop, the
+// AccountSession, and for the few hub actions it needs a small interface the hub implements
+// (PhoneActions, LocalCommands, CallHost).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,10 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "app/account_session.h"
 #include "app/api_bridge.h"
 #include "app/app_folders.h"
 #include "app/call_window.h"
+#include "app/hub_constants.h"
 #include "app/pending_call_writes.h"
+#include "app/phone_actions.h"
+#include "app/screen_lock.h"
 #include "app/ui_shell.h"
 #include "common/file_config.h"
 #include "common/message_loop.h"
@@ -44,15 +54,7 @@ struct ServerPorts {
     uint16_t mgmt = 9090;
 };
 
-inline constexpr const char* kVersion = "1.3.3";
-
-// Timer ids on the main window. Call windows' one-second timers use negative ids, one each.
-inline constexpr int kTimerContactTransfer = 2026;  // cloud contact backup/download time-out
-inline constexpr int kTimerCallDuration = 2027;     // the call timer kind of the outgoing window
-inline constexpr int kTimerNoteBase = 2048;         // + note id: note reminders
-inline constexpr int kTimerKeptWrites = 2030;       // retry the call-log entries the database refused
-
-class CMainWndUI : public CTvkDevice, public CFileConfig {
+class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommands, private CallHost {
   public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
@@ -72,7 +74,7 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
 
     // The notices other programs poll, and the commands the local HTTP API runs (UI thread).
     LocalNoticeState& Notices() { return notices_; }
-    CommandResult RunLocalCommand(const NetCommand& command);
+    CommandResult RunLocalCommand(const NetCommand& command) override;
 
     // The custom quit request (exit dialog, tray menu): ends the message loop.
     void Quit();
@@ -100,19 +102,17 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
     // Asks the box to switch automatic recording; `rec_auto` changes when the box agrees.
     void RequestAutoRecord(bool on);
 
-    // ---- lock screen ----
-    // Shows the lock screen over the pages; with no stored account, says so and stays unlocked.
-    bool Lock();
-    // Unlocks when `password` is the local password of a stored account (the first that matches);
-    // `chosen` becomes the current account and takes the remember flag. With `remembered` the
-    // lock screen offered the chosen account's remembered password instead of a typed one.
-    bool Unlock(const std::u16string& chosen, const std::u16string& password, bool remember, bool remembered);
-    // "ButtonForget": no current account, the lock screen goes, the password recovery opens.
-    void ForgotPassword(const std::u16string& chosen);
-    bool IsLocked() const { return locked_; }
+    // ---- lock screen (screen_lock.h) ----
+    bool Lock() { return lock_.Lock(); }
+    bool Unlock(const std::u16string& chosen, const std::u16string& password, bool remember,
+                bool remembered) {
+        return lock_.Unlock(chosen, password, remember, remembered);
+    }
+    void ForgotPassword(const std::u16string& chosen) { lock_.ForgotPassword(chosen); }
+    bool IsLocked() const { return lock_.IsLocked(); }
 
-    const std::vector<CTvkAccount>& Accounts() const { return accounts_; }
-    const CTvkAccount& CurrentAccountRecord() const { return currentAccount_; }
+    // The current account, the stored accounts and the account scope of the databases.
+    AccountSession& Session() { return session_; }
     // The note ids whose reminder timer is armed.
     const std::set<int>& ReminderList() const;
     // Arms the reminders of the account's notes whose time lies ahead, reading only ids and
@@ -123,6 +123,11 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
     void ArmNoteReminders(const std::vector<NoteReminderTime>& times);
     // The databases: the user database with its tables, and the number-location database.
     DBUtils& Db() { return db_; }
+    // The settings file TovrilkaDialer.ini (any thread).
+    const CFileConfig& Ini() const { return ini_; }
+    // The boxes: their list, the send queue, the firmware upgrade.
+    CTvkDevice& Device() { return device_; }
+    const CTvkDevice& Device() const { return device_; }
     const AppFolders& Folders() const { return folders_; }
     MessageLoop& Loop() { return loop_; }
     UiShell& Shell() { return shell_; }
@@ -130,11 +135,11 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
     // ---- dialling and SMS (UI thread) ----
     // Each refusal shows its message and returns false; the message is also kept in
     // LastRefusal() for callers that answer other programs.
-    bool Dial(std::u16string number, bool viaPhone, bool showWindow);
+    bool Dial(std::u16string number, bool viaPhone, bool showWindow) override;
     bool DialFromList(const std::u16string& name, std::u16string number, bool viaPhone);
     bool SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers,
-                 const std::u16string& text);
-    const std::u16string& LastRefusal() const { return lastRefusal_; }
+                 const std::u16string& text) override;
+    const std::u16string& LastRefusal() const override { return lastRefusal_; }
 
     // ---- SMS, templates and notes: what their pages and dialogs ask (messages_hub.h) ----
     MessagesHost& Messages();
@@ -162,10 +167,10 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
     ICallBase* FindCallWindow(const BoxPtr& box) const;
     const std::vector<std::unique_ptr<ICallBase>>& CallWindows() const { return callWindows_; }
     // A window closed itself: it leaves the list now and is destroyed on the next turn.
-    void ReleaseCallWindow(ICallBase* window);
-    int AllocateCallTimerId() { return --lastCallTimerId_; }
+    void ReleaseCallWindow(ICallBase* window) override;
+    int AllocateCallTimerId() override { return --lastCallTimerId_; }
     // A recording began (its path for the local API) / was closed and filed into its row.
-    void OnRecordingStarted(const std::u16string& path);
+    void OnRecordingStarted(const std::u16string& path) override;
     void OnRecordingFiled(const std::u16string& path);
 
     // ---- call-log writes the database may refuse (call_log_keeping.cpp) ----
@@ -173,16 +178,16 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
     // the row's id, or a ticket (negative) that stands for the row until it is written.
     int LogCall(const CTvkDataCallLog& row);
     // Files a recording into the row `logId` (an id or a ticket); reported filed once stored.
-    void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path);
+    void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path) override;
     // Writing a recording failed (a full disk): the part written is kept; the user is told.
-    void OnRecordingWriteFailed(const std::string& path, int err);
+    void OnRecordingWriteFailed(const std::string& path, int err) override;
     // At start: links each recording that no row names to its call (orphan_recordings.cpp).
     void LinkOrphanRecordings();
 
     // ---- playback of recordings ----
     // 0 on success, 1 on failure (the error text is shown).
     int Play(const std::string& path);
-    void StopPlayback();
+    void StopPlayback() override;
     // Plays the recording of a call-log row (playingLogId := its id). A row without a recording
     // says "该通话没有录音。" and plays nothing.
     int PlayCallRecording(const CTvkDataCallLog& row);
@@ -192,7 +197,7 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
     std::string RecordingPath(const std::u16string& recordid) const;
 
   protected:
-    // Device events.
+    // ---- BoxEvents: what the hub does with each event of the boxes (main_window_device.cpp) ----
     void OnDevicePresence(bool anyBox) override;
     void OnBoxGone(const BoxPtr& box) override;
     void OnDeviceNotice(const std::u16string& text) override { Notice(text); }
@@ -217,12 +222,15 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
     virtual void OnTimer(int id);
 
   private:
+    bool AnyAppLink() const override { return device_.AnyAppLink(); }
+    int PlayRecordingOf(const std::u16string& recordid) override { return Play(RecordingPath(recordid)); }
+    // What the hub hands every call window it makes.
+    CallParts PartsForCalls();
     void ConfigureFolders();
     void PrepareDatabases();
     bool Refuse(const std::u16string& text);
     // The playback `playId` reached its end (a later playback may have started meanwhile).
     void OnPlaybackFinished(uint64_t playId);
-    void ReloadAccountPages();
     void StartServers();
     // `prefix` and `dialled`: the dial prefix (none through the phone) and the number as the box
     // dials it, for the window's line.
@@ -239,15 +247,17 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
 
     MessageLoop& loop_;
     UiShell& shell_;
+    // The boxes report to this hub; the destructor stops them before the rest goes.
+    CTvkDevice device_;
     AppFolders folders_;
+    CFileConfig ini_;
     CTvkDataSet settings_;
-    std::vector<CTvkAccount> accounts_;
-    CTvkAccount currentAccount_;
     // Before the sub-hubs that keep references to its tables, so it is made first and goes last.
     DBUtils db_;
+    AccountSession session_{db_.UserDb(), db_.Users()};
+    ScreenLock lock_{session_, shell_};
     std::unique_ptr<MessagesHub> messages_;  // SMS, templates, notes and the note reminders
     int pendingAutoRecord_ = 0;
-    bool locked_ = false;
     std::u16string lastRefusal_;
 
     std::vector<std::unique_ptr<ICallBase>> callWindows_;  // the call-window list, creation order
@@ -258,7 +268,7 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
     uint64_t playId_ = 0;  // the latest playback Play started
 
     LocalNoticeState notices_;
-    ApiBridge bridge_{*this};
+    ApiBridge bridge_{loop_, device_, notices_, *this, *this};
     std::optional<ServerPorts> serverPorts_;
     std::unique_ptr<LocalServer> localServer_;
     std::unique_ptr<CTvkServer> mgmt_;
@@ -276,9 +286,6 @@ class CMainWndUI : public CTvkDevice, public CFileConfig {
     bool keptWritesTold_ = false;   // the user was told; again only after all were written
     bool keptWritesTimer_ = false;  // kTimerKeptWrites is armed
     std::unique_ptr<ContactsHub> contacts_;
-
-    // The cloud flows change the current account and its record as a log-in completes.
-    friend class CloudAccount;
     std::unique_ptr<CloudAccount> cloud_;
 };
 

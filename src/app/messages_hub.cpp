@@ -1,9 +1,15 @@
 #include "app/messages_hub.h"
 
-#include "app/main_window.h"
+#include "app/phone_actions.h"
+#include "app/ui_shell.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "common/time_text.h"
+#include "data/call_log_table.h"
+#include "data/contacts_table.h"
+#include "data/sms_table.h"
+#include "data/templates_table.h"
+#include "data/user_database.h"
 #include "messages/note_time.h"
 #include "messages/template_rules.h"
 
@@ -23,18 +29,19 @@ bool DeleteEach(const std::vector<int>& ids, Remove remove, UiShell& shell, Page
 
 }  // namespace
 
-MessagesHub::MessagesHub(CMainWndUI& hub)
-    : hub_(hub),
-      sms_(hub.Db().Sms()),
-      templates_(hub.Db().Templates()),
-      notes_(hub.Db().Notes()),
-      contacts_(hub.Db().Contacts()),
-      callLog_(hub.Db().CallLog()),
-      userDb_(hub.Db().UserDb()),
-      reminders_(hub.Loop(), *this) {}
+MessagesHub::MessagesHub(Parts parts)
+    : shell_(parts.shell),
+      phone_(parts.phone),
+      sms_(parts.sms),
+      templates_(parts.templates),
+      notes_(parts.notes),
+      contacts_(parts.contacts),
+      callLog_(parts.callLog),
+      userDb_(parts.userDb),
+      reminders_(parts.loop, *this) {}
 
 bool MessagesHub::Refuse(const std::u16string& text) {
-    hub_.Notice(text);
+    shell_.ShowNotice(text);
     return false;
 }
 
@@ -74,27 +81,27 @@ std::vector<CTvkDataSMS> MessagesHub::Conversation(const std::u16string& number)
 
 bool MessagesHub::DeleteSms(const std::vector<int>& ids) {
     return DeleteEach(
-        ids, [this](int id) { return sms_.Delete(id); }, hub_.Shell(), Page::kSms);
+        ids, [this](int id) { return sms_.Delete(id); }, shell_, Page::kSms);
 }
 
 bool MessagesHub::SendNewSms(const std::u16string& typed, const std::vector<SmsRecipient>& tiles,
                              const std::u16string& text) {
     const std::vector<SmsRecipient> recipients = ComposeRecipients(typed, tiles);
-    if (auto refusal = NewSmsRefusal(recipients.size(), text, hub_.AnyAppLink()); !refusal.empty())
+    if (auto refusal = NewSmsRefusal(recipients.size(), text, phone_.AnyAppLink()); !refusal.empty())
         return Refuse(refusal);
     std::vector<std::u16string> names, numbers;
     for (const SmsRecipient& r : recipients) {
         names.push_back(r.name);
         numbers.push_back(r.number);
     }
-    return hub_.SendSms(std::move(names), std::move(numbers), text);
+    return phone_.SendSms(std::move(names), std::move(numbers), text);
 }
 
 bool MessagesHub::SendConversationSms(const std::u16string& name, const std::u16string& number,
                                       const std::u16string& text) {
-    if (auto refusal = ConversationSmsRefusal(text, hub_.AnyAppLink()); !refusal.empty())
+    if (auto refusal = ConversationSmsRefusal(text, phone_.AnyAppLink()); !refusal.empty())
         return Refuse(refusal);
-    return hub_.SendSms({name}, {number}, text);
+    return phone_.SendSms({name}, {number}, text);
 }
 
 // ---- templates -----------------------------------------------------------------------------------
@@ -105,7 +112,7 @@ std::vector<CTvkDataTempSMS> MessagesHub::LoadTemplates() {
 
 bool MessagesHub::DeleteTemplates(const std::vector<int>& ids) {
     return DeleteEach(
-        ids, [this](int id) { return templates_.Delete(id); }, hub_.Shell(), Page::kSms);
+        ids, [this](int id) { return templates_.Delete(id); }, shell_, Page::kSms);
 }
 
 bool MessagesHub::SaveTemplate(const CTvkDataTempSMS& temp) {
@@ -114,7 +121,7 @@ bool MessagesHub::SaveTemplate(const CTvkDataTempSMS& temp) {
     // A template that could not be stored is said so, and the dialog keeps the user's text.
     if (!templates_.Save(temp))
         return Refuse(u"保存模版失败，请稍后再试");
-    hub_.Shell().ReloadPage(Page::kSms);
+    shell_.ReloadPage(Page::kSms);
     return true;
 }
 
@@ -130,7 +137,7 @@ std::vector<CTvkDataNote> MessagesHub::LoadNotesBefore(int beforeId, int limit) 
 
 bool MessagesHub::DeleteNotes(const std::vector<int>& ids) {
     return DeleteEach(
-        ids, [this](int id) { return notes_.Delete(id); }, hub_.Shell(), Page::kNotes);
+        ids, [this](int id) { return notes_.Delete(id); }, shell_, Page::kNotes);
 }
 
 NoteDraft MessagesHub::DraftOf(const CTvkDataNote& stored, NoteMode mode) {
@@ -184,14 +191,14 @@ bool MessagesHub::SaveNote(const NoteDraft& draft) {
             return Refuse(u"保存笔记失败，请稍后再试");
         note.id = static_cast<int>(userDb_.LastInsertId());
         if (note.logid > 0)
-            hub_.Shell().ReloadPage(Page::kCallLog);  // the call's entry now shows its note
+            shell_.ReloadPage(Page::kCallLog);  // the call's entry now shows its note
     } else if (!notes_.Update(note)) {
         return Refuse(u"保存笔记失败，请稍后再试");
     }
     // The saved note's reminder follows its new time at once, also where no notes page reloads
     // (headless); the page's reload arms every reminder again.
     reminders_.Follow(note.id, note.notetime);
-    hub_.Shell().ReloadPage(Page::kNotes);
+    shell_.ReloadPage(Page::kNotes);
     return true;
 }
 
@@ -213,11 +220,11 @@ std::optional<CTvkDataNote> MessagesHub::ReminderNote(int noteId) {
 }
 
 void MessagesHub::ShowReminder(const CTvkDataNote& note) {
-    hub_.Shell().OpenNoteReminder(note);
+    shell_.OpenNoteReminder(note);
 }
 
 void MessagesHub::ReminderNotice(const std::u16string& text) {
-    hub_.Notice(text);
+    shell_.ShowNotice(text);
 }
 
 }  // namespace tvk

@@ -1,24 +1,37 @@
 #pragma once
 // The hub's side of SMS, templates and notes: what the SMS and notes pages and their dialogs ask
 // (MessagesHost, NotesHost) answered with their tables (SMS, templates, notes, and the contacts
-// and call log they show), the hub's boxes and shell, and the note reminders with their timers.
-// Owned by CMainWndUI; UI thread only.
+// and call log they show), the shell, the hub's SMS rules (PhoneActions), and the note reminders
+// with their timers. Owned by CMainWndUI; UI thread only.
 #include "data/notes_table.h"
 #include "messages/messages_host.h"
 #include "messages/note_reminders.h"
 
 namespace tvk {
 
-class CMainWndUI;
 class CallLogTable;
 class ContactsTable;
+class PhoneActions;
 class SmsTable;
 class TemplatesTable;
+class UiShell;
 class UserDatabase;
 
 class MessagesHub final : public MessagesHost, public NotesHost, private ReminderHost {
   public:
-    explicit MessagesHub(CMainWndUI& hub);
+    // What the SMS and notes side works with, all of it owned by the hub.
+    struct Parts {
+        MessageLoop& loop;  // the reminders' timers
+        UiShell& shell;
+        SmsTable& sms;
+        TemplatesTable& templates;
+        NotesTable& notes;
+        ContactsTable& contacts;     // the SMS recipients to pick from
+        CallLogTable& callLog;       // the recordings of the calls that remarks belong to
+        const UserDatabase& userDb;  // the id of a note just added
+        PhoneActions& phone;         // SMS go out by the hub's rules
+    };
+    explicit MessagesHub(Parts parts);
 
     NoteReminders& Reminders() { return reminders_; }
     // The reminders of the account's notes, without loading the notes (start-up, headless).
@@ -63,13 +76,14 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
     static NoteDraft DraftOf(const CTvkDataNote& stored, NoteMode mode);
     bool Refuse(const std::u16string& text);
 
-    CMainWndUI& hub_;
+    UiShell& shell_;
+    PhoneActions& phone_;
     SmsTable& sms_;
     TemplatesTable& templates_;
     NotesTable& notes_;
     ContactsTable& contacts_;
     CallLogTable& callLog_;
-    const UserDatabase& userDb_;  // the id of a note just added
+    const UserDatabase& userDb_;
     NoteReminders reminders_;
 };
 

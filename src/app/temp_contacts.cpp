@@ -46,17 +46,17 @@ void TempContacts::ImportChosen(const std::string& path, const std::u16string& n
     if (!path.empty()) {
         Load(path, {ColumnFromLetters(name), ColumnFromLetters(number), ColumnFromLetters(remark)}, true);
     }
-    hub_.SetValue(kSection, u"key_file", U16(path));
-    hub_.SetValue(kSection, u"key_name", name);
-    hub_.SetValue(kSection, u"key_phone", number);
-    hub_.SetValue(kSection, u"key_remark", remark);
+    hub_.Ini().SetValue(kSection, u"key_file", U16(path));
+    hub_.Ini().SetValue(kSection, u"key_name", name);
+    hub_.Ini().SetValue(kSection, u"key_phone", number);
+    hub_.Ini().SetValue(kSection, u"key_remark", remark);
 }
 
 void TempContacts::LoadSaved() {
-    const std::u16string file = hub_.GetValue(kSection, u"key_file");
-    const std::u16string name = hub_.GetValue(kSection, u"key_name");
-    const std::u16string number = hub_.GetValue(kSection, u"key_phone");
-    const std::u16string remark = hub_.GetValue(kSection, u"key_remark");
+    const std::u16string file = hub_.Ini().GetValue(kSection, u"key_file");
+    const std::u16string name = hub_.Ini().GetValue(kSection, u"key_name");
+    const std::u16string number = hub_.Ini().GetValue(kSection, u"key_phone");
+    const std::u16string remark = hub_.Ini().GetValue(kSection, u"key_remark");
     // The remark letter is optional for an import but needed for the reload.
     if (file.empty() || name.empty() || number.empty() || remark.empty())
         return;

@@ -95,4 +95,11 @@ class UiShell {
     virtual CloudScreen& Cloud() = 0;
 };
 
+// The pages that show the current account's records reload (another account's records, or a
+// contact whose name they show changed).
+inline void ReloadAccountPages(UiShell& shell) {
+    for (Page page : {Page::kContacts, Page::kCallLog, Page::kSms, Page::kNotes})
+        shell.ReloadPage(page);
+}
+
 }  // namespace tvk

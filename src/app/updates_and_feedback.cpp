@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/main_window.h"
+#include "app/hub_constants.h"
 #include "cloud/request_builders.h"
 #include "cloud/version_compare.h"
 #include "common/log.h"
@@ -10,8 +10,8 @@
 
 namespace tvk {
 
-UpdatesAndFeedback::UpdatesAndFeedback(CloudFlowContext& cloud, CMainWndUI& hub)
-    : cloud_(cloud), client_(hub.Loop(), "cloud-service") {}
+UpdatesAndFeedback::UpdatesAndFeedback(CloudFlowContext& cloud)
+    : cloud_(cloud), client_(cloud.Loop(), "cloud-service") {}
 
 void UpdatesAndFeedback::CheckVersion(bool manual) {
     if (manual)

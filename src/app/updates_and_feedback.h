@@ -9,11 +9,9 @@
 
 namespace tvk {
 
-class CMainWndUI;
-
 class UpdatesAndFeedback {
   public:
-    UpdatesAndFeedback(CloudFlowContext& cloud, CMainWndUI& hub);
+    explicit UpdatesAndFeedback(CloudFlowContext& cloud);
 
     // `manual`: asked for in the update dialog, which then also hears that nothing is newer.
     void CheckVersion(bool manual);

@@ -23,8 +23,8 @@ constexpr int kUpgradeSettleMs = 1000;
 
 }  // namespace
 
-CTvkDevice::CTvkDevice(MessageLoop& loop, std::unique_ptr<BoxDiscovery> discovery)
-    : loop_(loop), discovery_(std::move(discovery)) {
+CTvkDevice::CTvkDevice(MessageLoop& loop, std::unique_ptr<BoxDiscovery> discovery, BoxEvents& events)
+    : loop_(loop), discovery_(std::move(discovery)), events_(events) {
     sendThread_ = std::thread([this] { SendLoop(); });
 }
 
@@ -77,7 +77,7 @@ void CTvkDevice::Rescan() {
     }
     if (!result.present.empty())
         helloCounter_ = 0;
-    OnDevicePresence(!result.present.empty());
+    events_.OnDevicePresence(!result.present.empty());
 
     const std::set<std::u16string> present(result.present.begin(), result.present.end());
     std::vector<BoxPtr> gone;
@@ -101,7 +101,7 @@ void CTvkDevice::Rescan() {
         EndUpgradeFailed();  // the box that left never reports the end of this transfer
     for (auto& box : gone) {
         spdlog::info("Box {} left", U8(box->GetKey()));
-        OnBoxGone(box);
+        events_.OnBoxGone(box);
         box->Stop();
     }
 }
@@ -181,7 +181,7 @@ void CTvkDevice::SendLoop() {
         lock.unlock();
         if (e.total > 0) {
             const int percent = static_cast<int>(static_cast<long long>(e.index) * 100 / e.total);
-            loop_.post([this, percent] { OnUpgradeProgress(percent); });
+            loop_.post([this, percent] { events_.OnUpgradeProgress(percent); });
         }
         if (e.target->CanWrite()) {
             e.target->WriteFrame(e.data);
@@ -242,7 +242,7 @@ BoxPtr CTvkDevice::SendToPhoneBox(bool viaPhone, std::span<const uint8_t> bytes,
             }
         }
         if (!target) {
-            OnDeviceNotice(u"请手机连接到Tovrilka拨号器，再通过手机拨号。");
+            events_.OnDeviceNotice(u"请手机连接到Tovrilka拨号器，再通过手机拨号。");
             return nullptr;
         }
     }
@@ -260,7 +260,7 @@ bool CTvkDevice::SendSmsToPhone(int kind, std::u16string_view text) {
         }
     }
     if (!target) {
-        OnDeviceNotice(u"请用手机版Tovrilka拨号软件连接到拨号盒再发送短信。");
+        events_.OnDeviceNotice(u"请用手机版Tovrilka拨号软件连接到拨号盒再发送短信。");
         return false;
     }
     for (const auto& chunk : SmsChunks(text, kind != 0))
@@ -295,7 +295,7 @@ void CTvkDevice::HandleDeviceMessage(const DeviceMessage& msg) {
     if (msg.code == DeviceMessage::kFrame) {
         HandleFrame(msg.box, msg.data);
     } else if (msg.code == DeviceMessage::kAudio) {
-        OnAudioBlock(msg.box, msg.data);
+        events_.OnAudioBlock(msg.box, msg.data);
     }
 }
 
@@ -307,20 +307,20 @@ void CTvkDevice::HandleFrame(const BoxPtr& box, std::span<const uint8_t> frame) 
         case BoxEvent::kSettingRefused:
             break;
         case BoxEvent::kHangUp:
-            OnHangUpEvent(box);
+            events_.OnHangUpEvent(box);
             break;
         case BoxEvent::kOffHook:
-            OnOffHookEvent(box);
+            events_.OnOffHookEvent(box);
             break;
         case BoxEvent::kIncomingFixed:
-            OnIncomingCallEvent(box, e.text, false);
+            events_.OnIncomingCallEvent(box, e.text, false);
             break;
         case BoxEvent::kIncomingPhone:
-            OnIncomingCallEvent(box, e.text, true);
+            events_.OnIncomingCallEvent(box, e.text, true);
             break;
         case BoxEvent::kMissed:
             spdlog::info("收到未接来电:{}", U8(e.text));
-            OnMissedCallEvent(e.text);
+            events_.OnMissedCallEvent(e.text);
             break;
         case BoxEvent::kAsk51:
             SendCommand(8);
@@ -329,35 +329,35 @@ void CTvkDevice::HandleFrame(const BoxPtr& box, std::span<const uint8_t> frame) 
             SendCommand(2);
             break;
         case BoxEvent::kPrefixStored:
-            OnPrefixStored(e.text);
+            events_.OnPrefixStored(e.text);
             break;
         case BoxEvent::kAreaCodeStored:
-            OnAreaCodeStored(e.text);
+            events_.OnAreaCodeStored(e.text);
             break;
         case BoxEvent::kHello:
             OnHello(box, e.status);
             break;
         case BoxEvent::kFirmwareVersion:
             firmwareVersion_ = e.text;
-            OnFirmwareVersion(e.text);
+            events_.OnFirmwareVersion(e.text);
             break;
         case BoxEvent::kRecordStart:
-            OnRecordStartEvent(box);
+            events_.OnRecordStartEvent(box);
             break;
         case BoxEvent::kRecordStop:
-            OnRecordStopEvent(box);
+            events_.OnRecordStopEvent(box);
             break;
         case BoxEvent::kAutoRecordAccepted:
-            OnAutoRecordReply(true);
+            events_.OnAutoRecordReply(true);
             break;
         case BoxEvent::kAutoRecordRefused:
-            OnAutoRecordReply(false);
+            events_.OnAutoRecordReply(false);
             break;
         case BoxEvent::kBoxAutoRecordOn:
-            OnBoxAutoRecord(true);
+            events_.OnBoxAutoRecord(true);
             break;
         case BoxEvent::kBoxAutoRecordOff:
-            OnBoxAutoRecord(false);
+            events_.OnBoxAutoRecord(false);
             break;
         case BoxEvent::kUpgradeReady:
             SendImage();
@@ -372,7 +372,7 @@ void CTvkDevice::HandleFrame(const BoxPtr& box, std::span<const uint8_t> frame) 
 }
 
 void CTvkDevice::OnHello(const BoxPtr& box, int status) {
-    OnDevicePresence(true);
+    events_.OnDevicePresence(true);
     box->SetStatus(status);
     SendCommand(1, box);
     if (helloCounter_ >= 4)
@@ -391,7 +391,8 @@ bool CTvkDevice::BeginUpgrade(const std::string& path) {
     auto image = ReadUpgradeImage(path);
     if (!image) {
         spdlog::error("Upgrade file refused: {}", image.error());
-        OnUpgradeStatus(u"升级文件无法使用：" + U16(image.error()), UpgradeStatusTarget::kDialogOrNotice);
+        events_.OnUpgradeStatus(u"升级文件无法使用：" + U16(image.error()),
+                                UpgradeStatusTarget::kDialogOrNotice);
         return false;
     }
     upgradeFile_ = path;
@@ -403,17 +404,17 @@ void CTvkDevice::SendImage() {
     if (upgrading_)
         return;
     if (upgradeFile_.empty()) {
-        OnUpgradeStatus(u"请选择升级文件", UpgradeStatusTarget::kDialogOnly);
+        events_.OnUpgradeStatus(u"请选择升级文件", UpgradeStatusTarget::kDialogOnly);
         return;
     }
     auto image = ReadUpgradeImage(upgradeFile_);
     if (!image) {
         spdlog::error("Upgrade file {}: {}", upgradeFile_, image.error());
-        OnUpgradeStatus(u"升级失败，请检查升级文件是否存在", UpgradeStatusTarget::kNotice);
+        events_.OnUpgradeStatus(u"升级失败，请检查升级文件是否存在", UpgradeStatusTarget::kNotice);
         return;
     }
     upgrading_ = true;
-    OnUpgradeStatus(u"进入升级模式，开始升级", UpgradeStatusTarget::kDialogOnly);
+    events_.OnUpgradeStatus(u"进入升级模式，开始升级", UpgradeStatusTarget::kDialogOnly);
     const int total = static_cast<int>(image->size());
     {
         std::lock_guard lock(queueMutex_);
@@ -438,62 +439,13 @@ void CTvkDevice::UpgradeFailed() {
 
 void CTvkDevice::EndUpgradeFailed() {
     upgrading_ = false;
-    OnUpgradeStatus(u"抱歉，升级失败，请联系我们" + supportPhone_, UpgradeStatusTarget::kDialogOrNotice);
+    events_.OnUpgradeStatus(u"抱歉，升级失败，请联系我们" + supportPhone_,
+                            UpgradeStatusTarget::kDialogOrNotice);
 }
 
 void CTvkDevice::UpgradeSucceeded() {
     upgrading_ = false;
-    OnUpgradeStatus(u"固件升级成功", UpgradeStatusTarget::kDialogOrNotice);
-}
-
-// ---- default hooks -----------------------------------------------------------------------------
-
-void CTvkDevice::OnDevicePresence(bool anyBox) {
-    spdlog::debug("Box connected: {}", anyBox);
-}
-void CTvkDevice::OnBoxGone(const BoxPtr&) {}
-void CTvkDevice::OnDeviceNotice(const std::u16string& text) {
-    spdlog::info("{}", U8(text));
-}
-void CTvkDevice::OnIncomingCallEvent(const BoxPtr&, const std::u16string& number, bool fromPhone) {
-    spdlog::info("Incoming call from {} ({})", U8(number), fromPhone ? "phone" : "fixed line");
-}
-void CTvkDevice::OnMissedCallEvent(const std::u16string& number) {
-    spdlog::info("Missed call from {}", U8(number));
-}
-void CTvkDevice::OnHangUpEvent(const BoxPtr&) {
-    spdlog::info("Hang-up");
-}
-void CTvkDevice::OnOffHookEvent(const BoxPtr&) {
-    spdlog::info("Off-hook");
-}
-void CTvkDevice::OnPrefixStored(const std::u16string& digits) {
-    spdlog::info("Prefix stored: {}", U8(digits));
-}
-void CTvkDevice::OnAreaCodeStored(const std::u16string& digits) {
-    spdlog::info("Area code stored: {}", U8(digits));
-}
-void CTvkDevice::OnAutoRecordReply(bool accepted) {
-    spdlog::info("Auto-record change accepted: {}", accepted);
-}
-void CTvkDevice::OnBoxAutoRecord(bool on) {
-    spdlog::info("Box auto-record: {}", on);
-}
-void CTvkDevice::OnRecordStartEvent(const BoxPtr&) {
-    spdlog::info("Recording start");
-}
-void CTvkDevice::OnRecordStopEvent(const BoxPtr&) {
-    spdlog::info("Recording stop");
-}
-void CTvkDevice::OnAudioBlock(const BoxPtr&, std::span<const uint8_t>) {}
-void CTvkDevice::OnFirmwareVersion(const std::u16string& version) {
-    spdlog::info("Firmware {}", U8(version));
-}
-void CTvkDevice::OnUpgradeProgress(int percent) {
-    spdlog::info("固件升级中:{}%", percent);
-}
-void CTvkDevice::OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget) {
-    spdlog::info("{}", U8(text));
+    events_.OnUpgradeStatus(u"固件升级成功", UpgradeStatusTarget::kDialogOrNotice);
 }
 
 }  // namespace tvk

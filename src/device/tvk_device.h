@@ -1,11 +1,11 @@
 #pragma once
 // CTvkDevice: the connected boxes, the send queue and its thread, discovery, and the device-level
-// half of the box protocol. The hub (CMainWndUI) derives from it and overrides the hooks below
-// for what the program does with each event.
+// half of the box protocol. What the program does with each event is its owner's: the hub
+// (CMainWndUI) holds the box list as a member and hands it the BoxEvents it reports to.
 //
 // Threads and locks
-//  - Rescan, frame handling and every hook run on the UI thread (MessageLoop). Reader threads
-//    hand each frame/audio block to the UI thread with MessageLoop::send and wait.
+//  - Rescan, frame handling and every BoxEvents call run on the UI thread (MessageLoop). Reader
+//    threads hand each frame/audio block to the UI thread with MessageLoop::send and wait.
 //  - The send thread sleeps on a condition variable until an entry is due; idle costs nothing.
 //  - queueMutex_ guards the queue and the pause flag; scanMutex_ guards a rescan; never both.
 //  - The box list is changed on the UI thread only; other threads read BoxesSnapshot().
@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/box_events.h"
 #include "device/device_box.h"
 
 namespace tvk {
@@ -39,15 +40,12 @@ struct DeviceMessage {
     std::vector<uint8_t> data;
 };
 
-using BoxPtr = std::shared_ptr<CDeviceBox>;
-
-// Where an upgrade status text goes: the upgrade dialog's label when it is open, and otherwise
-// a notice of the main window or nothing.
-enum class UpgradeStatusTarget { kDialogOnly, kDialogOrNotice, kNotice };
-
 class CTvkDevice {
   public:
-    virtual ~CTvkDevice();
+    // The send thread starts here; discovery starts with StartDiscovery. `events` hears of every
+    // event and must outlive the boxes' work: its owner calls StopDevices before it goes.
+    CTvkDevice(MessageLoop& loop, std::unique_ptr<BoxDiscovery> discovery, BoxEvents& events);
+    ~CTvkDevice();
     CTvkDevice(const CTvkDevice&) = delete;
     CTvkDevice& operator=(const CTvkDevice&) = delete;
 
@@ -92,34 +90,13 @@ class CTvkDevice {
     const std::u16string& FirmwareVersion() const { return firmwareVersion_; }
     bool Upgrading() const { return upgrading_; }
 
-  protected:
-    CTvkDevice(MessageLoop& loop, std::unique_ptr<BoxDiscovery> discovery);
-
     // Starts watching for boxes and runs the first rescan (window initialisation).
     void StartDiscovery();
-    // Stops the send thread and every box (before the hub goes away).
+    // Stops the send thread and every box. The owner calls it before what its BoxEvents use goes
+    // away (the destructor calls it too; a second call does nothing).
     void StopDevices();
     // The support number shown when an upgrade fails.
     void SetSupportPhone(std::u16string phone) { supportPhone_ = std::move(phone); }
-
-    // ---- hooks for the hub (UI thread). Defaults log the event. ----
-    virtual void OnDevicePresence(bool anyBox);               // after every rescan and hello
-    virtual void OnBoxGone(const BoxPtr& box);                // a rescan dropped it (before Stop)
-    virtual void OnDeviceNotice(const std::u16string& text);  // a message for the user
-    virtual void OnIncomingCallEvent(const BoxPtr& box, const std::u16string& number, bool fromPhone);
-    virtual void OnMissedCallEvent(const std::u16string& number);
-    virtual void OnHangUpEvent(const BoxPtr& box);                                 // 0x14, 0x19
-    virtual void OnOffHookEvent(const BoxPtr& box);                                // 0x18
-    virtual void OnPrefixStored(const std::u16string& digits);                     // 0x54 ("" for a single 0)
-    virtual void OnAreaCodeStored(const std::u16string& digits);                   // 0x64 ("" for one byte)
-    virtual void OnAutoRecordReply(bool accepted);                                 // 0xA4/0xA6 vs 0xA5/0xA7
-    virtual void OnBoxAutoRecord(bool on);                                         // 0xAB / 0xAC
-    virtual void OnRecordStartEvent(const BoxPtr& box);                            // 0xA0
-    virtual void OnRecordStopEvent(const BoxPtr& box);                             // 0xA1
-    virtual void OnAudioBlock(const BoxPtr& box, std::span<const uint8_t> bytes);  // port B audio
-    virtual void OnFirmwareVersion(const std::u16string& version);                 // 0x91
-    virtual void OnUpgradeProgress(int percent);  // each upgrade line written
-    virtual void OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget target);
 
   private:
     struct Entry {
@@ -144,6 +121,7 @@ class CTvkDevice {
 
     MessageLoop& loop_;
     std::unique_ptr<BoxDiscovery> discovery_;
+    BoxEvents& events_;
 
     // The box list: changed on the UI thread under boxesMutex_; the UI thread reads it freely,
     // other threads through BoxesSnapshot().

@@ -64,7 +64,7 @@ void CDuiMenu::Connect() {
         ShowSettings();
     });
     on(ui_->menu_auto_rec, [this] {
-        if (!hub_.AnyBox()) {
+        if (!hub_.Device().AnyBox()) {
             hub_.Notice(u"请先连接设备后在设置自动录音");
             return;
         }

@@ -129,7 +129,9 @@ void CCPageContactsTemporary::PlaceHeadings() {
 void CCPageContactsTemporary::OpenImport() {
     if (import_)
         return;  // one at a time
-    auto ini = [this](const char16_t* key) { return ToQ(hub_.GetValue(u"selection_tempcontacts", key)); };
+    auto ini = [this](const char16_t* key) {
+        return ToQ(hub_.Ini().GetValue(u"selection_tempcontacts", key));
+    };
     import_ = new CImportExcel(mainWindow_, ini(u"key_name"), ini(u"key_phone"), ini(u"key_remark"));
     connect(import_, &CImportExcel::accepted, this, &CCPageContactsTemporary::Import);
     import_->show();
@@ -139,7 +141,7 @@ void CCPageContactsTemporary::Import(const QString& name, const QString& number,
     if (!logic_->CheckImport(FromQ(name), FromQ(number), FromQ(remark)))
         return;
     // The file chooser opens where the last list was, else in the documents folder.
-    const QString last = ToQ(hub_.GetValue(u"selection_tempcontacts", u"key_file"));
+    const QString last = ToQ(hub_.Ini().GetValue(u"selection_tempcontacts", u"key_file"));
     QString folder = last.isEmpty() ? QString() : QFileInfo(last).absolutePath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = DocumentsFolder(hub_);

@@ -31,7 +31,7 @@ CSettingGrade::CSettingGrade(CMainWndUI& hub, QWidget* mainWindow)
     QPushButton* start = MakeButton("btnStart", QStringLiteral("开始升级"));
     AddButtons({import, start});
     SetDefaultButton(start);
-    SetFirmwareVersion(ToQ(hub.FirmwareVersion()));
+    SetFirmwareVersion(ToQ(hub.Device().FirmwareVersion()));
 
     connect(download, &QLabel::linkActivated, this, [this] { OpenWebPage(hub_, WebPage::kFirmware); });
     connect(import, &QPushButton::clicked, this, &CSettingGrade::ChooseFile);
@@ -50,7 +50,7 @@ void CSettingGrade::Start() {
         SetStatus(QStringLiteral("请选择正确的升级文件"));
         return;
     }
-    hub_.BeginUpgrade(path.toStdString());
+    hub_.Device().BeginUpgrade(path.toStdString());
 }
 
 void CSettingGrade::SetStatus(const QString& text) {

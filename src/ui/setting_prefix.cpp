@@ -31,7 +31,7 @@ CSettingPrefix::CSettingPrefix(CMainWndUI& hub, QWidget* mainWindow, Mode mode)
     AddButtons({ok});
     SetDefaultButton(ok);
     connect(ok, &QPushButton::clicked, this, [this, edit, mode] {
-        hub_.SetBoxString(mode == kPrefix ? kBoxPrefix : kBoxAreaCode, edit->text().toStdString());
+        hub_.Device().SetBoxString(mode == kPrefix ? kBoxPrefix : kBoxAreaCode, edit->text().toStdString());
         close();
     });
 }

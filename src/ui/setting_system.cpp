@@ -19,9 +19,9 @@ namespace tvk {
 CSettingSystem::CSettingSystem(CMainWndUI& hub, QWidget* mainWindow)
     : CSettingBaseUI(hub, mainWindow, QStringLiteral("配置管理系统信息"), QStringLiteral("配置管理系统信息"),
                      "CSettingSystem", QSize(400, 290)) {
-    QLineEdit* ip = MakeEdit("editIp", ToQ(hub.GetValue(u"mgmt", u"ip")));
-    QLineEdit* port = MakeEdit("editPort", ToQ(hub.GetValue(u"mgmt", u"port")));
-    QLineEdit* user = MakeEdit("editUserId", ToQ(hub.GetValue(u"mgmt", u"userid")));
+    QLineEdit* ip = MakeEdit("editIp", ToQ(hub.Ini().GetValue(u"mgmt", u"ip")));
+    QLineEdit* port = MakeEdit("editPort", ToQ(hub.Ini().GetValue(u"mgmt", u"port")));
+    QLineEdit* user = MakeEdit("editUserId", ToQ(hub.Ini().GetValue(u"mgmt", u"userid")));
     // Digits only; the range is checked on "保存", where a refusal can say what is wrong.
     port->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), port));
@@ -56,9 +56,9 @@ CSettingSystem::CSettingSystem(CMainWndUI& hub, QWidget* mainWindow)
             refuse(port, QStringLiteral("请输入1-65535之间的端口号"));
             return;
         }
-        const bool saved = hub_.SetValue(u"mgmt", u"ip", U16(*address)) &&
-                           hub_.SetValue(u"mgmt", u"port", FromQ(port->text().trimmed())) &&
-                           hub_.SetValue(u"mgmt", u"userid", FromQ(user->text().trimmed()));
+        const bool saved = hub_.Ini().SetValue(u"mgmt", u"ip", U16(*address)) &&
+                           hub_.Ini().SetValue(u"mgmt", u"port", FromQ(port->text().trimmed())) &&
+                           hub_.Ini().SetValue(u"mgmt", u"userid", FromQ(user->text().trimmed()));
         if (!saved) {
             refuse(ip, QStringLiteral("保存失败：配置文件无法写入"));
             return;

@@ -207,7 +207,7 @@ void TvkDialer::ConnectButtons() {
     on(ui_->btnMin, [this] { actions_.HideToTray(); });
     on(ui_->btnMenu,
        [this] { actions_.OpenMainMenu(ui_->btnMenu->mapToGlobal(QPoint(0, ui_->btnMenu->height()))); });
-    on(ui_->ButtonLinkDevice, [this] { hub_.Rescan(); });
+    on(ui_->ButtonLinkDevice, [this] { hub_.Device().Rescan(); });
     on(ui_->ButtonLock, [this] { hub_.Lock(); });
     on(ui_->ButtonCheck, [this] { actions_.OpenDialog(DialogKind::kQuery); });
     on(ui_->ButtonHelp, [this] { OpenWebPage(hub_, WebPage::kHelp, this); });

@@ -34,7 +34,7 @@ PageInfo Info(WebPage page) {
 
 void OpenWebPage(CMainWndUI& hub, WebPage page, QWidget* owner) {
     const PageInfo info = Info(page);
-    const QUrl url(ToQ(hub.GetValue(u"web", info.key)).trimmed(), QUrl::StrictMode);
+    const QUrl url(ToQ(hub.Ini().GetValue(u"web", info.key)).trimmed(), QUrl::StrictMode);
     const bool web =
         url.isValid() && (url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http"));
     // Without a page of their own, help shows the installed guide and about shows the program's.

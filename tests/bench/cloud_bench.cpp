@@ -52,7 +52,7 @@ int Run(int argc, char** argv, bool backup, int count, const std::string& url, c
     test::PrepareTestApplication(app);
     test::UiHarness h(backup ? std::vector<std::string>{FillContactsSql(count, phone)}
                              : std::vector<std::string>{});
-    h.Hub().SetValue(u"cloud", u"url", U16(url));
+    h.Hub().Ini().SetValue(u"cloud", u"url", U16(url));
     h.Start();
     CloudAccount& cloud = h.Hub().Cloud();
     std::optional<bool> outcome;

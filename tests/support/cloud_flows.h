@@ -25,7 +25,7 @@ class CloudFlows : public HubFixture {
         for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
             ::unsetenv(v);
         HubFixture::SetUp();
-        hub_->SetValue(u"cloud", u"url", U16(server_.base()));
+        hub_->Ini().SetValue(u"cloud", u"url", U16(server_.base()));
         cloud().SetFlowObserver([this](CloudFlow flow, bool ok) { ended_.push_back({flow, ok}); });
     }
     CloudAccount& cloud() { return hub_->Cloud(); }

@@ -43,7 +43,7 @@ class HubFixture : public testing::Test {
         auto box = std::make_shared<WireBox>(std::move(key), kind);
         box->SetStatus(status);
         discovery_->plugged.push_back(box);
-        hub_->Rescan();
+        hub_->Device().Rescan();
         return box;
     }
     void Deliver(const BoxPtr& box, int code, Bytes data) {

@@ -70,8 +70,8 @@ class CloudAccountTest : public QObject {
             ::unsetenv(v);
         service_ = std::make_unique<RawHttpServer>();
         h_ = std::make_unique<UiHarness>();
-        h_->Hub().SetValue(u"cloud", u"url", U16(service_->base()));
-        h_->Hub().SetValue(u"cloud", u"feedback_url", U16(service_->base()));
+        h_->Hub().Ini().SetValue(u"cloud", u"url", U16(service_->base()));
+        h_->Hub().Ini().SetValue(u"cloud", u"feedback_url", U16(service_->base()));
         h_->Start();
     }
     void cleanup() {

@@ -204,7 +204,7 @@ class MainMenuTest : public QObject {
 
     void aboutWithAddressOpensThePageInTheBrowser() {
         UrlCatcher browser;
-        h_->Hub().SetValue(u"web", u"about", u"https://www.example.com/about");
+        h_->Hub().Ini().SetValue(u"web", u"about", u"https://www.example.com/about");
         Choose("menu_about");
         QCOMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("https://www.example.com/about"))});
         QVERIFY(!UiHarness::TopWindow(QStringLiteral("CAboutDialog")));

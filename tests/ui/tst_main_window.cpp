@@ -138,7 +138,7 @@ class MainWindowTest : public QObject {
 
     void helpWithAddressOpensThePageInTheBrowser() {
         UrlCatcher browser;
-        h_->Hub().SetValue(u"web", u"help", u"https://help.example/tovrilka");
+        h_->Hub().Ini().SetValue(u"web", u"help", u"https://help.example/tovrilka");
         Click("ButtonHelp");
         QCOMPARE(browser.urls, QList<QUrl>{QUrl(QStringLiteral("https://help.example/tovrilka"))});
         QVERIFY(!UiHarness::TopWindow(QStringLiteral("CUserGuide")));

@@ -185,16 +185,16 @@ class SettingsDialogsTest : public QObject {
         Type(dialog, "editIp", "300.1.1.1");
         Click(dialog, "btnSave");
         QCOMPARE(dialog->findChild<QLabel*>("labelStatus")->text(), QStringLiteral("请输入正确的IP地址"));
-        QVERIFY(h_->Hub().GetValue(u"mgmt", u"ip").empty());
+        QVERIFY(h_->Hub().Ini().GetValue(u"mgmt", u"ip").empty());
 
         Type(dialog, "editIp", "192.168.1.20");
         Type(dialog, "editPort", "9090");
         Type(dialog, "editUserId", "u42");
         Click(dialog, "btnSave");
         QCOMPARE(Count("CSettingSystem"), 0);
-        QCOMPARE(h_->Hub().GetValue(u"mgmt", u"ip"), std::u16string(u"192.168.1.20"));
-        QCOMPARE(h_->Hub().GetValue(u"mgmt", u"port"), std::u16string(u"9090"));
-        QCOMPARE(h_->Hub().GetValue(u"mgmt", u"userid"), std::u16string(u"u42"));
+        QCOMPARE(h_->Hub().Ini().GetValue(u"mgmt", u"ip"), std::u16string(u"192.168.1.20"));
+        QCOMPARE(h_->Hub().Ini().GetValue(u"mgmt", u"port"), std::u16string(u"9090"));
+        QCOMPARE(h_->Hub().Ini().GetValue(u"mgmt", u"userid"), std::u16string(u"u42"));
 
         dialog = Open(DialogKind::kSystem);
         QCOMPARE(dialog->findChild<QLineEdit*>("editIp")->text(), QStringLiteral("192.168.1.20"));
@@ -202,7 +202,7 @@ class SettingsDialogsTest : public QObject {
         QCOMPARE(dialog->findChild<QLineEdit*>("editUserId")->text(), QStringLiteral("u42"));
         Type(dialog, "editUserId", "other");
         Click(dialog, "btnCancel");
-        QCOMPARE(h_->Hub().GetValue(u"mgmt", u"userid"), std::u16string(u"u42"));
+        QCOMPARE(h_->Hub().Ini().GetValue(u"mgmt", u"userid"), std::u16string(u"u42"));
     }
 
     // The link takes IPv4 connections and compares the peer's dotted address, so only what it can
@@ -230,7 +230,7 @@ class SettingsDialogsTest : public QObject {
     void managementAddressIsOneTheLinkCanMatch() {
         QFETCH(QString, typed);
         QFETCH(QString, saved);
-        h_->Hub().SetValue(u"mgmt", u"ip", u"192.168.1.20");
+        h_->Hub().Ini().SetValue(u"mgmt", u"ip", u"192.168.1.20");
         QWidget* dialog = Open(DialogKind::kSystem);
         QVERIFY(dialog);
         Type(dialog, "editIp", typed);
@@ -238,10 +238,10 @@ class SettingsDialogsTest : public QObject {
         if (saved == "-") {
             QCOMPARE(Count("CSettingSystem"), 1);
             QCOMPARE(dialog->findChild<QLabel*>("labelStatus")->text(), QStringLiteral("请输入正确的IP地址"));
-            QCOMPARE(h_->Hub().GetValue(u"mgmt", u"ip"), std::u16string(u"192.168.1.20"));
+            QCOMPARE(h_->Hub().Ini().GetValue(u"mgmt", u"ip"), std::u16string(u"192.168.1.20"));
         } else {
             QCOMPARE(Count("CSettingSystem"), 0);
-            QCOMPARE(h_->Hub().GetValue(u"mgmt", u"ip"), saved.toStdU16String());
+            QCOMPARE(h_->Hub().Ini().GetValue(u"mgmt", u"ip"), saved.toStdU16String());
         }
     }
 
@@ -421,8 +421,8 @@ class SettingsDialogsTest : public QObject {
         QCOMPARE(status->palette().color(QPalette::WindowText), QColor(0xed, 0x40, 0x14));
         QCOMPARE(QApplication::focusWidget()->objectName(), field);
         QCOMPARE(Count("CSettingSystem"), 1);
-        QVERIFY(h_->Hub().GetValue(u"mgmt", u"ip").empty());
-        QVERIFY(h_->Hub().GetValue(u"mgmt", u"port").empty());
+        QVERIFY(h_->Hub().Ini().GetValue(u"mgmt", u"ip").empty());
+        QVERIFY(h_->Hub().Ini().GetValue(u"mgmt", u"port").empty());
     }
 
     // The labelled fields of a dialog start at one left edge.

@@ -111,7 +111,9 @@ class TempContactsTest : public QObject {
         QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonSave"), Qt::LeftButton);
         QVERIFY(Settled());
     }
-    std::u16string Ini(const char16_t* key) { return h_->Hub().GetValue(u"selection_tempcontacts", key); }
+    std::u16string Ini(const char16_t* key) {
+        return h_->Hub().Ini().GetValue(u"selection_tempcontacts", key);
+    }
 
   private slots:
     void init() {
@@ -282,10 +284,10 @@ class TempContactsTest : public QObject {
         h_.reset();
         h_ = std::make_unique<UiHarness>();
         // A new documents folder: the keys the last run wrote, written again before the start.
-        h_->Hub().SetValue(u"selection_tempcontacts", u"key_file", U16(path));
-        h_->Hub().SetValue(u"selection_tempcontacts", u"key_name", u"A");
-        h_->Hub().SetValue(u"selection_tempcontacts", u"key_phone", u"B");
-        h_->Hub().SetValue(u"selection_tempcontacts", u"key_remark", u"C");
+        h_->Hub().Ini().SetValue(u"selection_tempcontacts", u"key_file", U16(path));
+        h_->Hub().Ini().SetValue(u"selection_tempcontacts", u"key_name", u"A");
+        h_->Hub().Ini().SetValue(u"selection_tempcontacts", u"key_phone", u"B");
+        h_->Hub().Ini().SetValue(u"selection_tempcontacts", u"key_remark", u"C");
         h_->Start();
         QVERIFY(Settled());
         QCOMPARE(Model()->rowCount(), 6);

@@ -97,7 +97,7 @@ std::shared_ptr<WireBox> UiHarness::Plug(std::u16string key, int status, int kin
     auto box = std::make_shared<WireBox>(std::move(key), kind);
     box->SetStatus(status);
     discovery_->plugged.push_back(box);
-    hub_->Rescan();
+    hub_->Device().Rescan();
     return box;
 }
 
@@ -117,7 +117,7 @@ std::shared_ptr<WireBox> UiHarness::PlugReady(int status, int kind, const std::s
 
 void UiHarness::Unplug(const std::shared_ptr<WireBox>& box) {
     std::erase(discovery_->plugged, box);
-    hub_->Rescan();
+    hub_->Device().Rescan();
 }
 
 void UiHarness::Deliver(const BoxPtr& box, int code, Bytes data) {

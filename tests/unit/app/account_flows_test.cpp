@@ -165,8 +165,8 @@ TEST_F(CloudFlows, LoginCompletesWithTheAccountStoredHashedAndTheNicknameShown) 
     EXPECT_EQ(Scalar("select rmdpsd from table_user"), "0");
     EXPECT_EQ(Scalar("select nikename from table_user"), "张三");
     EXPECT_TRUE(VerifyPassword(Scalar("select passwordlocal from table_user"), "secret1"));
-    EXPECT_EQ(hub_->CurrentAccountRecord().acount, u"13800138000");
-    ASSERT_EQ(hub_->Accounts().size(), 1u);
+    EXPECT_EQ(hub_->Session().Current().acount, u"13800138000");
+    ASSERT_EQ(hub_->Session().Stored().size(), 1u);
 }
 
 TEST_F(CloudFlows, RememberedPasswordIsOfferedAndSentAsTheStoredHash) {
@@ -261,7 +261,7 @@ TEST_F(CloudFlows, AResetPasswordLeadsToTheLoginPanelWithTheNewPassword) {
 TEST_F(CloudFlows, ALogInDoesNotWaitForASilentFeedbackService) {
     RawHttpServer feedback;
     feedback.Queue({RawHttpServer::Action::kSilent, {}});
-    hub_->SetValue(u"cloud", u"feedback_url", U16(feedback.base()));
+    hub_->Ini().SetValue(u"cloud", u"feedback_url", U16(feedback.base()));
     cloud().SendFeedback(u"好用", u"");
     ASSERT_TRUE(feedback.WaitRequests(1));
     LogIn();

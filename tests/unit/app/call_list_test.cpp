@@ -184,7 +184,7 @@ class TempContactsPage : public test::HubFixture, public TempContacts::View {
         box->Clear();
         return box;
     }
-    std::u16string Ini(const char16_t* key) { return hub_->GetValue(u"selection_tempcontacts", key); }
+    std::u16string Ini(const char16_t* key) { return hub_->Ini().GetValue(u"selection_tempcontacts", key); }
 
     std::unique_ptr<TempContacts> page_;
     int loads_ = 0, tickChanges_ = 0;
@@ -230,12 +230,12 @@ TEST_F(TempContactsPage, ImportChecksTheLettersAndRemembersTheChoice) {
 
 TEST_F(TempContactsPage, ReloadAtStartNeedsAllFourKeys) {
     const std::string path = Copy("list.xls");
-    hub_->SetValue(u"selection_tempcontacts", u"key_file", U16(path));
-    hub_->SetValue(u"selection_tempcontacts", u"key_name", u"A");
-    hub_->SetValue(u"selection_tempcontacts", u"key_phone", u"B");
+    hub_->Ini().SetValue(u"selection_tempcontacts", u"key_file", U16(path));
+    hub_->Ini().SetValue(u"selection_tempcontacts", u"key_name", u"A");
+    hub_->Ini().SetValue(u"selection_tempcontacts", u"key_phone", u"B");
     page_->LoadSaved();  // no remark letter
     EXPECT_FALSE(page_->Loading());
-    hub_->SetValue(u"selection_tempcontacts", u"key_remark", u"C");
+    hub_->Ini().SetValue(u"selection_tempcontacts", u"key_remark", u"C");
     page_->LoadSaved();
     ASSERT_TRUE(Until([&] { return loads_ == 1; }));
     EXPECT_EQ(page_->Entries().at(1).name, u"张三");

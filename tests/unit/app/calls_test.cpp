@@ -297,7 +297,7 @@ TEST_F(Calls, ABoxThatGoesAwayEndsItsCallsAsAHangUpWould) {
     const std::u16string name = out->RecordName();
 
     discovery_->plugged.erase(discovery_->plugged.begin());
-    hub_->Rescan();
+    hub_->Device().Rescan();
     ASSERT_EQ(hub_->CallWindows().size(), 1u);
     EXPECT_EQ(hub_->CallWindows()[0]->GetBox(), other);
     EXPECT_FALSE(loop_.isTimerArmed(timer));
@@ -305,7 +305,7 @@ TEST_F(Calls, ABoxThatGoesAwayEndsItsCallsAsAHangUpWould) {
     EXPECT_GT(std::filesystem::file_size(RecFolder() + U8(name) + ".mp3"), 500u);
 
     discovery_->plugged.push_back(box);
-    hub_->Rescan();
+    hub_->Device().Rescan();
     Receive(box, FixedCaller("62345670"));  // row 3
     Receive(box, Short(0xA0));
     Receive(box, Short(0xA1));
@@ -323,7 +323,7 @@ TEST_F(Calls, ABoxThatGoesAwayDuringACallIsAHangUpForPollers) {
             Receive(box, FixedCaller("62345679"));
         ASSERT_EQ(hub_->CallWindows().size(), inCall ? 1u : 0u);
         discovery_->plugged.clear();
-        hub_->Rescan();
+        hub_->Device().Rescan();
         EXPECT_TRUE(hub_->CallWindows().empty());
         EXPECT_EQ(hub_->Notices().TakeStatusNotice().type, inCall ? 1 : 0) << "in a call: " << inCall;
     }

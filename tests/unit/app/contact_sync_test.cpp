@@ -196,7 +196,7 @@ TEST_F(CloudFlows, TransportFailuresOfTheTransfersEndThemQuietlyOrWithAReason) {
         RawHttpServer gone;
         closedPort = gone.port();
     }
-    hub_->SetValue(u"cloud", u"url", U16("http://127.0.0.1:" + std::to_string(closedPort) + "/"));
+    hub_->Ini().SetValue(u"cloud", u"url", U16("http://127.0.0.1:" + std::to_string(closedPort) + "/"));
     cloud().Restore();
     ASSERT_TRUE(WaitFlows(3));
     EXPECT_EQ(Notices(), std::vector<std::u16string>{u"无法连接到服务器"});

@@ -209,6 +209,28 @@ TEST_F(ContactBook, ANewerListRequestSupersedesTheOlderOnes) {
     EXPECT_EQ(sizes.back(), 1u);
 }
 
+// A reader that goes while its reads are queued or running (the page closed, the program ends)
+// hands nothing to the UI thread afterwards: its results name a reader that is gone.
+TEST_F(ContactBook, AReaderThatGoesHandsNothingOverAfterwards) {
+    std::vector<CTvkDataContact> batch;
+    for (int i = 0; i < 3000; ++i)
+        batch.push_back(Contact(u"张" + ToU16(i), u"1380000" + ToU16(10000 + i)));
+    ASSERT_TRUE(hub_->Db().Contacts().AddAll(batch));
+    const std::u16string path = U16(docs_ + "/TovrilkaDialer/Data/db_dialer.db");
+    int shown = 0;
+    for (int wait : {0, 1, 5, 20}) {
+        auto reader = std::make_unique<ContactBookReader>(loop_, path);
+        reader->Read(u"", u"", [&](std::vector<CTvkDataContact>, bool) { ++shown; });
+        reader->Release(std::vector<CTvkDataContact>(batch));
+        reader->Read(u"", u"1", [&](std::vector<CTvkDataContact>, bool) { ++shown; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        reader.reset();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    loop_.runPending();
+    EXPECT_EQ(shown, 0);
+}
+
 struct SearchCase {
     const char* what;
     std::u16string key;

@@ -204,7 +204,7 @@ TEST_F(DialFlow, ListDialWaitsTenMillisecondsAfterTheHangUp) {
         const auto times = box->Times();
         EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(10)) << (viaPhone ? "phone" : "fixed line");
         discovery_->plugged.clear();
-        hub_->Rescan();
+        hub_->Device().Rescan();
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(LockScreen, StartsLockedWhenAnAccountWasEverStored) {
     hub_->InitWindow();
     EXPECT_TRUE(shell_.lockShown());
     EXPECT_TRUE(hub_->IsLocked());
-    EXPECT_EQ(hub_->CurrentAccountRecord().acount, u"A");
+    EXPECT_EQ(hub_->Session().Current().acount, u"A");
 }
 
 TEST(DesktopRules, CopiedNumbers) {

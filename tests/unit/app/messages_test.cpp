@@ -121,7 +121,7 @@ TEST_F(MessagesHubTest, RefusedSendsStoreAndSendNothing) {
             loop_.runPending();
             EXPECT_EQ(box->Count(), 0u) << c.what;
             discovery_->plugged.clear();
-            hub_->Rescan();
+            hub_->Device().Rescan();
         }
     }
     EXPECT_FALSE(Sms().SendConversationSms(u"", u"10086", u"你好"));

@@ -48,13 +48,13 @@ TEST_F(StartupTest, FirstStartMakesTheTreeWritesTheKeysAndCopiesTheTemplate) {
     for (const char* sub : {"", "Rec", "Data", "Log"})
         EXPECT_TRUE(fs::is_directory(root + sub)) << sub;
     EXPECT_TRUE(fs::exists(root + "Data/db_dialer.db"));
-    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_root"), U16(root));
-    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_data"), U16(root + "Data/"));
-    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_log"), U16(root + "Log/"));
-    EXPECT_EQ(hub.GetValue(u"selection_path", u"key_rec"), U16(root + "Rec/"));
+    EXPECT_EQ(hub.Ini().GetValue(u"selection_path", u"key_root"), U16(root));
+    EXPECT_EQ(hub.Ini().GetValue(u"selection_path", u"key_data"), U16(root + "Data/"));
+    EXPECT_EQ(hub.Ini().GetValue(u"selection_path", u"key_log"), U16(root + "Log/"));
+    EXPECT_EQ(hub.Ini().GetValue(u"selection_path", u"key_rec"), U16(root + "Rec/"));
     EXPECT_TRUE(hub.Db().UserDb().IsOpen());
     EXPECT_EQ(hub.Settings().id, 1);
-    EXPECT_TRUE(hub.Accounts().empty());
+    EXPECT_TRUE(hub.Session().Stored().empty());
     EXPECT_EQ(hub.Db().Location().Describe(u"13800138000"), u"移动|北京");
 }
 
@@ -88,8 +88,8 @@ TEST_F(StartupTest, AccountsAreReadWithTheMostRecentPreselected) {
     Exec(docs_ + "/TovrilkaDialer/Data/db_dialer.db",
          "insert into table_user(acount, lastlogin) values('old', 1), ('new', 5), ('mid', 3)");
     CMainWndUI hub(loop_, shell_, Folders(), std::make_unique<test::ListDiscovery>());
-    EXPECT_EQ(hub.Accounts().size(), 3u);
-    EXPECT_EQ(hub.CurrentAccountRecord().acount, u"new");
+    EXPECT_EQ(hub.Session().Stored().size(), 3u);
+    EXPECT_EQ(hub.Session().Current().acount, u"new");
 }
 
 TEST_F(StartupTest, MissingTemplateStartsWithDefaultsAndCreatesNoEmptyDatabase) {
@@ -99,7 +99,7 @@ TEST_F(StartupTest, MissingTemplateStartsWithDefaultsAndCreatesNoEmptyDatabase) 
     EXPECT_FALSE(fs::exists(docs_ + "/TovrilkaDialer/Data/db_dialer.db"));
     EXPECT_EQ(hub.Settings().shortcut, 1);  // record defaults
     EXPECT_EQ(hub.Settings().remind_switch, 1);
-    EXPECT_TRUE(hub.Accounts().empty());
+    EXPECT_TRUE(hub.Session().Stored().empty());
 }
 
 TEST_F(StartupTest, DamagedTemplateIsNotCopiedAndDamagedUserDatabaseKeepsTheDefaults) {

@@ -51,7 +51,7 @@ TEST_F(CloudFlows, VersionCheckShowsANewerVersionAlwaysAndNoNewerOneOnlyWhenAske
 }
 
 TEST_F(CloudFlows, WithoutAServiceAddressTheUserIsToldAndTheStartUpCheckStaysQuiet) {
-    hub_->SetValue(u"cloud", u"url", u"");
+    hub_->Ini().SetValue(u"cloud", u"url", u"");
     cloud().CheckVersion(false);
     EXPECT_TRUE(Notices().empty());
     cloud().OpenAccountWindow(AccountPanel::kLogin);
@@ -63,7 +63,7 @@ TEST_F(CloudFlows, WithoutAServiceAddressTheUserIsToldAndTheStartUpCheckStaysQui
 }
 
 TEST_F(CloudFlows, FeedbackIsPostedAsAFormAndItsOutcomeShown) {
-    hub_->SetValue(u"cloud", u"feedback_url", U16(server_.base()));
+    hub_->Ini().SetValue(u"cloud", u"feedback_url", U16(server_.base()));
     cloud().SendFeedback(u"", u"");
     EXPECT_EQ(screen().FeedbackResults().back(), u"请填写反馈内容");
     server_.QueueJson(R"({"code":1,"msg":"ok"})");

@@ -23,15 +23,13 @@ using Bytes = std::vector<uint8_t>;
 using test::ListDiscovery;
 using test::WireBox;
 
-class TestDevice : public CTvkDevice {
+// The events the tests look at, kept; the others log as by default.
+class RecordedEvents : public BoxEvents {
   public:
-    TestDevice(MessageLoop& loop, std::unique_ptr<BoxDiscovery> d) : CTvkDevice(loop, std::move(d)) {}
-    ~TestDevice() override { StopDevices(); }
     std::vector<int> progress;
     std::vector<std::u16string> notices, statuses, prefixes;
     std::vector<bool> presence;
 
-  protected:
     void OnUpgradeProgress(int percent) override { progress.push_back(percent); }
     void OnDeviceNotice(const std::u16string& text) override { notices.push_back(text); }
     void OnUpgradeStatus(const std::u16string& text, UpgradeStatusTarget) override {
@@ -46,7 +44,7 @@ class DeviceTest : public testing::Test {
     void SetUp() override {
         auto d = std::make_unique<ListDiscovery>();
         discovery_ = d.get();
-        device_ = std::make_unique<TestDevice>(loop_, std::move(d));
+        device_ = std::make_unique<CTvkDevice>(loop_, std::move(d), events_);
         loop_.runPending();
     }
     std::shared_ptr<WireBox> Plug(std::u16string key, int status = 0, bool usable = true) {
@@ -72,7 +70,8 @@ class DeviceTest : public testing::Test {
 
     LoopMessageLoop loop_;
     ListDiscovery* discovery_ = nullptr;
-    std::unique_ptr<TestDevice> device_;
+    RecordedEvents events_;  // before the device, which reports to it until it goes
+    std::unique_ptr<CTvkDevice> device_;
 };
 
 const Bytes kHangUp{0xA5, 0x11, 0x04, 0x55};
@@ -80,7 +79,7 @@ const Bytes kHangUp{0xA5, 0x11, 0x04, 0x55};
 TEST_F(DeviceTest, NothingIsQueuedWithoutABox) {
     EXPECT_FALSE(device_->Enqueue(nullptr, kHangUp));
     device_->Rescan();
-    EXPECT_EQ(device_->presence, std::vector<bool>{false});
+    EXPECT_EQ(events_.presence, std::vector<bool>{false});
 }
 
 TEST_F(DeviceTest, BroadcastGoesToEveryBoxInListOrder) {
@@ -145,7 +144,7 @@ TEST_F(DeviceTest, WithoutLinksThePhonePathsRefuseWithTheirMessages) {
     device_->Rescan();
     EXPECT_EQ(device_->SendToPhoneBox(true, kHangUp), nullptr);
     EXPECT_FALSE(device_->SendSmsToPhone(0, u"hi"));
-    EXPECT_EQ(device_->notices,
+    EXPECT_EQ(events_.notices,
               (std::vector<std::u16string>{u"请手机连接到Tovrilka拨号器，再通过手机拨号。",
                                            u"请用手机版Tovrilka拨号软件连接到拨号盒再发送短信。"}));
 }
@@ -161,7 +160,7 @@ TEST_F(DeviceTest, BoxStringsAndTheirEchoes) {
     EXPECT_EQ(a->Frames(),
               (std::vector<Bytes>{{0xA5, 0x50, 5, 0, 0x55}, {0xA5, 0x60, 7, '0', '1', '0', 0x55}}));
     Receive(a, {0xA5, 0x54, 0x05, 0x09, 0x55});
-    EXPECT_EQ(device_->prefixes, std::vector<std::u16string>{u"9"});
+    EXPECT_EQ(events_.prefixes, std::vector<std::u16string>{u"9"});
 }
 
 TEST_F(DeviceTest, UnpluggedBoxIsStoppedAndDropped) {
@@ -182,7 +181,7 @@ TEST_F(DeviceTest, UnpluggedBoxIsStoppedAndDropped) {
     ASSERT_TRUE(Until([&] { return returned.load(); }));
     reader.join();
     EXPECT_FALSE(accepted);
-    EXPECT_TRUE(device_->prefixes.empty());
+    EXPECT_TRUE(events_.prefixes.empty());
 }
 
 TEST_F(DeviceTest, UpgradeStreamsTheFileWithProgressAndEmptiesTheQueueFirst) {
@@ -201,18 +200,18 @@ TEST_F(DeviceTest, UpgradeStreamsTheFileWithProgressAndEmptiesTheQueueFirst) {
 
     Receive(a, {0xA5, 0xB9, 0x04, 0x55});
     Receive(a, {0xA5, 0xB9, 0x04, 0x55});  // a second "ready" while sending is ignored
-    ASSERT_TRUE(Until([&] { return a->Count() == 201 && device_->progress.size() == 200; }));
+    ASSERT_TRUE(Until([&] { return a->Count() == 201 && events_.progress.size() == 200; }));
     std::vector<int> expected;
     for (int i = 0; i < 200; ++i)
         expected.push_back(i * 100 / 200);
-    EXPECT_EQ(device_->progress, expected);
+    EXPECT_EQ(events_.progress, expected);
     EXPECT_EQ(a->Frames()[1], (Bytes{0xA5, 0x00}));
     EXPECT_EQ(a->Frames()[200], (Bytes{0xA5, 0x70}));
 
     Receive(a, {0xA5, 0xB8, 0x04, 0x55});  // failure: leave upgrade mode
     ASSERT_TRUE(Until([&] { return a->Count() == 202; }));
     EXPECT_EQ(a->Frames().back(), (Bytes{0xA5, 0xB0, 4, 0x55}));
-    EXPECT_EQ(device_->statuses.back().substr(0, 13), u"抱歉，升级失败，请联系我们");
+    EXPECT_EQ(events_.statuses.back().substr(0, 13), u"抱歉，升级失败，请联系我们");
 }
 
 // A transfer cut off midway leaves no upgrade behind: a box that resets without a word is
@@ -251,8 +250,8 @@ TEST_F(DeviceTest, AnUpgradeCutOffMidwayCanBeStartedAgain) {
     discovery_->plugged.clear();
     device_->Rescan();
     EXPECT_FALSE(device_->Upgrading());
-    ASSERT_FALSE(device_->statuses.empty());
-    EXPECT_EQ(device_->statuses.back().substr(0, 13), u"抱歉，升级失败，请联系我们");
+    ASSERT_FALSE(events_.statuses.empty());
+    EXPECT_EQ(events_.statuses.back().substr(0, 13), u"抱歉，升级失败，请联系我们");
     discovery_->plugged.push_back(a);
     device_->Rescan();
     transfer();
@@ -280,7 +279,7 @@ TEST_F(DeviceTest, UpgradeFileWithAnOverlongLineIsRefusedBeforeAnythingIsSent) {
     auto a = Plug(u"a");
     device_->Rescan();
     EXPECT_FALSE(device_->BeginUpgrade(dir.file("big.txt")));
-    ASSERT_EQ(device_->statuses.size(), 1u);
+    ASSERT_EQ(events_.statuses.size(), 1u);
     device_->Enqueue(a, kHangUp);
     ASSERT_TRUE(Until([&] { return a->Count() == 1; }));
     EXPECT_EQ(a->Frames()[0], kHangUp);  // the request for upgrade mode never went out

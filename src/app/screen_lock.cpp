@@ -1,38 +1,43 @@
-// The lock screen: it covers the pages until the local password of a stored account is given.
-#include "app/main_window.h"
+#include "app/screen_lock.h"
+
+#include "app/account_session.h"
+#include "app/ui_shell.h"
 #include "common/log.h"
 #include "common/password_hash.h"
 #include "common/text.h"
 
 namespace tvk {
 
-bool CMainWndUI::Lock() {
-    accounts_ = db_.Users().All();
-    if (accounts_.empty()) {
-        Notice(u"请先注册账号，才能锁定Tovrilka");
+void ScreenLock::ShowAtStart() {
+    if (!session_.Stored().empty()) {
+        locked_ = true;
+        shell_.ShowLockScreen(session_.Stored(), session_.Current());
+    } else {
+        shell_.HideLockScreen();
+    }
+}
+
+bool ScreenLock::Lock() {
+    if (session_.ReadStoredAgain().empty()) {
+        shell_.ShowNotice(u"请先注册账号，才能锁定Tovrilka");
         return false;
     }
     locked_ = true;
-    shell_.ShowLockScreen(accounts_, currentAccount_);
+    shell_.ShowLockScreen(session_.Stored(), session_.Current());
     return true;
 }
 
-void CMainWndUI::ReloadAccountPages() {
-    for (Page p : {Page::kContacts, Page::kCallLog, Page::kSms, Page::kNotes})
-        shell_.ReloadPage(p);
-}
-
-bool CMainWndUI::Unlock(const std::u16string& chosen, const std::u16string& password, bool remember,
+bool ScreenLock::Unlock(const std::u16string& chosen, const std::u16string& password, bool remember,
                         bool remembered) {
     const CTvkAccount* matched = nullptr;
     if (remembered) {
-        for (const auto& a : accounts_) {
+        for (const auto& a : session_.Stored()) {
             if (a.acount == chosen && a.rmdpsd_local != 0 && !a.passwordlocal.empty())
                 matched = &a;
         }
     } else if (!password.empty()) {
         const std::string typed = U8(password);
-        for (const auto& a : accounts_) {
+        for (const auto& a : session_.Stored()) {
             if (!a.passwordlocal.empty() && VerifyPassword(U8(a.passwordlocal), typed)) {
                 matched = &a;
                 break;
@@ -40,19 +45,19 @@ bool CMainWndUI::Unlock(const std::u16string& chosen, const std::u16string& pass
         }
     }
     if (!matched) {
-        Notice(u"解锁密码错误");
+        shell_.ShowNotice(u"解锁密码错误");
         return false;
     }
     CTvkAccount account = *matched;
     locked_ = false;
     shell_.HideLockScreen();
-    if (chosen != currentAccount_.acount) {
-        db_.UserDb().SetAccount(u"");
+    if (chosen != session_.Current().acount) {
+        session_.SetScope(u"");
         shell_.SetLoggedIn(false);
         shell_.ReloadPage(Page::kContacts);
     }
-    db_.UserDb().SetAccount(chosen);
-    ReloadAccountPages();
+    session_.SetScope(chosen);
+    ReloadAccountPages(shell_);
 
     account.rmdpsd_local = remember ? 1 : 0;
     // A password kept in the clear by an older version is replaced by its hash now.
@@ -61,21 +66,20 @@ bool CMainWndUI::Unlock(const std::u16string& chosen, const std::u16string& pass
         if (!hash.empty())
             account.passwordlocal = U16(hash);
     }
-    if (!db_.Users().Save(account))
+    if (!session_.Save(account))
         spdlog::error("Cannot save account {}", U8(account.acount));
     // Read after the save, so the next lock screen shows the remember flag just stored.
-    currentAccount_ = db_.Users().Read(chosen);
-    accounts_ = db_.Users().All();
+    session_.MakeCurrent(chosen);
     spdlog::info("Unlocked as {}", U8(chosen));
     return true;
 }
 
-void CMainWndUI::ForgotPassword(const std::u16string& chosen) {
-    db_.UserDb().SetAccount(u"");
-    currentAccount_ = CTvkAccount{};
+void ScreenLock::ForgotPassword(const std::u16string& chosen) {
+    session_.SetScope(u"");
+    session_.ForgetCurrent();
     shell_.SetLoggedIn(false);
     shell_.ReloadPage(Page::kContacts);
-    ReloadAccountPages();
+    ReloadAccountPages(shell_);
     locked_ = false;
     shell_.HideLockScreen();
     shell_.OpenPasswordRecovery(chosen);

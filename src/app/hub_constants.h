@@ -1,0 +1,15 @@
+#pragma once
+// The program's version and the ids of the main window's timers, for the hub and the parts that
+// arm its timers or send its version, without the hub's header.
+
+namespace tvk {
+
+inline constexpr const char* kVersion = "1.3.3";
+
+// Timer ids on the main window. Call windows' one-second timers use negative ids, one each.
+inline constexpr int kTimerContactTransfer = 2026;  // cloud contact backup/download time-out
+inline constexpr int kTimerCallDuration = 2027;     // the call timer kind of the outgoing window
+inline constexpr int kTimerNoteBase = 2048;         // + note id: note reminders
+inline constexpr int kTimerKeptWrites = 2030;       // retry the call-log entries the database refused
+
+}  // namespace tvk

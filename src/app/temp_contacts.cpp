@@ -18,17 +18,9 @@ struct TempContacts::LoadResult {
     CallListError error;
 };
 
-TempContacts::TempContacts(CMainWndUI& hub) : hub_(hub) {}
+TempContacts::TempContacts(CMainWndUI& hub) : hub_(hub), worker_(hub.Loop(), "call-list"), loads_(worker_) {}
 
-TempContacts::~TempContacts() {
-    *alive_ = false;
-    JoinWorker();
-}
-
-void TempContacts::JoinWorker() {
-    if (worker_.joinable())
-        worker_.join();
-}
+TempContacts::~TempContacts() = default;
 
 std::optional<CallListColumns> TempContacts::CheckImport(const std::u16string& name,
                                                          const std::u16string& number,
@@ -67,41 +59,39 @@ void TempContacts::LoadSaved() {
 }
 
 void TempContacts::Load(const std::string& path, const CallListColumns& columns, bool tellFailure) {
-    const int generation = ++generation_;
     loading_ = true;
-    // A load still reading finishes first (its list is dropped when it arrives).
-    JoinWorker();
-    MessageLoop& loop = hub_.Loop();
-    worker_ = std::thread([this, &loop, alive = alive_, generation, path, columns, tellFailure] {
-        auto result = std::make_shared<LoadResult>();
-        auto read = ReadCallList(path, columns, &result->error);
-        result->ok = read.ok();
-        if (read)
-            result->entries = std::move(*read);
-        loop.post([this, alive, generation, path, columns, tellFailure, result] {
-            if (*alive)
-                OnLoaded(generation, path, columns, tellFailure, result);
+    // The read owns its path and columns: it may outlive this object (see Worker).
+    loads_.Ask<LoadResult>(
+        [path, columns](const JobContext&) {
+            LoadResult result;
+            auto read = ReadCallList(path, columns, &result.error);
+            result.ok = read.ok();
+            if (read)
+                result.entries = std::move(*read);
+            return result;
+        },
+        [this, path, columns, tellFailure](LoadResult result) {
+            OnLoaded(path, columns, tellFailure, std::move(result));
         });
-    });
 }
 
-void TempContacts::OnLoaded(int generation, const std::string& path, const CallListColumns& columns,
-                            bool tellFailure, std::shared_ptr<LoadResult> result) {
-    if (generation != generation_)
-        return;
+void TempContacts::OnLoaded(const std::string& path, const CallListColumns& columns, bool tellFailure,
+                            LoadResult result) {
     loading_ = false;
-    if (!result->ok) {
+    if (!result.ok) {
         // A file that is not there is not news (the list stays as it was); any other failure is
         // told when the user asked for the file.
-        if (tellFailure && !result->error.missing)
-            hub_.Notice(result->error.notice);
+        if (tellFailure && !result.error.missing)
+            hub_.Notice(result.error.notice);
         return;
     }
     // The list and the file it is written back into change together; an empty sheet empties
     // the list, so that no entry of an earlier file is ever marked in this one.
     path_ = path;
     columns_ = columns;
-    entries_ = std::move(result->entries);
+    // A hundred thousand entries take a while to free: the worker frees the old list.
+    worker_.Run([old = std::make_shared<std::vector<TempContact>>(std::exchange(
+                     entries_, std::move(result.entries)))](const JobContext&) { old->clear(); });
     allTicked_ = false;
     if (view_)
         view_->OnListLoaded();

@@ -1,19 +1,18 @@
 #pragma once
 // TempContacts: the temporary contacts page as the hub runs it. It keeps the call list of one
-// workbook (read on a worker thread and handed to the UI thread through the MessageLoop, so a
-// hundred thousand rows never hold the window still), the entries with their ticks, and the
-// rules of the page's buttons: import, dialling an entry and marking it called in the workbook,
-// the status menu, copying ticked entries into the contact book, SMS to ticked entries, and
-// the INI keys that bring the same list back at the next start. The page (src/ui) draws the
-// entries and forwards clicks; everything here runs on the UI thread.
-#include <atomic>
-#include <memory>
+// workbook (read on its Worker and handed to the UI thread through the MessageLoop, so a hundred
+// thousand rows never hold the window still; a newer load supersedes an older one, and a read
+// that hangs, such as a FIFO's, holds neither the window nor the program's end), the entries with their
+// ticks, and the rules of the page's buttons: import, dialling an entry and marking it called in the
+// workbook, the status menu, copying ticked entries into the contact book, SMS to ticked entries, and the INI
+// keys that bring the same list back at the next start. The page (src/ui) draws the entries and forwards
+// clicks; everything here runs on the UI thread.
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/call_list.h"
+#include "common/worker.h"
 
 namespace tvk {
 
@@ -34,7 +33,7 @@ class TempContacts {
     };
 
     explicit TempContacts(CMainWndUI& hub);
-    // Waits for a load that is still reading.
+    // A load still reading hands nothing over; it is not waited for (see Worker).
     ~TempContacts();
     TempContacts(const TempContacts&) = delete;
     TempContacts& operator=(const TempContacts&) = delete;
@@ -52,7 +51,8 @@ class TempContacts {
                       const std::u16string& remark);
     // At start: the file and letters the INI keys remember, loaded when all four are there.
     void LoadSaved();
-    // Reads `path` on a worker thread; the list changes when it is read. `tellFailure`: a file
+    // Reads `path` on the worker; the list changes when it is read, unless a newer load came
+    // meanwhile. `tellFailure`: a file
     // that cannot be read is told (an import) rather than only logged (the start).
     void Load(const std::string& path, const CallListColumns& columns, bool tellFailure);
     bool Loading() const { return loading_; }
@@ -91,9 +91,8 @@ class TempContacts {
 
   private:
     struct LoadResult;
-    void OnLoaded(int generation, const std::string& path, const CallListColumns& columns, bool tellFailure,
-                  std::shared_ptr<LoadResult> result);
-    void JoinWorker();
+    void OnLoaded(const std::string& path, const CallListColumns& columns, bool tellFailure,
+                  LoadResult result);
 
     CMainWndUI& hub_;
     View* view_ = nullptr;
@@ -102,10 +101,9 @@ class TempContacts {
     std::vector<TempContact> entries_;
     bool allTicked_ = false;
 
-    bool loading_ = false;
-    int generation_ = 0;  // the latest load; results of earlier ones are dropped
-    std::thread worker_;  // the load that reads now (or read last)
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // UI thread only
+    bool loading_ = false;  // the load asked for last has not arrived yet
+    Worker worker_;         // reads the workbooks, and frees the lists they replace
+    Worker::Lane loads_;    // the latest load; results of earlier ones are dropped
 };
 
 }  // namespace tvk

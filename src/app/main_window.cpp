@@ -12,6 +12,7 @@
 #include "app/cloud_account.h"
 #include "app/contacts_hub.h"
 #include "app/desktop_rules.h"
+#include "app/hub_hosts.h"
 #include "app/messages_hub.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -110,6 +111,7 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
     if (auto phone = ini_.GetValue(u"support", u"phone"); !phone.empty())
         device_.SetSupportPhone(phone);
     cloud_ = std::make_unique<CloudAccount>(*this);
+    hosts_ = std::make_unique<HubHosts>(*this);
 }
 
 CMainWndUI::~CMainWndUI() {

@@ -35,6 +35,7 @@ class Mp3Player;
 class ContactsHub;
 class LocalServer;
 class CTvkServer;
+class HubHosts;
 class MessagesHub;
 class MessagesHost;
 class NotesHost;
@@ -157,6 +158,9 @@ class CMainWndUI : private BoxEvents {
     // ---- cloud account ----
     // Log-in, registration, backup and restore of the contacts, version check, feedback.
     CloudAccount& Cloud() { return *cloud_; }
+
+    // ---- what the pages and dialogs are given: one small interface each (hub_hosts.h) ----
+    HubHosts& Hosts() { return *hosts_; }
 
     // ---- calls ----
     // A mobile number received with a trunk prefix loses it ("013912345678" -> "13912345678"
@@ -289,6 +293,8 @@ class CMainWndUI : private BoxEvents {
     // The cloud flows change the current account and its record as a log-in completes.
     friend class CloudAccount;
     std::unique_ptr<CloudAccount> cloud_;
+    // Made last and gone first: each of its parts calls on the hub's other parts.
+    std::unique_ptr<HubHosts> hosts_;
 };
 
 }  // namespace tvk

@@ -1,5 +1,8 @@
 #include "app/temp_contacts.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -21,6 +24,24 @@ struct TempContacts::LoadResult {
 TempContacts::TempContacts(CMainWndUI& hub) : hub_(hub), worker_(hub.Loop(), "call-list"), loads_(worker_) {}
 
 TempContacts::~TempContacts() = default;
+
+CallListHost::Letters TempContacts::LastLetters() const {
+    const CFileConfig& ini = hub_.Ini();
+    return {ini.GetValue(kSection, u"key_name"), ini.GetValue(kSection, u"key_phone"),
+            ini.GetValue(kSection, u"key_remark")};
+}
+
+std::string TempContacts::ImportFolder() const {
+    namespace fs = std::filesystem;
+    const std::u16string last = hub_.Ini().GetValue(kSection, u"key_file");
+    if (!last.empty()) {
+        std::error_code ec;
+        const fs::path folder = fs::absolute(fs::path(U8(last)), ec).lexically_normal().parent_path();
+        if (!ec && !folder.empty() && fs::is_directory(folder, ec))
+            return folder.string();
+    }
+    return DocumentsFolder(hub_.Folders());
+}
 
 std::optional<CallListColumns> TempContacts::CheckImport(const std::u16string& name,
                                                          const std::u16string& number,

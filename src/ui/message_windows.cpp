@@ -143,6 +143,10 @@ CNotepadEdit* MessageWindows::OpenNote(const NoteDraft& draft, std::optional<QPo
     return note_;
 }
 
+CNotepadEdit* MessageWindows::OpenNoteOfCall(const CTvkDataCallLog& call) {
+    return OpenNote(hub_.NoteBook().NoteOfCall(call));
+}
+
 CNotepadEdit* MessageWindows::OpenReminder(const CTvkDataNote& note) {
     NoteDraft draft = DraftOfNote(note, NoteMode::kReminder);
     draft.timeText = note.notetime.empty() ? std::u16string(kNoReminder) : note.notetime;

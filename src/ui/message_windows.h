@@ -53,6 +53,8 @@ class MessageWindows {
     void UseTemplateText(const QString& text);
     // The note editor for a draft ("新建笔记" / "编辑笔记"), at a screen position or centred.
     CNotepadEdit* OpenNote(const NoteDraft& draft, std::optional<QPoint> at = std::nullopt);
+    // The editor for the note of a call-log row: its note, or a new one tied to the call.
+    CNotepadEdit* OpenNoteOfCall(const CTvkDataCallLog& call);
     // A note whose reminder time has come: a window "笔记提醒" of its own, on top.
     CNotepadEdit* OpenReminder(const CTvkDataNote& note);
 

@@ -9,7 +9,9 @@
 
 #include "app/cloud_account.h"
 #include "app/contacts_hub.h"
+#include "app/hub_hosts.h"
 #include "app/main_window.h"
+#include "app/temp_contacts.h"
 #include "ui/desktop_actions.h"
 #include "ui/dialog_slots.h"
 #include "ui/lock_screen.h"
@@ -48,7 +50,7 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
     ui_->tabSwitch->setObjectName(QStringLiteral("switch"));
 
     // The custom control "RecordList" of the first page.
-    records_ = new CPageRecords(hub_, this, ui_->pageRecord);
+    records_ = new CPageRecords(hub_.Hosts().CallLog(), this, ui_->pageRecord);
     auto* pageLayout = new QVBoxLayout(ui_->pageRecord);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(records_);
@@ -69,7 +71,7 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
     contactsLayout->addWidget(contacts_);
 
     // The temporary contacts page "ContactTempList" (skin main_area3.ui).
-    tempContacts_ = new CCPageContactsTemporary(hub_, this, ui_->ContactTempList);
+    tempContacts_ = new CCPageContactsTemporary(hub_.Hosts().CallList(), this, ui_->ContactTempList);
     auto* tempLayout = new QVBoxLayout(ui_->ContactTempList);
     tempLayout->setContentsMargins(0, 0, 0, 0);
     tempLayout->addWidget(tempContacts_);

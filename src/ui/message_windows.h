@@ -21,16 +21,20 @@ class QWidget;
 
 namespace tvk {
 
-class CMainWndUI;
 class CDialogTemplate;
 class CDialogTemplateList;
 class CNotepadEdit;
 class CSmsEdit;
 class CSmsNew;
+class MessagesHost;
+class NoticeHost;
+class NotesHost;
 
 class MessageWindows {
   public:
-    explicit MessageWindows(CMainWndUI& hub);
+    // The SMS and template windows ask `messages`, the note windows `notes`; `notices` says what
+    // a window only tells.
+    MessageWindows(MessagesHost& messages, NotesHost& notes, NoticeHost& notices);
     ~MessageWindows();
     MessageWindows(const MessageWindows&) = delete;
     MessageWindows& operator=(const MessageWindows&) = delete;
@@ -76,7 +80,9 @@ class MessageWindows {
   private:
     QWidget* Place(QWidget* window, std::optional<QPoint> at);
 
-    CMainWndUI& hub_;
+    MessagesHost& messages_;
+    NotesHost& notes_;
+    NoticeHost& notices_;
     QWidget* mainWindow_ = nullptr;
     QPointer<CSmsNew> newSms_;
     QPointer<CSmsEdit> conversation_;

@@ -1,5 +1,6 @@
 #include "ui/qt_shell.h"
 
+#include "app/hub_hosts.h"
 #include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -32,7 +33,7 @@ QtShell::~QtShell() {
 
 void QtShell::Attach(CMainWndUI& hub) {
     hub_ = &hub;
-    messageWindows_ = std::make_unique<MessageWindows>(hub);
+    messageWindows_ = std::make_unique<MessageWindows>(hub.Messages(), hub.NoteBook(), hub.Hosts().Desktop());
     window_ = std::make_unique<TvkDialer>(hub, *this);
     messageWindows_->SetMainWindow(window_.get());
     dialogs_ = std::make_unique<DialogSlots>(hub, window_.get());

@@ -55,8 +55,8 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(records_);
     // "SmsList" -> CPageMessages, "NotepadList" -> CPageNotes.
-    smsPage_ = new CPageMessages(hub_, ui_->SmsList);
-    notesPage_ = new CPageNotes(hub_, ui_->NotepadList);
+    smsPage_ = new CPageMessages(hub_.Messages(), ui_->SmsList);
+    notesPage_ = new CPageNotes(hub_.NoteBook(), ui_->NotepadList);
     for (auto [page, widget] :
          {std::pair<QWidget*, QWidget*>{ui_->SmsList, smsPage_}, {ui_->NotepadList, notesPage_}}) {
         auto* layout = new QVBoxLayout(page);

@@ -17,4 +17,8 @@ HubHosts::HubHosts(CMainWndUI& hub)
 
 HubHosts::~HubHosts() = default;
 
+CallListHost& HubHosts::CallList() {
+    return *callList_;
+}
+
 }  // namespace tvk

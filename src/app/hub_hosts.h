@@ -5,6 +5,7 @@
 // UI thread only.
 #include <memory>
 
+#include "app/call_list_host.h"
 #include "app/call_log_host.h"
 #include "app/cloud_account_host.h"
 #include "app/desktop_host.h"
@@ -140,7 +141,7 @@ class HubHosts {
     HubHosts& operator=(const HubHosts&) = delete;
 
     CallLogHost& CallLog() { return callLog_; }
-    TempContacts& CallList() { return *callList_; }
+    CallListHost& CallList();
     SettingsHost& Settings() { return settings_; }
     DesktopHost& Desktop() { return desktop_; }
     LockHost& Lock() { return lock_; }

@@ -21,6 +21,7 @@
 #include "app/call_window.h"
 #include "app/pending_call_writes.h"
 #include "app/ui_shell.h"
+#include "app/version.h"
 #include "common/file_config.h"
 #include "common/message_loop.h"
 #include "data/db_utils.h"
@@ -45,8 +46,6 @@ struct ServerPorts {
     uint16_t http = 8080;
     uint16_t mgmt = 9090;
 };
-
-inline constexpr const char* kVersion = "1.3.3";
 
 // Timer ids on the main window. Call windows' one-second timers use negative ids, one each.
 inline constexpr int kTimerContactTransfer = 2026;  // cloud contact backup/download time-out

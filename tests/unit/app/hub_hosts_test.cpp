@@ -10,7 +10,6 @@
 
 #include "../workbook/workbook_fixtures.h"
 #include "app/contacts_hub.h"
-#include "app/temp_contacts.h"
 #include "common/text.h"
 #include "support/hub_fixture.h"
 
@@ -143,7 +142,7 @@ TEST_F(HubHostsTest, FileChoosersOpenInTheDocumentsFolder) {
 }
 
 TEST_F(HubHostsTest, TheCallListRemembersItsLettersAndFolder) {
-    TempContacts& list = Hosts().CallList();
+    CallListHost& list = Hosts().CallList();
     EXPECT_EQ(list.LastLetters().name, u"");
     EXPECT_EQ(list.ImportFolder(), Hosts().Desktop().DocumentsFolder());
 

@@ -6,6 +6,10 @@
 # included only in src/ui, and nothing in src/ reaches into tools/. The workbook library shows
 # one header, workbook/workbook.h: nothing outside src/workbook but the library's own unit tests
 # and fuzz targets includes another of its headers.
+#
+# Pages and dialogs are given the small interfaces of what they may ask (src/app/*_host.h), not
+# the hub: in src/ui only the places that build the windows include the hub's header
+# (app/main_window.h, to be named app/hub.h).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +29,10 @@ declare -A allowed=(
   [app]="common platform name_index data device call boxsim localapi mgmt workbook cloud messages"
   [ui]="common platform name_index data device call boxsim localapi mgmt workbook cloud messages app"
 )
+
+# The hub's header, under either name, and the src/ui files that may include it.
+hub_headers=" app/main_window.h app/hub.h "
+hub_includers=" src/ui/qt_shell.cpp src/ui/gui_runner.cpp "
 
 status=0
 src_folders=" $(git ls-files -- src | sed -n 's|^src/\([^/]*\)/.*|\1|p' | sort -u | tr '\n' ' ') "
@@ -55,6 +63,15 @@ for dir in src/*/; do
       *" $target "*) ;;
       *) fail "$file:$line includes \"$path\" but src/$folder may include only: ${allowed[$folder]:-(nothing else)}" ;;
     esac
+    if [ "$folder" = ui ]; then
+      case "$hub_headers" in
+        *" $path "*)
+          case "$hub_includers" in
+            *" $file "*) ;;
+            *) fail "$file:$line includes the hub's header \"$path\": a page or dialog takes the interface of what it may ask (src/app/*_host.h); only${hub_includers% }, which build the windows, include the hub" ;;
+          esac ;;
+      esac
+    fi
   done < <(git ls-files -- "$dir" | grep -E '\.(cpp|h)$' | xargs -r grep -nHE '^\s*#\s*include\s*[<"]' || true)
   if [ "$folder" != ui ]; then
     while IFS= read -r hit; do

@@ -1,5 +1,9 @@
 #include "app/app_folders.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 namespace tvk {
 
 AppFolders AppFolders::Make(const std::string& documentsFolder, const std::string& installFolder) {
@@ -14,6 +18,19 @@ AppFolders AppFolders::Make(const std::string& documentsFolder, const std::strin
     f.locationDb = installFolder + "/Data/MoblieAreacode.db";
     f.cookieFile = f.root + "dialercookie.txt";
     return f;
+}
+
+std::string DocumentsFolder(const AppFolders& folders) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::path(folders.root).lexically_normal();
+    if (!root.has_filename())
+        root = root.parent_path();  // ".../TovrilkaDialer/" names the folder itself
+    std::error_code ec;
+    const fs::path parent = fs::absolute(root, ec).parent_path();
+    if (!ec && root.has_parent_path() && fs::is_directory(parent, ec))
+        return parent.string();
+    const char* home = std::getenv("HOME");
+    return home ? home : "/";
 }
 
 }  // namespace tvk

@@ -20,4 +20,8 @@ struct AppFolders {
     static AppFolders Make(const std::string& documentsFolder, const std::string& installFolder);
 };
 
+// The folder that holds root (the documents folder), absolute and without a closing "/", where
+// the file choosers open; the home folder when root has no parent folder.
+std::string DocumentsFolder(const AppFolders& folders);
+
 }  // namespace tvk

@@ -1,10 +1,10 @@
 #pragma once
-// The program's version and the ids of the main window's timers, for the hub and the parts that
-// arm its timers or send its version, without the hub's header.
+// The ids of the main window's timers, for the hub and the parts that arm them, without the hub's
+// header. (The version is app/version.h.)
+
+#include "app/version.h"
 
 namespace tvk {
-
-inline constexpr const char* kVersion = "1.3.3";
 
 // Timer ids on the main window. Call windows' one-second timers use negative ids, one each.
 inline constexpr int kTimerContactTransfer = 2026;  // cloud contact backup/download time-out

@@ -12,6 +12,7 @@
 #include "app/cloud_account.h"
 #include "app/contacts_hub.h"
 #include "app/desktop_rules.h"
+#include "app/hub_hosts.h"
 #include "app/messages_hub.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -134,6 +135,7 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
                                                                 .session = session_,
                                                                 .userDb = db_.UserDb(),
                                                                 .contacts = db_.Contacts()});
+    hosts_ = std::make_unique<HubHosts>(*this);
 }
 
 CMainWndUI::~CMainWndUI() {

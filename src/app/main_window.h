@@ -30,6 +30,7 @@
 #include "app/phone_actions.h"
 #include "app/screen_lock.h"
 #include "app/ui_shell.h"
+#include "app/version.h"
 #include "common/file_config.h"
 #include "common/message_loop.h"
 #include "data/db_utils.h"
@@ -44,6 +45,7 @@ class Mp3Player;
 class ContactsHub;
 class LocalServer;
 class CTvkServer;
+class HubHosts;
 class MessagesHub;
 class MessagesHost;
 class NotesHost;
@@ -156,6 +158,9 @@ class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommand
     // ---- cloud account ----
     // Log-in, registration, backup and restore of the contacts, version check, feedback.
     CloudAccount& Cloud() { return *cloud_; }
+
+    // ---- what the pages and dialogs are given: one small interface each (hub_hosts.h) ----
+    HubHosts& Hosts() { return *hosts_; }
 
     // ---- calls ----
     // A mobile number received with a trunk prefix loses it ("013912345678" -> "13912345678"
@@ -287,6 +292,8 @@ class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommand
     bool keptWritesTimer_ = false;  // kTimerKeptWrites is armed
     std::unique_ptr<ContactsHub> contacts_;
     std::unique_ptr<CloudAccount> cloud_;
+    // Made last and gone first: each of its parts calls on the hub's other parts.
+    std::unique_ptr<HubHosts> hosts_;
 };
 
 }  // namespace tvk

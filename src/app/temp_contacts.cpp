@@ -1,5 +1,8 @@
 #include "app/temp_contacts.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -18,16 +21,26 @@ struct TempContacts::LoadResult {
     CallListError error;
 };
 
-TempContacts::TempContacts(CMainWndUI& hub) : hub_(hub) {}
+TempContacts::TempContacts(CMainWndUI& hub) : hub_(hub), worker_(hub.Loop(), "call-list"), loads_(worker_) {}
 
-TempContacts::~TempContacts() {
-    *alive_ = false;
-    JoinWorker();
+TempContacts::~TempContacts() = default;
+
+CallListHost::Letters TempContacts::LastLetters() const {
+    const CFileConfig& ini = hub_.Ini();
+    return {ini.GetValue(kSection, u"key_name"), ini.GetValue(kSection, u"key_phone"),
+            ini.GetValue(kSection, u"key_remark")};
 }
 
-void TempContacts::JoinWorker() {
-    if (worker_.joinable())
-        worker_.join();
+std::string TempContacts::ImportFolder() const {
+    namespace fs = std::filesystem;
+    const std::u16string last = hub_.Ini().GetValue(kSection, u"key_file");
+    if (!last.empty()) {
+        std::error_code ec;
+        const fs::path folder = fs::absolute(fs::path(U8(last)), ec).lexically_normal().parent_path();
+        if (!ec && !folder.empty() && fs::is_directory(folder, ec))
+            return folder.string();
+    }
+    return DocumentsFolder(hub_.Folders());
 }
 
 std::optional<CallListColumns> TempContacts::CheckImport(const std::u16string& name,
@@ -67,41 +80,39 @@ void TempContacts::LoadSaved() {
 }
 
 void TempContacts::Load(const std::string& path, const CallListColumns& columns, bool tellFailure) {
-    const int generation = ++generation_;
     loading_ = true;
-    // A load still reading finishes first (its list is dropped when it arrives).
-    JoinWorker();
-    MessageLoop& loop = hub_.Loop();
-    worker_ = std::thread([this, &loop, alive = alive_, generation, path, columns, tellFailure] {
-        auto result = std::make_shared<LoadResult>();
-        auto read = ReadCallList(path, columns, &result->error);
-        result->ok = read.ok();
-        if (read)
-            result->entries = std::move(*read);
-        loop.post([this, alive, generation, path, columns, tellFailure, result] {
-            if (*alive)
-                OnLoaded(generation, path, columns, tellFailure, result);
+    // The read owns its path and columns: it may outlive this object (see Worker).
+    loads_.Ask<LoadResult>(
+        [path, columns](const JobContext&) {
+            LoadResult result;
+            auto read = ReadCallList(path, columns, &result.error);
+            result.ok = read.ok();
+            if (read)
+                result.entries = std::move(*read);
+            return result;
+        },
+        [this, path, columns, tellFailure](LoadResult result) {
+            OnLoaded(path, columns, tellFailure, std::move(result));
         });
-    });
 }
 
-void TempContacts::OnLoaded(int generation, const std::string& path, const CallListColumns& columns,
-                            bool tellFailure, std::shared_ptr<LoadResult> result) {
-    if (generation != generation_)
-        return;
+void TempContacts::OnLoaded(const std::string& path, const CallListColumns& columns, bool tellFailure,
+                            LoadResult result) {
     loading_ = false;
-    if (!result->ok) {
+    if (!result.ok) {
         // A file that is not there is not news (the list stays as it was); any other failure is
         // told when the user asked for the file.
-        if (tellFailure && !result->error.missing)
-            hub_.Notice(result->error.notice);
+        if (tellFailure && !result.error.missing)
+            hub_.Notice(result.error.notice);
         return;
     }
     // The list and the file it is written back into change together; an empty sheet empties
     // the list, so that no entry of an earlier file is ever marked in this one.
     path_ = path;
     columns_ = columns;
-    entries_ = std::move(result->entries);
+    // A hundred thousand entries take a while to free: the worker frees the old list.
+    worker_.Run([old = std::make_shared<std::vector<TempContact>>(std::exchange(
+                     entries_, std::move(result.entries)))](const JobContext&) { old->clear(); });
     allTicked_ = false;
     if (view_)
         view_->OnListLoaded();

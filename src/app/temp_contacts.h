@@ -1,99 +1,69 @@
 #pragma once
-// TempContacts: the temporary contacts page as the hub runs it. It keeps the call list of one
-// workbook (read on a worker thread and handed to the UI thread through the MessageLoop, so a
-// hundred thousand rows never hold the window still), the entries with their ticks, and the
-// rules of the page's buttons: import, dialling an entry and marking it called in the workbook,
-// the status menu, copying ticked entries into the contact book, SMS to ticked entries, and
-// the INI keys that bring the same list back at the next start. The page (src/ui) draws the
-// entries and forwards clicks; everything here runs on the UI thread.
-#include <atomic>
-#include <memory>
+// TempContacts: the temporary contacts page as the hub runs it (CallListHost). It keeps the call
+// list of one workbook, the entries with their ticks, and the rules of the page's buttons:
+// import, dialling an entry and marking it called in the workbook, the status menu, copying
+// ticked entries into the contact book, SMS to ticked entries, and the INI keys that bring the
+// same list back at the next start. The hub owns it; the page (src/ui) draws the entries and
+// forwards clicks. Everything here runs on the UI thread.
+//
+// A list is read on the list's Worker and handed over through the MessageLoop, so a hundred
+// thousand rows never hold the window still; a newer load supersedes an older one, and a read
+// that hangs (a FIFO, a stuck mount) holds neither the window nor the program's end.
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/call_list.h"
+#include "app/call_list_host.h"
+#include "common/worker.h"
 
 namespace tvk {
 
 class CMainWndUI;
 
-class TempContacts {
+class TempContacts final : public CallListHost {
   public:
-    // What the page does when the list changes.
-    class View {
-      public:
-        virtual ~View() = default;
-        // A new list replaced the old one (Entries() holds it).
-        virtual void OnListLoaded() = 0;
-        // One entry changed its status, label or tick.
-        virtual void OnEntryChanged(size_t index) = 0;
-        // Every entry's tick changed.
-        virtual void OnTicksChanged() = 0;
-    };
-
     explicit TempContacts(CMainWndUI& hub);
-    // Waits for a load that is still reading.
-    ~TempContacts();
+    // A load still reading hands nothing over; it is not waited for (see Worker).
+    ~TempContacts() override;
     TempContacts(const TempContacts&) = delete;
     TempContacts& operator=(const TempContacts&) = delete;
 
-    void SetView(View* view) { view_ = view; }
+    void SetView(View* view) override { view_ = view; }
 
     // ---- import ----
-    // The import dialog's three letters. Name and number are required: without them the notice
-    // "输入错误的联系人和号码所在列" and nothing. Otherwise the columns to read.
+    Letters LastLetters() const override;
     std::optional<CallListColumns> CheckImport(const std::u16string& name, const std::u16string& number,
-                                               const std::u16string& remark);
-    // After the file dialog: the INI keys remember the file ("" when the dialog was cancelled)
-    // and the letters as typed; a chosen file is loaded, and a failure to read it is told.
+                                               const std::u16string& remark) override;
+    std::string ImportFolder() const override;
     void ImportChosen(const std::string& path, const std::u16string& name, const std::u16string& number,
-                      const std::u16string& remark);
-    // At start: the file and letters the INI keys remember, loaded when all four are there.
-    void LoadSaved();
-    // Reads `path` on a worker thread; the list changes when it is read. `tellFailure`: a file
-    // that cannot be read is told (an import) rather than only logged (the start).
-    void Load(const std::string& path, const CallListColumns& columns, bool tellFailure);
-    bool Loading() const { return loading_; }
+                      const std::u16string& remark) override;
+    void LoadSaved() override;
+    void Load(const std::string& path, const CallListColumns& columns, bool tellFailure) override;
+    bool Loading() const override { return loading_; }
 
-    const std::vector<TempContact>& Entries() const { return entries_; }
+    const std::vector<TempContact>& Entries() const override { return entries_; }
+    // The workbook the entries came from, which marks are written into, and its columns.
     const std::string& Path() const { return path_; }
     const CallListColumns& Columns() const { return columns_; }
 
     // ---- an entry ----
-    // Dials the entry's number on the fixed line or through the phone; only when the dial
-    // started, marks it called (status 1 into its row's CV).
-    bool Dial(size_t index, bool viaPhone);
-    // Mark as called: writes `code` and `text` back into the row's cells and, when that worked,
-    // shows them on the entry. False when no entry has that row or the write-back failed.
-    bool MarkCalled(int row, int code, const std::u16string& text);
-    // The status menu: items 1 to 4 set the code and clear the mark, on the list only (the
-    // workbook keeps what it had); item 0 changes nothing.
-    void ChooseStatus(size_t index, int item);
+    bool Dial(size_t index, bool viaPhone) override;
+    bool MarkCalled(int row, int code, const std::u16string& text) override;
+    void ChooseStatus(size_t index, int item) override;
 
     // ---- ticks ----
-    void SetTicked(size_t index, bool ticked);
-    // The tick-all box: it turns over, and every entry takes its new state. Returns that state.
-    bool TickAll();
+    void SetTicked(size_t index, bool ticked) override;
+    bool TickAll() override;
     bool AllTicked() const { return allTicked_; }
 
-    // "ButtonAdd": the ticked entries into the contact book in one transaction ("<*_*>" becomes
-    // "+" and "<*0*>" becomes "&" in names and numbers); "请选择要保存的联系人" when none is ticked.
-    bool AddTickedToContacts();
-    // "ButtonSend": the names and numbers of the ticked entries, in list order; nothing (and
-    // "请先选择要发送的联系人") when none is ticked.
-    struct Recipients {
-        std::vector<std::u16string> names;
-        std::vector<std::u16string> numbers;
-    };
-    std::optional<Recipients> TickedRecipients();
+    bool AddTickedToContacts() override;
+    std::optional<Recipients> TickedRecipients() override;
 
   private:
     struct LoadResult;
-    void OnLoaded(int generation, const std::string& path, const CallListColumns& columns, bool tellFailure,
-                  std::shared_ptr<LoadResult> result);
-    void JoinWorker();
+    void OnLoaded(const std::string& path, const CallListColumns& columns, bool tellFailure,
+                  LoadResult result);
 
     CMainWndUI& hub_;
     View* view_ = nullptr;
@@ -102,10 +72,9 @@ class TempContacts {
     std::vector<TempContact> entries_;
     bool allTicked_ = false;
 
-    bool loading_ = false;
-    int generation_ = 0;  // the latest load; results of earlier ones are dropped
-    std::thread worker_;  // the load that reads now (or read last)
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // UI thread only
+    bool loading_ = false;  // the load asked for last has not arrived yet
+    Worker worker_;         // reads the workbooks, and frees the lists they replace
+    Worker::Lane loads_;    // the latest load; results of earlier ones are dropped
 };
 
 }  // namespace tvk

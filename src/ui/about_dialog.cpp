@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/about_info.h"
-#include "app/main_window.h"
+#include "app/desktop_host.h"
+#include "app/version.h"
 #include "ui/dialog_rules.h"
 #include "ui/qt_text.h"
 
@@ -29,14 +30,15 @@ QString Rows(const std::vector<AboutComponent>& components) {
     return rows;
 }
 
-QString Details(const CMainWndUI& hub) {
+QString Details(const DesktopHost& desktop) {
     const QString table = QStringLiteral("<table cellspacing='0' cellpadding='3'>");
     QString html = QStringLiteral("<h3>使用的程序库</h3>") + table + Rows(AboutLibraries()) + "</table>" +
                    QStringLiteral("<p>Qt 运行版本：%1</p>").arg(QString::fromLatin1(qVersion())) +
                    QStringLiteral("<h3>使用的数据</h3>") + table + Rows(AboutData()) + "</table>";
     // The notices and the licence text lie beside the installed user guide.
-    const QString docs = QFileInfo(QString::fromStdString(hub.Folders().userGuide)).absolutePath();
-    if (!hub.Folders().userGuide.empty()) {
+    const std::string guide = desktop.UserGuidePath();
+    const QString docs = QFileInfo(QString::fromStdString(guide)).absolutePath();
+    if (!guide.empty()) {
         html += QStringLiteral("<p>许可证全文与第三方声明：%1/LICENSE、%1/THIRD-PARTY-NOTICES</p>")
                     .arg(docs.toHtmlEscaped());
     }
@@ -45,7 +47,7 @@ QString Details(const CMainWndUI& hub) {
 
 }  // namespace
 
-void ShowAboutDialog(CMainWndUI& hub, QWidget* owner) {
+void ShowAboutDialog(DesktopHost& desktop, QWidget* owner) {
     if (!g_open) {
         auto* dialog = new QDialog(owner);
         dialog->setObjectName(QStringLiteral("CAboutDialog"));
@@ -62,7 +64,7 @@ void ShowAboutDialog(CMainWndUI& hub, QWidget* owner) {
         licence->setWordWrap(true);
         auto* details = new QTextBrowser(dialog);
         details->setObjectName(QStringLiteral("aboutText"));
-        details->setHtml(Details(hub));
+        details->setHtml(Details(desktop));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
         buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOk"));
         buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));

@@ -5,8 +5,8 @@ class QWidget;
 
 namespace tvk {
 
-class CMainWndUI;
+class DesktopHost;
 
-void ShowAboutDialog(CMainWndUI& hub, QWidget* owner);
+void ShowAboutDialog(DesktopHost& desktop, QWidget* owner);
 
 }  // namespace tvk

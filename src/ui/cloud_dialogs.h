@@ -13,12 +13,14 @@ class QPushButton;
 
 namespace tvk {
 
+class CloudAccountHost;
+
 // "当前版本: 1.3.3", the hint, and one button: "检查更新" asks the service; once a newer version
 // is shown it reads "立即更新" and opens the download page in the browser.
 class CSettingUpdate : public CSettingBaseUI {
     Q_OBJECT
   public:
-    CSettingUpdate(CMainWndUI& hub, QWidget* mainWindow);
+    CSettingUpdate(CloudAccountHost& cloud, QWidget* mainWindow);
     ~CSettingUpdate() override;
 
     void ShowNewVersion(const QString& version, const std::string& downloadUrl);
@@ -30,6 +32,7 @@ class CSettingUpdate : public CSettingBaseUI {
   private:
     void OnButton();
 
+    CloudAccountHost& cloud_;
     QLabel* hint_;
     QPushButton* button_;
     std::string downloadUrl_;
@@ -40,12 +43,13 @@ class CSettingUpdate : public CSettingBaseUI {
 class CSettingFeedback : public CSettingBaseUI {
     Q_OBJECT
   public:
-    CSettingFeedback(CMainWndUI& hub, QWidget* mainWindow);
+    CSettingFeedback(CloudAccountHost& cloud, QWidget* mainWindow);
 
     // The service's answer: sent closes the dialog (the notice says so), anything else stays shown.
     void ShowResult(bool sent, const QString& text);
 
   private:
+    CloudAccountHost& cloud_;
     QPlainTextEdit* content_;
     QLineEdit* contact_;
     QLabel* result_;

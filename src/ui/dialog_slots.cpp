@@ -6,7 +6,7 @@
 
 namespace tvk {
 
-DialogSlots::DialogSlots(CMainWndUI& hub, QWidget* mainWindow) : hub_(hub), mainWindow_(mainWindow) {}
+DialogSlots::DialogSlots(const Hosts& hosts, QWidget* mainWindow) : hosts_(hosts), mainWindow_(mainWindow) {}
 
 DialogSlots::~DialogSlots() {
     for (auto& dialog : open_)
@@ -41,25 +41,25 @@ DialogSlots::Slot DialogSlots::SlotOf(DialogKind kind) {
 CSettingBaseUI* DialogSlots::Create(DialogKind kind) {
     switch (kind) {
         case DialogKind::kPrefix:
-            return new CSettingPrefix(hub_, mainWindow_, CSettingPrefix::kPrefix);
+            return new CSettingPrefix(hosts_.settings, mainWindow_, CSettingPrefix::kPrefix);
         case DialogKind::kAreaCode:
-            return new CSettingPrefix(hub_, mainWindow_, CSettingPrefix::kAreaCode);
+            return new CSettingPrefix(hosts_.settings, mainWindow_, CSettingPrefix::kAreaCode);
         case DialogKind::kIp:
-            return new CSettingIP(hub_, mainWindow_);
+            return new CSettingIP(hosts_.settings, mainWindow_);
         case DialogKind::kProxy:
-            return new CSettingProxy(hub_, mainWindow_);
+            return new CSettingProxy(hosts_.settings, mainWindow_);
         case DialogKind::kQuery:
-            return new CSettingQuery(hub_, mainWindow_);
+            return new CSettingQuery(hosts_.numberLocation, mainWindow_);
         case DialogKind::kSystem:
-            return new CSettingSystem(hub_, mainWindow_);
+            return new CSettingSystem(hosts_.settings, mainWindow_);
         case DialogKind::kExit:
-            return new CSettingExit(hub_, mainWindow_);
+            return new CSettingExit(hosts_.desktop, mainWindow_);
         case DialogKind::kUpgrade:
-            return new CSettingGrade(hub_, mainWindow_);
+            return new CSettingGrade(hosts_.firmware, hosts_.desktop, mainWindow_);
         case DialogKind::kUpdate:
-            return new CSettingUpdate(hub_, mainWindow_);
+            return new CSettingUpdate(hosts_.cloud, mainWindow_);
         case DialogKind::kFeedback:
-            return new CSettingFeedback(hub_, mainWindow_);
+            return new CSettingFeedback(hosts_.cloud, mainWindow_);
     }
     return nullptr;
 }

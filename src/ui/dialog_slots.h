@@ -9,11 +9,15 @@ class QWidget;
 
 namespace tvk {
 
-class CMainWndUI;
+class CloudAccountHost;
 class CSettingBaseUI;
 class CSettingFeedback;
 class CSettingGrade;
 class CSettingUpdate;
+class DesktopHost;
+class FirmwareHost;
+class NumberLocationHost;
+class SettingsHost;
 
 enum class DialogKind {
     kPrefix,
@@ -30,7 +34,15 @@ enum class DialogKind {
 
 class DialogSlots {
   public:
-    DialogSlots(CMainWndUI& hub, QWidget* mainWindow);
+    // What the dialogs ask, each of the interface it needs.
+    struct Hosts {
+        SettingsHost& settings;
+        NumberLocationHost& numberLocation;
+        FirmwareHost& firmware;
+        CloudAccountHost& cloud;
+        DesktopHost& desktop;
+    };
+    DialogSlots(const Hosts& hosts, QWidget* mainWindow);
     ~DialogSlots();
     DialogSlots(const DialogSlots&) = delete;
     DialogSlots& operator=(const DialogSlots&) = delete;
@@ -59,7 +71,7 @@ class DialogSlots {
     static Slot SlotOf(DialogKind kind);
     CSettingBaseUI* Create(DialogKind kind);
 
-    CMainWndUI& hub_;
+    Hosts hosts_;
     QWidget* mainWindow_;
     QPointer<CSettingBaseUI> open_[kSlotCount];
 };

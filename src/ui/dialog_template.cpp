@@ -1,6 +1,5 @@
 #include "ui/dialog_template.h"
 
-#include "app/main_window.h"
 #include "messages/messages_host.h"
 #include "ui/dialog_frame.h"
 #include "ui/qt_text.h"
@@ -8,8 +7,8 @@
 
 namespace tvk {
 
-CDialogTemplate::CDialogTemplate(CMainWndUI& hub, const CTvkDataTempSMS& temp)
-    : hub_(hub), ui_(std::make_unique<Ui::TemplateSkin>()), temp_(temp) {
+CDialogTemplate::CDialogTemplate(MessagesHost& messages, const CTvkDataTempSMS& temp)
+    : messages_(messages), ui_(std::make_unique<Ui::TemplateSkin>()), temp_(temp) {
     ui_->setupUi(this);
     DressDialog(this, QStringLiteral("短信模版"), ui_->ButtonSave);
     ui_->EditTitle->setText(ToQ(temp.title));
@@ -24,7 +23,7 @@ void CDialogTemplate::Save() {
     CTvkDataTempSMS temp = temp_;
     temp.title = FromQ(ui_->EditTitle->text());
     temp.content = FromQ(ui_->EditContent->toPlainText());
-    if (hub_.Messages().SaveTemplate(temp))
+    if (messages_.SaveTemplate(temp))
         close();
 }
 

@@ -13,19 +13,19 @@ class TemplateSkin;
 
 namespace tvk {
 
-class CMainWndUI;
+class MessagesHost;
 
 class CDialogTemplate : public QWidget {
     Q_OBJECT
   public:
-    CDialogTemplate(CMainWndUI& hub, const CTvkDataTempSMS& temp);
+    CDialogTemplate(MessagesHost& messages, const CTvkDataTempSMS& temp);
     ~CDialogTemplate() override;
     int TemplateId() const { return temp_.id; }
 
   private:
     void Save();
 
-    CMainWndUI& hub_;
+    MessagesHost& messages_;
     std::unique_ptr<Ui::TemplateSkin> ui_;
     CTvkDataTempSMS temp_;
 };

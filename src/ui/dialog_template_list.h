@@ -17,13 +17,13 @@ class QListWidget;
 
 namespace tvk {
 
-class CMainWndUI;
+class MessagesHost;
 class MessageWindows;
 
 class CDialogTemplateList : public QWidget {
     Q_OBJECT
   public:
-    CDialogTemplateList(CMainWndUI& hub, MessageWindows& windows);
+    CDialogTemplateList(MessagesHost& messages, MessageWindows& windows);
     ~CDialogTemplateList() override;
     QListWidget* Entries() const;
 

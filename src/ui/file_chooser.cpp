@@ -1,18 +1,9 @@
 #include "ui/file_chooser.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
 
-#include "app/main_window.h"
-
 namespace tvk {
-
-QString DocumentsFolder(const CMainWndUI& hub) {
-    // root is "<documents>/TovrilkaDialer/".
-    QDir root(QString::fromStdString(hub.Folders().root));
-    return root.cdUp() ? root.absolutePath() : QDir::homePath();
-}
 
 QFileDialog* MakeFileChooser(QWidget* parent, const QString& folder, const QString& title,
                              const QString& filter) {
@@ -23,9 +14,9 @@ QFileDialog* MakeFileChooser(QWidget* parent, const QString& folder, const QStri
     return chooser;
 }
 
-QString ChooseFileToOpen(QWidget* parent, const CMainWndUI& hub, const QString& title,
+QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& title,
                          const QString& filter) {
-    QPointer<QFileDialog> chooser = MakeFileChooser(parent, DocumentsFolder(hub), title, filter);
+    QPointer<QFileDialog> chooser = MakeFileChooser(parent, folder, title, filter);
     QString chosen;
     if (chooser->exec() == QDialog::Accepted && chooser && !chooser->selectedFiles().isEmpty())
         chosen = chooser->selectedFiles().first();

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "app/main_window.h"
+#include "app/lock_host.h"
 #include "ui/qt_text.h"
 
 namespace tvk {
@@ -17,9 +17,9 @@ const QString kRememberedPlaceholder = QStringLiteral("●●●●●●（已�
 
 }  // namespace
 
-LockScreen::LockScreen(CMainWndUI& hub, QWidget* panel)
+LockScreen::LockScreen(LockHost& lock, QWidget* panel)
     : QObject(panel),
-      hub_(hub),
+      lock_(lock),
       panel_(panel),
       accountsBox_(panel->findChild<QComboBox*>(QStringLiteral("ComboAcount"))),
       password_(panel->findChild<QLineEdit*>(QStringLiteral("EditPassword"))) {
@@ -90,12 +90,12 @@ bool LockScreen::IsShown() const {
 
 void LockScreen::Unlock() {
     const bool useRemembered = remembered_ && password_->text().isEmpty();
-    hub_.Unlock(FromQ(accountsBox_->currentText()), FromQ(password_->text()),
-                remember_ && remember_->isChecked(), useRemembered);
+    lock_.Unlock(FromQ(accountsBox_->currentText()), FromQ(password_->text()),
+                 remember_ && remember_->isChecked(), useRemembered);
 }
 
 void LockScreen::Forget() {
-    hub_.ForgotPassword(FromQ(accountsBox_->currentText()));
+    lock_.ForgotPassword(FromQ(accountsBox_->currentText()));
 }
 
 }  // namespace tvk

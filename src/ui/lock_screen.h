@@ -19,12 +19,12 @@ class QWidget;
 
 namespace tvk {
 
-class CMainWndUI;
+class LockHost;
 
 class LockScreen : public QObject {
     Q_OBJECT
   public:
-    LockScreen(CMainWndUI& hub, QWidget* panel);
+    LockScreen(LockHost& lock, QWidget* panel);
 
     void Show(const std::vector<CTvkAccount>& accounts, const CTvkAccount& current);
     void Hide();
@@ -38,7 +38,7 @@ class LockScreen : public QObject {
     void Forget();
     void OfferRemembered();
 
-    CMainWndUI& hub_;
+    LockHost& lock_;
     QWidget* panel_;
     QComboBox* accountsBox_;
     QLineEdit* password_;

@@ -4,8 +4,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include "app/cloud_account.h"
-#include "app/main_window.h"
+#include "app/cloud_account_host.h"
 #include "ui/qt_text.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
@@ -19,9 +18,9 @@ const QString kPasswordPlaceholder = QStringLiteral("请输入密码");
 
 }  // namespace
 
-CLoginRegUI::CLoginRegUI(CMainWndUI& hub, QWidget* mainWindow, AccountPanel panel)
+CLoginRegUI::CLoginRegUI(CloudAccountHost& cloud, QWidget* mainWindow, AccountPanel panel)
     : QWidget(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
-      hub_(hub),
+      cloud_(cloud),
       ui_(std::make_unique<Ui::LoginRegSkin>()) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("CLoginRegUI"));
@@ -46,30 +45,28 @@ void CLoginRegUI::Connect() {
     auto on = [this](QAbstractButton* button, auto fn) {
         connect(button, &QAbstractButton::clicked, this, fn);
     };
-    CloudAccount& cloud = hub_.Cloud();
     on(ui_->btnClosed, [this] { close(); });
     on(ui_->button_login_reg, [this] { ShowPanel(AccountPanel::kRegister); });
     on(ui_->button_login_findpwd, [this] { ShowPanel(AccountPanel::kFindPassword1); });
     on(ui_->button_reg_login, [this] { ShowPanel(AccountPanel::kLogin); });
-    on(ui_->button_login_login, [this, &cloud] {
+    on(ui_->button_login_login, [this] {
         LoginForm form;
         form.acount = FromQ(Text("edit_login_acount"));
         form.password = FromQ(Text("edit_login_pwd"));
         form.remember = ui_->check_login_rmdpsd->isChecked();
         form.remembered = remembered_ && form.password.empty();
-        cloud.Login(form);
+        cloud_.Login(form);
     });
-    on(ui_->button_reg_getcaptcha,
-       [this, &cloud] { cloud.RequestRegisterCode(FromQ(Text("edit_reg_acount"))); });
-    on(ui_->button_reg_register, [this, &cloud] {
-        cloud.Register({FromQ(Text("edit_reg_acount")), FromQ(Text("edit_reg_captcha")),
-                        FromQ(Text("edit_reg_nickname")), FromQ(Text("edit_reg_pwd")),
-                        FromQ(Text("edit_reg_pwd1"))});
+    on(ui_->button_reg_getcaptcha, [this] { cloud_.RequestRegisterCode(FromQ(Text("edit_reg_acount"))); });
+    on(ui_->button_reg_register, [this] {
+        cloud_.Register({FromQ(Text("edit_reg_acount")), FromQ(Text("edit_reg_captcha")),
+                         FromQ(Text("edit_reg_nickname")), FromQ(Text("edit_reg_pwd")),
+                         FromQ(Text("edit_reg_pwd1"))});
     });
-    on(ui_->button_find_captcha, [this, &cloud] { cloud.RequestResetCode(FromQ(Text("edit_find_acount"))); });
-    on(ui_->button_find_resetpwd, [this, &cloud] {
-        cloud.ResetPassword({FromQ(Text("edit_find_acount")), FromQ(Text("edit_find_captcha")),
-                             FromQ(Text("edit_find_newpwd")), FromQ(Text("edit_find_confirmpwd"))});
+    on(ui_->button_find_captcha, [this] { cloud_.RequestResetCode(FromQ(Text("edit_find_acount"))); });
+    on(ui_->button_find_resetpwd, [this] {
+        cloud_.ResetPassword({FromQ(Text("edit_find_acount")), FromQ(Text("edit_find_captcha")),
+                              FromQ(Text("edit_find_newpwd")), FromQ(Text("edit_find_confirmpwd"))});
     });
     connect(ui_->edit_login_pwd, &QLineEdit::returnPressed, ui_->button_login_login, &QAbstractButton::click);
     // Typing a password, or another account, replaces the remembered password.

@@ -17,12 +17,12 @@ class LoginRegSkin;
 
 namespace tvk {
 
-class CMainWndUI;
+class CloudAccountHost;
 
 class CLoginRegUI : public QWidget, public AccountWindowView {
     Q_OBJECT
   public:
-    CLoginRegUI(CMainWndUI& hub, QWidget* mainWindow, AccountPanel panel);
+    CLoginRegUI(CloudAccountHost& cloud, QWidget* mainWindow, AccountPanel panel);
     ~CLoginRegUI() override;
 
     // Shows `panel` with its title ("登录", "注册", "找回密码").
@@ -45,7 +45,7 @@ class CLoginRegUI : public QWidget, public AccountWindowView {
     void OfferRemembered(bool remembered);
     QString Text(const char* edit) const;
 
-    CMainWndUI& hub_;
+    CloudAccountHost& cloud_;
     std::unique_ptr<Ui::LoginRegSkin> ui_;
     bool remembered_ = false;
     bool closing_ = false;

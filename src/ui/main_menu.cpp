@@ -1,7 +1,9 @@
 #include "ui/main_menu.h"
 
+#include "app/desktop_host.h"
 #include "app/desktop_rules.h"
-#include "app/main_window.h"
+#include "app/lock_host.h"
+#include "app/settings_host.h"
 #include "ui/desktop_actions.h"
 #include "ui/dialog_slots.h"
 #include "ui/qt_text.h"
@@ -18,8 +20,14 @@ void SetSwitch(QAction* item, const std::u16string& label, bool on) {
 
 }  // namespace
 
-CDuiMenu::CDuiMenu(CMainWndUI& hub, DesktopActions& actions, QWidget* mainWindow)
-    : QMenu(mainWindow), hub_(hub), actions_(actions), ui_(std::make_unique<Ui::MenuSkin>()) {
+CDuiMenu::CDuiMenu(SettingsHost& settings, LockHost& lock, DesktopHost& desktop, DesktopActions& actions,
+                   QWidget* mainWindow)
+    : QMenu(mainWindow),
+      settings_(settings),
+      lock_(lock),
+      desktop_(desktop),
+      actions_(actions),
+      ui_(std::make_unique<Ui::MenuSkin>()) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     ShowSettings();
@@ -33,7 +41,7 @@ QAction* CDuiMenu::Item(const char* name) const {
 }
 
 void CDuiMenu::ShowSettings() {
-    const CTvkDataSet& set = hub_.Settings();
+    const CTvkDataSet& set = settings_.Settings();
     SetSwitch(ui_->menu_pop, MenuPopLabel(set), set.remind_switch != 0);
     SetSwitch(ui_->menu_off, MenuCaptureLabel(set), set.shortcut != 0);
     SetSwitch(ui_->menu_auto_rec, MenuAutoRecordLabel(set), set.rec_auto != 0);
@@ -56,23 +64,17 @@ void CDuiMenu::Connect() {
 
     on(ui_->menu_pop, [this] {
         const int next = ui_->menu_pop->property("tag").toInt() ? 0 : 1;
-        hub_.SetRemindSwitch(next);
+        settings_.SetRemindSwitch(next);
         ShowSettings();
     });
     on(ui_->menu_off, [this] {
         actions_.ToggleCapture();
         ShowSettings();
     });
-    on(ui_->menu_auto_rec, [this] {
-        if (!hub_.Device().AnyBox()) {
-            hub_.Notice(u"请先连接设备后在设置自动录音");
-            return;
-        }
-        // The label changes when the box agrees (the setting follows its answer).
-        hub_.RequestAutoRecord(hub_.Settings().rec_auto == 0);
-    });
-    on(ui_->menu_lock, [this] { hub_.Lock(); });
-    on(ui_->menu_about, [this] { OpenWebPage(hub_, WebPage::kAbout, parentWidget()); });
+    // The label changes when the box agrees (the setting follows its answer).
+    on(ui_->menu_auto_rec, [this] { settings_.ToggleAutoRecord(); });
+    on(ui_->menu_lock, [this] { lock_.Lock(); });
+    on(ui_->menu_about, [this] { OpenWebPage(desktop_, WebPage::kAbout, parentWidget()); });
 }
 
 }  // namespace tvk

@@ -11,13 +11,16 @@ class MenuSkin;
 
 namespace tvk {
 
-class CMainWndUI;
 class DesktopActions;
+class DesktopHost;
+class LockHost;
+class SettingsHost;
 
 class CDuiMenu : public QMenu {
     Q_OBJECT
   public:
-    CDuiMenu(CMainWndUI& hub, DesktopActions& actions, QWidget* mainWindow);
+    CDuiMenu(SettingsHost& settings, LockHost& lock, DesktopHost& desktop, DesktopActions& actions,
+             QWidget* mainWindow);
     ~CDuiMenu() override;
 
     QAction* Item(const char* name) const;
@@ -26,7 +29,9 @@ class CDuiMenu : public QMenu {
     void ShowSettings();
     void Connect();
 
-    CMainWndUI& hub_;
+    SettingsHost& settings_;
+    LockHost& lock_;
+    DesktopHost& desktop_;
     DesktopActions& actions_;
     std::unique_ptr<Ui::MenuSkin> ui_;
 };

@@ -3,7 +3,6 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "messages/messages_host.h"
@@ -40,7 +39,8 @@ bool Raise(const QPointer<W>& open) {
 
 }  // namespace
 
-MessageWindows::MessageWindows(CMainWndUI& hub) : hub_(hub) {
+MessageWindows::MessageWindows(MessagesHost& messages, NotesHost& notes, NoticeHost& notices)
+    : messages_(messages), notes_(notes), notices_(notices) {
     g_instance = this;
 }
 
@@ -96,7 +96,7 @@ CSmsNew* MessageWindows::OpenNewSms(const QString& number, std::optional<QPoint>
             newSms_->AddRecipient(QString(), number);
         return nullptr;
     }
-    newSms_ = new CSmsNew(hub_, *this);
+    newSms_ = new CSmsNew(messages_, *this);
     if (!number.isEmpty())
         newSms_->AddRecipient(QString(), number);
     Place(newSms_, at);
@@ -106,7 +106,7 @@ CSmsNew* MessageWindows::OpenNewSms(const QString& number, std::optional<QPoint>
 CSmsEdit* MessageWindows::OpenConversation(const QString& name, const QString& number) {
     if (Raise(conversation_))
         return nullptr;
-    conversation_ = new CSmsEdit(hub_, *this, name, number);
+    conversation_ = new CSmsEdit(messages_, *this, name, number);
     Place(conversation_, std::nullopt);
     return conversation_;
 }
@@ -114,7 +114,7 @@ CSmsEdit* MessageWindows::OpenConversation(const QString& name, const QString& n
 CDialogTemplate* MessageWindows::OpenTemplate(const CTvkDataTempSMS& temp) {
     if (Raise(template_))
         return nullptr;
-    template_ = new CDialogTemplate(hub_, temp);
+    template_ = new CDialogTemplate(messages_, temp);
     Place(template_, std::nullopt);
     return template_;
 }
@@ -122,7 +122,7 @@ CDialogTemplate* MessageWindows::OpenTemplate(const CTvkDataTempSMS& temp) {
 CDialogTemplateList* MessageWindows::OpenTemplatePicker() {
     if (Raise(picker_))
         return nullptr;
-    picker_ = new CDialogTemplateList(hub_, *this);
+    picker_ = new CDialogTemplateList(messages_, *this);
     Place(picker_, std::nullopt);
     return picker_;
 }
@@ -138,16 +138,20 @@ void MessageWindows::UseTemplateText(const QString& text) {
 CNotepadEdit* MessageWindows::OpenNote(const NoteDraft& draft, std::optional<QPoint> at) {
     if (Raise(note_))
         return nullptr;
-    note_ = new CNotepadEdit(hub_, *this, draft);
+    note_ = new CNotepadEdit(notes_, notices_, *this, draft);
     Place(note_, at);
     return note_;
+}
+
+CNotepadEdit* MessageWindows::OpenNoteOfCall(const CTvkDataCallLog& call) {
+    return OpenNote(notes_.NoteOfCall(call));
 }
 
 CNotepadEdit* MessageWindows::OpenReminder(const CTvkDataNote& note) {
     NoteDraft draft = DraftOfNote(note, NoteMode::kReminder);
     draft.timeText = note.notetime.empty() ? std::u16string(kNoReminder) : note.notetime;
     std::erase_if(reminders_, [](const QPointer<CNotepadEdit>& w) { return w.isNull(); });
-    auto* window = new CNotepadEdit(hub_, *this, draft);
+    auto* window = new CNotepadEdit(notes_, notices_, *this, draft);
     reminders_.emplace_back(window);
     // Reminders come up in the middle of the screen, whether or not the main window is there.
     CentreOver(window, nullptr);
@@ -168,7 +172,7 @@ std::vector<CNotepadEdit*> MessageWindows::Reminders() const {
 void MessageWindows::PickContacts(PickFrom from, QWidget* over,
                                   std::function<void(const std::vector<CTvkDataContact>&)> done) {
     const std::vector<CTvkDataContact> people =
-        from == PickFrom::kRecent ? hub_.Messages().RecentCorrespondents() : hub_.Messages().AllContacts();
+        from == PickFrom::kRecent ? messages_.RecentCorrespondents() : messages_.AllContacts();
     CSmsContacts::Open(over, people,
                        [done = std::move(done)](std::vector<CTvkDataContact> chosen) { done(chosen); });
 }

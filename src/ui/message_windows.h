@@ -21,16 +21,20 @@ class QWidget;
 
 namespace tvk {
 
-class CMainWndUI;
 class CDialogTemplate;
 class CDialogTemplateList;
 class CNotepadEdit;
 class CSmsEdit;
 class CSmsNew;
+class MessagesHost;
+class NoticeHost;
+class NotesHost;
 
 class MessageWindows {
   public:
-    explicit MessageWindows(CMainWndUI& hub);
+    // The SMS and template windows ask `messages`, the note windows `notes`; `notices` says what
+    // a window only tells.
+    MessageWindows(MessagesHost& messages, NotesHost& notes, NoticeHost& notices);
     ~MessageWindows();
     MessageWindows(const MessageWindows&) = delete;
     MessageWindows& operator=(const MessageWindows&) = delete;
@@ -53,6 +57,8 @@ class MessageWindows {
     void UseTemplateText(const QString& text);
     // The note editor for a draft ("新建笔记" / "编辑笔记"), at a screen position or centred.
     CNotepadEdit* OpenNote(const NoteDraft& draft, std::optional<QPoint> at = std::nullopt);
+    // The editor for the note of a call-log row: its note, or a new one tied to the call.
+    CNotepadEdit* OpenNoteOfCall(const CTvkDataCallLog& call);
     // A note whose reminder time has come: a window "笔记提醒" of its own, on top.
     CNotepadEdit* OpenReminder(const CTvkDataNote& note);
 
@@ -74,7 +80,9 @@ class MessageWindows {
   private:
     QWidget* Place(QWidget* window, std::optional<QPoint> at);
 
-    CMainWndUI& hub_;
+    MessagesHost& messages_;
+    NotesHost& notes_;
+    NoticeHost& notices_;
     QWidget* mainWindow_ = nullptr;
     QPointer<CSmsNew> newSms_;
     QPointer<CSmsEdit> conversation_;

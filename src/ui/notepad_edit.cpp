@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QRegularExpressionValidator>
 
-#include "app/main_window.h"
 #include "messages/messages_host.h"
 #include "ui/dialog_frame.h"
 #include "ui/message_windows.h"
@@ -27,8 +26,13 @@ void ShowHead(QAbstractButton* button, const QString& head) {
 
 }  // namespace
 
-CNotepadEdit::CNotepadEdit(CMainWndUI& hub, MessageWindows& windows, const NoteDraft& draft)
-    : hub_(hub), windows_(windows), ui_(std::make_unique<Ui::NotepadEditSkin>()), draft_(draft) {
+CNotepadEdit::CNotepadEdit(NotesHost& notes, NoticeHost& notices, MessageWindows& windows,
+                           const NoteDraft& draft)
+    : notes_(notes),
+      notices_(notices),
+      windows_(windows),
+      ui_(std::make_unique<Ui::NotepadEditSkin>()),
+      draft_(draft) {
     ui_->setupUi(this);
     DressDialog(this, ToQ(draft.Title()), ui_->ButtonSave);
     ui_->EditPhone->setValidator(
@@ -99,7 +103,7 @@ void CNotepadEdit::ChooseTime() {
     ui_->ButtonTime->setText(ToQ(kNoReminder));
     if (timeDialog_)
         timeDialog_->close();
-    timeDialog_ = new CNotepadTime(hub_, this, initial, [this](const QString& text, std::time_t seconds) {
+    timeDialog_ = new CNotepadTime(notices_, this, initial, [this](const QString& text, std::time_t seconds) {
         SetReminder(text, seconds);
     });
     timeDialog_->show();
@@ -107,7 +111,7 @@ void CNotepadEdit::ChooseTime() {
 }
 
 void CNotepadEdit::Save() {
-    if (hub_.NoteBook().SaveNote(Draft()))
+    if (notes_.SaveNote(Draft()))
         close();
 }
 

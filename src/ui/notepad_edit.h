@@ -16,14 +16,15 @@ class NotepadEditSkin;
 
 namespace tvk {
 
-class CMainWndUI;
+class NoticeHost;
+class NotesHost;
 class CNotepadTime;
 class MessageWindows;
 
 class CNotepadEdit : public QWidget {
     Q_OBJECT
   public:
-    CNotepadEdit(CMainWndUI& hub, MessageWindows& windows, const NoteDraft& draft);
+    CNotepadEdit(NotesHost& notes, NoticeHost& notices, MessageWindows& windows, const NoteDraft& draft);
     ~CNotepadEdit() override;
 
     // The draft as the fields hold it now.
@@ -36,7 +37,8 @@ class CNotepadEdit : public QWidget {
     void ChooseTime();
     void Save();
 
-    CMainWndUI& hub_;
+    NotesHost& notes_;
+    NoticeHost& notices_;
     MessageWindows& windows_;
     std::unique_ptr<Ui::NotepadEditSkin> ui_;
     NoteDraft draft_;

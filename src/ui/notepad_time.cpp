@@ -2,7 +2,7 @@
 
 #include <QRegularExpressionValidator>
 
-#include "app/main_window.h"
+#include "app/notice_host.h"
 #include "common/text.h"
 #include "messages/note_time.h"
 #include "ui/dialog_frame.h"
@@ -11,8 +11,11 @@
 
 namespace tvk {
 
-CNotepadTime::CNotepadTime(CMainWndUI& hub, QWidget* editor, std::time_t initial, Chosen chosen)
-    : QWidget(editor), hub_(hub), ui_(std::make_unique<Ui::NotepadTimeSkin>()), chosen_(std::move(chosen)) {
+CNotepadTime::CNotepadTime(NoticeHost& notices, QWidget* editor, std::time_t initial, Chosen chosen)
+    : QWidget(editor),
+      notices_(notices),
+      ui_(std::make_unique<Ui::NotepadTimeSkin>()),
+      chosen_(std::move(chosen)) {
     ui_->setupUi(this);
     DressDialog(this, QStringLiteral("设置笔记提醒时间"), ui_->ButtonSave);
     setWindowModality(Qt::WindowModal);  // the editor waits for the time
@@ -49,7 +52,7 @@ void CNotepadTime::Save() {
                                 FromQ(ui_->EditMinute->text()), FromQ(ui_->EditSecond->text())};
     const auto time = ParseReminderTime(fields);
     if (!time) {
-        hub_.Notice(U16(time.error()));
+        notices_.Notice(U16(time.error()));
         return;
     }
     chosen_(ToQ(time->text), time->seconds);

@@ -13,7 +13,7 @@ class NotepadTimeSkin;
 
 namespace tvk {
 
-class CMainWndUI;
+class NoticeHost;
 
 class CNotepadTime : public QWidget {
     Q_OBJECT
@@ -21,13 +21,13 @@ class CNotepadTime : public QWidget {
     using Chosen = std::function<void(const QString& text, std::time_t seconds)>;
 
     // Opens over `editor` (its child: it goes with it), showing `initial` in local time.
-    CNotepadTime(CMainWndUI& hub, QWidget* editor, std::time_t initial, Chosen chosen);
+    CNotepadTime(NoticeHost& notices, QWidget* editor, std::time_t initial, Chosen chosen);
     ~CNotepadTime() override;
 
   private:
     void Save();
 
-    CMainWndUI& hub_;
+    NoticeHost& notices_;
     std::unique_ptr<Ui::NotepadTimeSkin> ui_;
     Chosen chosen_;
 };

@@ -3,14 +3,12 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QListView>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/main_window.h"
 #include "common/text.h"
 #include "ui/file_chooser.h"
 #include "ui/import_excel.h"
@@ -41,12 +39,11 @@ QString ChooseWorkbook(QWidget* parent, const QString& folder) {
 
 }  // namespace
 
-CCPageContactsTemporary::CCPageContactsTemporary(CMainWndUI& hub, QWidget* mainWindow, QWidget* parent)
+CCPageContactsTemporary::CCPageContactsTemporary(CallListHost& list, QWidget* mainWindow, QWidget* parent)
     : QWidget(parent),
-      hub_(hub),
+      logic_(list),
       mainWindow_(mainWindow),
-      ui_(std::make_unique<Ui::PageContactsTempSkin>()),
-      logic_(std::make_unique<TempContacts>(hub)) {
+      ui_(std::make_unique<Ui::PageContactsTempSkin>()) {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("CCPageContactsTemporary"));
     SetButtonImage(ui_->ButtonInport, QStringLiteral("button_excel.png"));
@@ -55,17 +52,17 @@ CCPageContactsTemporary::CCPageContactsTemporary(CMainWndUI& hub, QWidget* mainW
     BuildList();
     AnchorSkin();
     connect(ui_->ButtonInport, &QPushButton::clicked, this, &CCPageContactsTemporary::OpenImport);
-    connect(ui_->ButtonAdd, &QPushButton::clicked, this, [this] { logic_->AddTickedToContacts(); });
+    connect(ui_->ButtonAdd, &QPushButton::clicked, this, [this] { logic_.AddTickedToContacts(); });
     connect(ui_->ButtonSend, &QPushButton::clicked, this, &CCPageContactsTemporary::SendToTicked);
     // The box turns over and every entry follows it (with no entries, only the box).
     connect(ui_->CheckBoxAll, &QCheckBox::clicked, this,
-            [this] { ui_->CheckBoxAll->setChecked(logic_->TickAll()); });
-    logic_->SetView(this);
-    logic_->LoadSaved();
+            [this] { ui_->CheckBoxAll->setChecked(logic_.TickAll()); });
+    logic_.SetView(this);
+    logic_.LoadSaved();
 }
 
 CCPageContactsTemporary::~CCPageContactsTemporary() {
-    logic_->SetView(nullptr);
+    logic_.SetView(nullptr);
 }
 
 CImportExcel* CCPageContactsTemporary::ImportDialog() const {
@@ -73,7 +70,7 @@ CImportExcel* CCPageContactsTemporary::ImportDialog() const {
 }
 
 void CCPageContactsTemporary::BuildList() {
-    model_ = new TempContactModel(*logic_, this);
+    model_ = new TempContactModel(logic_, this);
     list_ = new QListView(ui_->tempListContainer);
     list_->setObjectName(QStringLiteral("TempContactList"));
     auto* layout = new QVBoxLayout(ui_->tempListContainer);
@@ -129,24 +126,17 @@ void CCPageContactsTemporary::PlaceHeadings() {
 void CCPageContactsTemporary::OpenImport() {
     if (import_)
         return;  // one at a time
-    auto ini = [this](const char16_t* key) {
-        return ToQ(hub_.Ini().GetValue(u"selection_tempcontacts", key));
-    };
-    import_ = new CImportExcel(mainWindow_, ini(u"key_name"), ini(u"key_phone"), ini(u"key_remark"));
+    const CallListHost::Letters last = logic_.LastLetters();
+    import_ = new CImportExcel(mainWindow_, ToQ(last.name), ToQ(last.number), ToQ(last.remark));
     connect(import_, &CImportExcel::accepted, this, &CCPageContactsTemporary::Import);
     import_->show();
 }
 
 void CCPageContactsTemporary::Import(const QString& name, const QString& number, const QString& remark) {
-    if (!logic_->CheckImport(FromQ(name), FromQ(number), FromQ(remark)))
+    if (!logic_.CheckImport(FromQ(name), FromQ(number), FromQ(remark)))
         return;
-    // The file chooser opens where the last list was, else in the documents folder.
-    const QString last = ToQ(hub_.Ini().GetValue(u"selection_tempcontacts", u"key_file"));
-    QString folder = last.isEmpty() ? QString() : QFileInfo(last).absolutePath();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = DocumentsFolder(hub_);
-    const QString path = ChooseWorkbook(mainWindow_, folder);
-    logic_->ImportChosen(U8(FromQ(path)), FromQ(name), FromQ(number), FromQ(remark));
+    const QString path = ChooseWorkbook(mainWindow_, QString::fromStdString(logic_.ImportFolder()));
+    logic_.ImportChosen(U8(FromQ(path)), FromQ(name), FromQ(number), FromQ(remark));
 }
 
 void CCPageContactsTemporary::OnListLoaded() {
@@ -180,32 +170,32 @@ void CCPageContactsTemporary::OnTicksChanged() {
 CTempMenu* CCPageContactsTemporary::OpenStatusMenu(int index, const QPoint& globalPos) {
     auto* menu = new CTempMenu(mainWindow_);
     connect(menu, &CTempMenu::chosen, this,
-            [this, index](int item) { logic_->ChooseStatus(static_cast<size_t>(index), item); });
+            [this, index](int item) { logic_.ChooseStatus(static_cast<size_t>(index), item); });
     menu->popup(globalPos);
     return menu;
 }
 
 void CCPageContactsTemporary::OnPart(int row, TempContactDelegate::Part part, const QPoint& globalPos) {
-    if (row < 0 || static_cast<size_t>(row) >= logic_->Entries().size())
+    if (row < 0 || static_cast<size_t>(row) >= logic_.Entries().size())
         return;
     const auto index = static_cast<size_t>(row);
     switch (part) {
         case TempContactDelegate::kCheck:
-            logic_->SetTicked(index, !logic_->Entries()[index].ticked);
+            logic_.SetTicked(index, !logic_.Entries()[index].ticked);
             break;
         case TempContactDelegate::kStatus:
             OpenStatusMenu(row, globalPos);
             break;
         case TempContactDelegate::kCallTel:
-            logic_->Dial(index, false);
+            logic_.Dial(index, false);
             break;
         case TempContactDelegate::kCallMobile:
-            logic_->Dial(index, true);
+            logic_.Dial(index, true);
             break;
         case TempContactDelegate::kSms:
             if (MessageWindows* windows = MessageWindows::Instance())
-                windows->OpenConversation(ToQ(logic_->Entries()[index].name),
-                                          ToQ(logic_->Entries()[index].number));
+                windows->OpenConversation(ToQ(logic_.Entries()[index].name),
+                                          ToQ(logic_.Entries()[index].number));
             break;
         case TempContactDelegate::kPartCount:
             break;
@@ -213,7 +203,7 @@ void CCPageContactsTemporary::OnPart(int row, TempContactDelegate::Part part, co
 }
 
 void CCPageContactsTemporary::SendToTicked() {
-    const auto recipients = logic_->TickedRecipients();
+    const auto recipients = logic_.TickedRecipients();
     if (!recipients)
         return;
     // An SMS window already open is raised and keeps its recipients.
@@ -223,7 +213,7 @@ void CCPageContactsTemporary::SendToTicked() {
                 dialog->AddRecipient(ToQ(recipients->names[i]), ToQ(recipients->numbers[i]));
         }
     }
-    ui_->CheckBoxAll->setChecked(logic_->TickAll());
+    ui_->CheckBoxAll->setChecked(logic_.TickAll());
 }
 
 }  // namespace tvk

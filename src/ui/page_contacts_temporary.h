@@ -1,13 +1,13 @@
 #pragma once
 // CCPageContactsTemporary: the temporary contacts page (skin main_area3.ui): "ButtonInport"
 // with its import dialog and file chooser, "ButtonSend", "ButtonAdd", the tick-all box and the
-// list of the call list's entries. The rules live in the hub's TempContacts; the page draws the
-// entries, fills the list in batches and forwards clicks.
+// list of the call list's entries. The rules live on the hub's side of CallListHost; the page
+// draws the entries, fills the list in batches and forwards clicks.
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
-#include "app/temp_contacts.h"
+#include "app/call_list_host.h"
 #include "ui/temp_contact_delegate.h"
 
 class QCheckBox;
@@ -20,19 +20,19 @@ class PageContactsTempSkin;
 namespace tvk {
 
 class CImportExcel;
-class CMainWndUI;
 class CTempMenu;
 class TempContactModel;
 
-class CCPageContactsTemporary : public QWidget, private TempContacts::View {
+class CCPageContactsTemporary : public QWidget, private CallListHost::View {
     Q_OBJECT
   public:
     // Entries handed to the list per turn of the event loop.
     static constexpr int kBatch = 500;
-    CCPageContactsTemporary(CMainWndUI& hub, QWidget* mainWindow, QWidget* parent);
+    // The page shows `list` from now on, and asks it for the list the last run showed.
+    CCPageContactsTemporary(CallListHost& list, QWidget* mainWindow, QWidget* parent);
     ~CCPageContactsTemporary() override;
 
-    TempContacts& Logic() { return *logic_; }
+    CallListHost& Logic() { return logic_; }
     TempContactModel* Model() const { return model_; }
     QListView* List() const { return list_; }
     // The import dialog when it is open.
@@ -64,10 +64,9 @@ class CCPageContactsTemporary : public QWidget, private TempContacts::View {
     void OnPart(int row, TempContactDelegate::Part part, const QPoint& globalPos);
     void SendToTicked();
 
-    CMainWndUI& hub_;
+    CallListHost& logic_;
     QWidget* mainWindow_;
     std::unique_ptr<Ui::PageContactsTempSkin> ui_;
-    std::unique_ptr<TempContacts> logic_;
     TempContactModel* model_ = nullptr;
     QListView* list_ = nullptr;
     QPointer<CImportExcel> import_;

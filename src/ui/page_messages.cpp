@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <tuple>
 
-#include "app/main_window.h"
 #include "messages/messages_host.h"
 #include "ui/message_windows.h"
 #include "ui/qt_text.h"
@@ -42,9 +41,9 @@ EntryText DescribeTemplate(const CTvkDataTempSMS& temp) {
 
 }  // namespace
 
-CPageMessages::CPageMessages(CMainWndUI& hub, QWidget* parent)
+CPageMessages::CPageMessages(MessagesHost& messages, QWidget* parent)
     : QWidget(parent),
-      hub_(hub),
+      messages_(messages),
       ui_([this] {
           auto ui = std::make_unique<Ui::PageMessagesSkin>();
           ui->setupUi(this);
@@ -122,12 +121,13 @@ void CPageMessages::LoadShownView() {
     if (ShowsTemplates()) {
         if (std::exchange(templatesStale_, false)) {
             ui_->CheckAllTemplate->setChecked(false);
-            templates_.Show(hub_.Messages().LoadTemplates());
+            templates_.Show(messages_.LoadTemplates());
         }
     } else if (std::exchange(smsStale_, false)) {
         ui_->CheckAllSms->setChecked(false);
-        sms_.Load(
-            [&hub = hub_](int beforeId, int limit) { return hub.Messages().LoadSmsBefore(beforeId, limit); });
+        sms_.Load([&messages = messages_](int beforeId, int limit) {
+            return messages.LoadSmsBefore(beforeId, limit);
+        });
     }
 }
 
@@ -139,7 +139,7 @@ void CPageMessages::Command(int tag, int row) {
                 windows->OpenNewSms();
             break;
         case kDeleteSms:
-            hub_.Messages().DeleteSms(SmsModel()->CheckedIds());
+            messages_.DeleteSms(SmsModel()->CheckedIds());
             ui_->CheckAllSms->setChecked(false);
             break;
         case kCheckAllSms:
@@ -156,7 +156,7 @@ void CPageMessages::Command(int tag, int row) {
                 windows->OpenTemplate(CTvkDataTempSMS{});
             break;
         case kDeleteTemplates:
-            hub_.Messages().DeleteTemplates(TemplateModel()->CheckedIds());
+            messages_.DeleteTemplates(TemplateModel()->CheckedIds());
             ui_->CheckAllTemplate->setChecked(false);
             break;
         case kCheckAllTemplates:

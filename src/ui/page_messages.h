@@ -20,7 +20,7 @@ class PageMessagesSkin;
 
 namespace tvk {
 
-class CMainWndUI;
+class MessagesHost;
 
 class CPageMessages : public QWidget {
     Q_OBJECT
@@ -38,7 +38,7 @@ class CPageMessages : public QWidget {
         kEditTemplate = 10,  // an entry of the template view
     };
 
-    CPageMessages(CMainWndUI& hub, QWidget* parent);
+    CPageMessages(MessagesHost& messages, QWidget* parent);
     ~CPageMessages() override;
 
     // The data changed: the view on screen loads again now, the other when it is next shown.
@@ -62,7 +62,7 @@ class CPageMessages : public QWidget {
     void AnchorSkin();
     void ConnectCommands();
 
-    CMainWndUI& hub_;
+    MessagesHost& messages_;
     std::unique_ptr<Ui::PageMessagesSkin> ui_;
     EntryRows<CTvkDataSMS> sms_;
     EntryRows<CTvkDataTempSMS> templates_;

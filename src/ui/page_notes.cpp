@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "app/main_window.h"
 #include "messages/messages_host.h"
 #include "ui/message_windows.h"
 #include "ui/qt_text.h"
@@ -29,9 +28,9 @@ EntryText DescribeNote(const CTvkDataNote& n) {
 
 }  // namespace
 
-CPageNotes::CPageNotes(CMainWndUI& hub, QWidget* parent)
+CPageNotes::CPageNotes(NotesHost& notes, QWidget* parent)
     : QWidget(parent),
-      hub_(hub),
+      book_(notes),
       ui_([this] {
           auto ui = std::make_unique<Ui::PageNotesSkin>();
           ui->setupUi(this);
@@ -74,17 +73,16 @@ void CPageNotes::LoadIfStale() {
     if (!std::exchange(stale_, false))
         return;
     ui_->CheckAllNote->setChecked(false);
-    notes_.Load(
-        [&hub = hub_](int beforeId, int limit) { return hub.NoteBook().LoadNotesBefore(beforeId, limit); });
+    notes_.Load([&book = book_](int beforeId, int limit) { return book.LoadNotesBefore(beforeId, limit); });
 }
 
 void CPageNotes::NewNote() {
     if (MessageWindows* windows = MessageWindows::Instance())
-        windows->OpenNote(hub_.NoteBook().NewNote(u"", u"", 0));
+        windows->OpenNote(book_.NewNote(u"", u"", 0));
 }
 
 void CPageNotes::DeleteChecked() {
-    hub_.NoteBook().DeleteNotes(Model()->CheckedIds());
+    book_.DeleteNotes(Model()->CheckedIds());
     ui_->CheckAllNote->setChecked(false);
 }
 
@@ -92,7 +90,7 @@ void CPageNotes::Edit(int row) {
     if (row < 0 || row >= Model()->rowCount())
         return;
     if (MessageWindows* windows = MessageWindows::Instance())
-        windows->OpenNote(hub_.NoteBook().EditNote(notes_.At(row).id));
+        windows->OpenNote(book_.EditNote(notes_.At(row).id));
 }
 
 }  // namespace tvk

@@ -14,12 +14,12 @@ class PageNotesSkin;
 
 namespace tvk {
 
-class CMainWndUI;
+class NotesHost;
 
 class CPageNotes : public QWidget {
     Q_OBJECT
   public:
-    CPageNotes(CMainWndUI& hub, QWidget* parent);
+    CPageNotes(NotesHost& notes, QWidget* parent);
     ~CPageNotes() override;
 
     // The notes changed: loaded again now when on screen, else when next shown.
@@ -39,7 +39,7 @@ class CPageNotes : public QWidget {
   private:
     void LoadIfStale();
 
-    CMainWndUI& hub_;
+    NotesHost& book_;
     std::unique_ptr<Ui::PageNotesSkin> ui_;
     EntryRows<CTvkDataNote> notes_;
     bool stale_ = true;

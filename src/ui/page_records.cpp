@@ -9,10 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 
-#include "app/contacts_hub.h"
+#include "app/call_log_host.h"
 #include "app/desktop_rules.h"
-#include "app/main_window.h"
-#include "messages/messages_host.h"
 #include "ui/message_windows.h"
 #include "ui/not_available.h"
 #include "ui/qt_text.h"
@@ -24,9 +22,9 @@
 
 namespace tvk {
 
-CPageRecords::CPageRecords(CMainWndUI& hub, QWidget* mainWindow, QWidget* parent)
+CPageRecords::CPageRecords(CallLogHost& log, QWidget* mainWindow, QWidget* parent)
     : QWidget(parent),
-      hub_(hub),
+      log_(log),
       ui_(std::make_unique<Ui::PageRecordsSkin>()),
       model_(new RecordListModel(this)),
       keyboard_(new CSoftKeyboard(mainWindow)) {
@@ -99,9 +97,9 @@ void CPageRecords::AnchorSkin() {
 
 void CPageRecords::ConnectControls() {
     connect(ui_->ButtonMainCallTel, &QPushButton::clicked, this,
-            [this] { hub_.Dial(FromQ(ui_->EditPhoneNumber->text()), false, true); });
+            [this] { log_.Dial(FromQ(ui_->EditPhoneNumber->text()), false); });
     connect(ui_->ButtonMainCallMobile, &QPushButton::clicked, this,
-            [this] { hub_.Dial(FromQ(ui_->EditPhoneNumber->text()), true, true); });
+            [this] { log_.Dial(FromQ(ui_->EditPhoneNumber->text()), true); });
     connect(ui_->EditPhoneNumber, &QLineEdit::returnPressed, ui_->ButtonMainCallTel, &QPushButton::click);
     connect(ui_->btnKeyboard, &QPushButton::clicked, this,
             [this](bool open) { keyboard_->setVisible(open); });
@@ -128,9 +126,7 @@ void CPageRecords::Reload() {
     // A day filter stays in force across reloads (a new call, a filed recording, a deletion),
     // so the list keeps matching the day the date fields show; "全部" ends it. Entries show the
     // names of the contacts the book has for their numbers.
-    Fill(hub_.Contacts().WithContactNames(dayFilter_
-                                              ? hub_.Db().CallLog().ByDates(dayFilter_->from, dayFilter_->to)
-                                              : hub_.Db().CallLog().List()));
+    Fill(log_.LoadCallLog(dayFilter_));
 }
 
 void CPageRecords::ShowAll() {
@@ -169,23 +165,16 @@ void CPageRecords::NextBatch(int generation, std::shared_ptr<const std::vector<C
 }
 
 void CPageRecords::FilterByDay() {
-    const auto range = CallLogDayRange(FromQ(ui_->EditYear->text()), FromQ(ui_->EditMonth->text()),
-                                       FromQ(ui_->EditDay->text()));
-    if (!range) {
-        hub_.Notice(u"请输入正确的日期");
+    const auto range = log_.CheckDay(FromQ(ui_->EditYear->text()), FromQ(ui_->EditMonth->text()),
+                                     FromQ(ui_->EditDay->text()));
+    if (!range)
         return;
-    }
     dayFilter_ = *range;
     Reload();
 }
 
 void CPageRecords::DeleteTicked() {
-    bool deleted = false;
-    for (int id : model_->CheckedIds()) {
-        if (hub_.Db().CallLog().Delete(id))
-            deleted = true;
-    }
-    if (deleted)
+    if (log_.DeleteCalls(model_->CheckedIds()))
         Reload();
     checkAll_->setChecked(false);
 }
@@ -209,10 +198,10 @@ void CPageRecords::OnEntryButton(int row, RecordDelegate::Button button) {
             model_->SetChecked(row, !model_->Checked(row));
             break;
         case RecordDelegate::kCallTel:
-            hub_.Dial(record.phone, false, true);
+            log_.Dial(record.phone, false);
             break;
         case RecordDelegate::kCallMobile:
-            hub_.Dial(record.phone, true, true);
+            log_.Dial(record.phone, true);
             break;
         case RecordDelegate::kPlay:
             TogglePlay(record);
@@ -220,14 +209,14 @@ void CPageRecords::OnEntryButton(int row, RecordDelegate::Button button) {
         case RecordDelegate::kNote:
             // The call's note to edit, or a new one tied to the call.
             if (MessageWindows* windows = MessageWindows::Instance())
-                windows->OpenNote(hub_.NoteBook().NoteOfCall(record));
+                windows->OpenNoteOfCall(record);
             break;
         case RecordDelegate::kSms:
             if (MessageWindows* windows = MessageWindows::Instance())
                 windows->OpenConversation(ToQ(record.name), ToQ(record.phone));
             break;
         case RecordDelegate::kAddContact:
-            hub_.Contacts().OpenContactOfNumber(record.phone);
+            log_.OpenContactOfNumber(record.phone);
             break;
         case RecordDelegate::kButtonCount:
             break;
@@ -236,12 +225,12 @@ void CPageRecords::OnEntryButton(int row, RecordDelegate::Button button) {
 
 void CPageRecords::TogglePlay(const CTvkDataCallLog& row) {
     if (model_->ShowsStop(row.id)) {
-        hub_.StopPlayback();
+        log_.StopPlayback();
         model_->SetStopShown(row.id, false);
         return;
     }
     // A failed start (no recording, a file gone) says why and leaves the button on "play".
-    if (hub_.PlayCallRecording(row) == 0)
+    if (log_.PlayRecording(row))
         model_->ShowOnlyStop(row.id);
 }
 

@@ -21,7 +21,7 @@ class PageRecordsSkin;
 
 namespace tvk {
 
-class CMainWndUI;
+class CallLogHost;
 class CSoftKeyboard;
 class RecordListModel;
 
@@ -31,7 +31,7 @@ class CPageRecords : public QWidget {
     // Rows handed to the list per turn of the event loop.
     static constexpr size_t kBatch = 500;
 
-    CPageRecords(CMainWndUI& hub, QWidget* mainWindow, QWidget* parent);
+    CPageRecords(CallLogHost& log, QWidget* mainWindow, QWidget* parent);
     ~CPageRecords() override;
 
     // The call log of the current account again: the whole log, or the day of the day filter
@@ -66,7 +66,7 @@ class CPageRecords : public QWidget {
     void OnEntryButton(int row, RecordDelegate::Button button);
     void TogglePlay(const CTvkDataCallLog& row);
 
-    CMainWndUI& hub_;
+    CallLogHost& log_;
     std::unique_ptr<Ui::PageRecordsSkin> ui_;
     RecordListModel* model_;
     QListView* list_;

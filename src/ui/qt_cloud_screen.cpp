@@ -1,6 +1,6 @@
 #include "ui/qt_cloud_screen.h"
 
-#include "app/main_window.h"
+#include "app/cloud_account_host.h"
 #include "ui/cloud_dialogs.h"
 #include "ui/dialog_slots.h"
 #include "ui/login_reg.h"
@@ -9,8 +9,8 @@
 
 namespace tvk {
 
-void QtCloudScreen::Attach(CMainWndUI* hub, TvkDialer* window, DialogSlots* dialogs) {
-    hub_ = hub;
+void QtCloudScreen::Attach(CloudAccountHost* cloud, TvkDialer* window, DialogSlots* dialogs) {
+    cloud_ = cloud;
     window_ = window;
     dialogs_ = dialogs;
     if (!window)
@@ -41,12 +41,12 @@ void QtCloudScreen::HideBusy() {
 }
 
 AccountWindowView* QtCloudScreen::OpenAccountWindow(AccountPanel panel) {
-    if (!hub_ || !window_)
+    if (!cloud_ || !window_)
         return nullptr;
     if (login_ && !login_->IsClosing()) {
         login_->Open(panel);
     } else {
-        login_ = new CLoginRegUI(*hub_, window_, panel);
+        login_ = new CLoginRegUI(*cloud_, window_, panel);
     }
     return login_.data();
 }
@@ -73,8 +73,8 @@ void QtCloudScreen::ShowNoNewVersion() {
 void QtCloudScreen::ShowFeedbackResult(bool sent, const std::u16string& text) {
     if (CSettingFeedback* dialog = dialogs_ ? dialogs_->Feedback() : nullptr) {
         dialog->ShowResult(sent, ToQ(text));
-    } else if (hub_) {
-        hub_->Notice(text);  // the dialog was closed before the answer came
+    } else if (cloud_) {
+        cloud_->Notice(text);  // the dialog was closed before the answer came
     }
 }
 

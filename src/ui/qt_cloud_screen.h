@@ -9,14 +9,14 @@
 namespace tvk {
 
 class CLoginRegUI;
-class CMainWndUI;
+class CloudAccountHost;
 class DialogSlots;
 class TvkDialer;
 
 class QtCloudScreen : public CloudScreen {
   public:
     // The windows come later than the hub; until then nothing is shown.
-    void Attach(CMainWndUI* hub, TvkDialer* window, DialogSlots* dialogs);
+    void Attach(CloudAccountHost* cloud, TvkDialer* window, DialogSlots* dialogs);
     // The open account window, or null.
     CLoginRegUI* LoginWindow() const;
 
@@ -31,7 +31,7 @@ class QtCloudScreen : public CloudScreen {
     void ShowFeedbackResult(bool sent, const std::u16string& text) override;
 
   private:
-    CMainWndUI* hub_ = nullptr;
+    CloudAccountHost* cloud_ = nullptr;
     TvkDialer* window_ = nullptr;
     DialogSlots* dialogs_ = nullptr;
     QPointer<CLoginRegUI> login_;

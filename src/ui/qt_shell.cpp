@@ -1,5 +1,7 @@
 #include "ui/qt_shell.h"
 
+#include "app/contacts_hub.h"
+#include "app/hub_hosts.h"
 #include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -32,13 +34,20 @@ QtShell::~QtShell() {
 
 void QtShell::Attach(CMainWndUI& hub) {
     hub_ = &hub;
-    messageWindows_ = std::make_unique<MessageWindows>(hub);
-    window_ = std::make_unique<TvkDialer>(hub, *this);
+    HubHosts& hosts = hub.Hosts();
+    messageWindows_ = std::make_unique<MessageWindows>(hub.Messages(), hub.NoteBook(), hosts.Desktop());
+    window_ = std::make_unique<TvkDialer>(
+        MainWindowHosts{hosts.Desktop(), hosts.Lock(), hosts.Cloud(), hosts.CallLog(), hub.Messages(),
+                        hub.Contacts(), hosts.CallList(), hub.NoteBook()},
+        *this);
     messageWindows_->SetMainWindow(window_.get());
-    dialogs_ = std::make_unique<DialogSlots>(hub, window_.get());
-    tray_ = std::make_unique<TrayIcon>(hub, *window_, *this);
-    quick_ = std::make_unique<QuickCall>(hub, *window_);
-    cloud_.Attach(&hub, window_.get(), dialogs_.get());
+    dialogs_ =
+        std::make_unique<DialogSlots>(DialogSlots::Hosts{hosts.Settings(), hosts.NumberLocation(),
+                                                         hosts.Firmware(), hosts.Cloud(), hosts.Desktop()},
+                                      window_.get());
+    tray_ = std::make_unique<TrayIcon>(hosts.Settings(), hosts.Desktop(), *window_, *this);
+    quick_ = std::make_unique<QuickCall>(hosts.QuickCall(), *window_);
+    cloud_.Attach(&hosts.Cloud(), window_.get(), dialogs_.get());
     for (const auto& text : std::exchange(early_, {}))
         ShowNotice(text);
 }
@@ -190,7 +199,8 @@ void QtShell::AskConfirmation(const std::u16string& title, const std::u16string&
 void QtShell::OpenMainMenu(const QPoint& globalPos) {
     if (!hub_)
         return;
-    auto* menu = new CDuiMenu(*hub_, *this, window_.get());
+    HubHosts& hosts = hub_->Hosts();
+    auto* menu = new CDuiMenu(hosts.Settings(), hosts.Lock(), hosts.Desktop(), *this, window_.get());
     menu->popup(globalPos);
 }
 
@@ -199,7 +209,7 @@ CSettingBaseUI* QtShell::OpenDialog(DialogKind kind) {
 }
 
 void QtShell::ToggleCapture() {
-    if (hub_ && hub_->ToggleShortcut() && tray_)
+    if (hub_ && hub_->Hosts().Settings().ToggleShortcut() && tray_)
         tray_->Refresh();
 }
 

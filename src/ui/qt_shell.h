@@ -29,7 +29,8 @@ class QtShell : public UiShell, public DesktopActions {
     QtShell(const QtShell&) = delete;
     QtShell& operator=(const QtShell&) = delete;
 
-    // Builds the main window, the tray icon and the clipboard watch for the hub.
+    // Builds the main window, the tray icon and the clipboard watch for the hub: each window is
+    // given the interfaces it asks (hub_hosts.h), never the hub.
     void Attach(CMainWndUI& hub);
     TvkDialer* MainWindow() const { return window_.get(); }
     TrayIcon* Tray() const { return tray_.get(); }

@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-#include "app/main_window.h"
+#include "app/quick_call_host.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "ui/qt_text.h"
@@ -13,7 +13,7 @@
 
 namespace tvk {
 
-QuickCall::QuickCall(CMainWndUI& hub, TvkDialer& mainWindow) : hub_(hub), mainWindow_(mainWindow) {
+QuickCall::QuickCall(QuickCallHost& host, TvkDialer& mainWindow) : host_(host), mainWindow_(mainWindow) {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &QuickCall::OnClipboardChanged);
 }
 
@@ -27,14 +27,14 @@ CTopCall* QuickCall::Window() const {
 
 void QuickCall::OnClipboardChanged() {
     const auto number =
-        hub_.OnClipboardText(FromQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
+        host_.OnClipboardText(FromQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
     if (number)
         Show(ToQ(*number));
 }
 
 void QuickCall::Show(const QString& number) {
     if (!window_)
-        window_ = new CTopCall(hub_, mainWindow_);
+        window_ = new CTopCall(host_, mainWindow_);
     window_->ShowAt(QCursor::pos(), number);
 }
 

@@ -7,14 +7,14 @@
 
 namespace tvk {
 
-class CMainWndUI;
 class CTopCall;
+class QuickCallHost;
 class TvkDialer;
 
 class QuickCall : public QObject {
     Q_OBJECT
   public:
-    QuickCall(CMainWndUI& hub, TvkDialer& mainWindow);
+    QuickCall(QuickCallHost& host, TvkDialer& mainWindow);
     ~QuickCall() override;
 
     // Shows the quick-call window at the pointer (reusing the open one).
@@ -26,7 +26,7 @@ class QuickCall : public QObject {
   private:
     void OnClipboardChanged();
 
-    CMainWndUI& hub_;
+    QuickCallHost& host_;
     TvkDialer& mainWindow_;
     QPointer<CTopCall> window_;
 };

@@ -14,10 +14,9 @@
 
 namespace tvk {
 
-CSettingBaseUI::CSettingBaseUI(CMainWndUI& hub, QWidget* mainWindow, const QString& windowTitle,
-                               const QString& titleText, const char* objectName, QSize size)
+CSettingBaseUI::CSettingBaseUI(QWidget* mainWindow, const QString& windowTitle, const QString& titleText,
+                               const char* objectName, QSize size)
     : QWidget(mainWindow, Qt::Dialog | Qt::FramelessWindowHint),
-      hub_(hub),
       ui_(std::make_unique<Ui::SettingBaseSkin>()) {
     ui_->setupUi(this);
     setObjectName(QString::fromLatin1(objectName));

@@ -18,15 +18,13 @@ class SettingBaseSkin;
 
 namespace tvk {
 
-class CMainWndUI;
-
 class CSettingBaseUI : public QWidget {
     Q_OBJECT
   public:
     ~CSettingBaseUI() override;
 
   protected:
-    CSettingBaseUI(CMainWndUI& hub, QWidget* mainWindow, const QString& windowTitle, const QString& titleText,
+    CSettingBaseUI(QWidget* mainWindow, const QString& windowTitle, const QString& titleText,
                    const char* objectName, QSize size);
 
     // Controls of the contents, each named so code and tests find it.
@@ -42,8 +40,6 @@ class CSettingBaseUI : public QWidget {
     // The button Enter presses.
     static void SetDefaultButton(QPushButton* button);
     QWidget* Content() const;
-
-    CMainWndUI& hub_;
 
   private:
     std::unique_ptr<Ui::SettingBaseSkin> ui_;

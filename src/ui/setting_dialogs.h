@@ -11,23 +11,28 @@ class QPushButton;
 
 namespace tvk {
 
+class DesktopHost;
+class NumberLocationHost;
+class SettingsHost;
+
 // "出局号设置" (mode kPrefix) and "本地区号设置" (mode kAreaCode). "确定" sends the text to the
 // box; the setting changes only when the box confirms it.
 class CSettingPrefix : public CSettingBaseUI {
     Q_OBJECT
   public:
     enum Mode { kPrefix = 0, kAreaCode = 1 };
-    CSettingPrefix(CMainWndUI& hub, QWidget* mainWindow, Mode mode);
+    CSettingPrefix(SettingsHost& settings, QWidget* mainWindow, Mode mode);
 };
 
 // "IP设置": the smart IP dialling switch takes effect at once; "保存" keeps the carrier prefix.
 class CSettingIP : public CSettingBaseUI {
     Q_OBJECT
   public:
-    CSettingIP(CMainWndUI& hub, QWidget* mainWindow);
+    CSettingIP(SettingsHost& settings, QWidget* mainWindow);
 
   private:
     void ShowSwitch();
+    SettingsHost& settings_;
     QPushButton* switch_;
     bool on_;
 };
@@ -36,14 +41,14 @@ class CSettingIP : public CSettingBaseUI {
 class CSettingProxy : public CSettingBaseUI {
     Q_OBJECT
   public:
-    CSettingProxy(CMainWndUI& hub, QWidget* mainWindow);
+    CSettingProxy(SettingsHost& settings, QWidget* mainWindow);
 };
 
 // "归属地查询": the location (and area code) of a number.
 class CSettingQuery : public CSettingBaseUI {
     Q_OBJECT
   public:
-    CSettingQuery(CMainWndUI& hub, QWidget* mainWindow);
+    CSettingQuery(NumberLocationHost& location, QWidget* mainWindow);
 };
 
 // "配置管理系统信息": the management system's IP (the only peer the management link accepts),
@@ -51,14 +56,14 @@ class CSettingQuery : public CSettingBaseUI {
 class CSettingSystem : public CSettingBaseUI {
     Q_OBJECT
   public:
-    CSettingSystem(CMainWndUI& hub, QWidget* mainWindow);
+    CSettingSystem(SettingsHost& settings, QWidget* mainWindow);
 };
 
 // "退出程序": "退出" ends the program, "取消" closes.
 class CSettingExit : public CSettingBaseUI {
     Q_OBJECT
   public:
-    CSettingExit(CMainWndUI& hub, QWidget* mainWindow);
+    CSettingExit(DesktopHost& desktop, QWidget* mainWindow);
 };
 
 }  // namespace tvk

@@ -2,13 +2,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/main_window.h"
+#include "app/desktop_host.h"
 #include "ui/setting_dialogs.h"
 
 namespace tvk {
 
-CSettingExit::CSettingExit(CMainWndUI& hub, QWidget* mainWindow)
-    : CSettingBaseUI(hub, mainWindow, QStringLiteral("退出程序"), QStringLiteral("退出程序"), "CSettingExit",
+CSettingExit::CSettingExit(DesktopHost& desktop, QWidget* mainWindow)
+    : CSettingBaseUI(mainWindow, QStringLiteral("退出程序"), QStringLiteral("退出程序"), "CSettingExit",
                      QSize(360, 200)) {
     QLabel* text = MakeLabel("labelText", QStringLiteral("是否退出Tovrilka拨号器？"));
     text->setAlignment(Qt::AlignCenter);
@@ -17,7 +17,7 @@ CSettingExit::CSettingExit(CMainWndUI& hub, QWidget* mainWindow)
     QPushButton* cancel = MakeButton("btnCancel", QStringLiteral("取消"));
     AddButtons({quit, cancel});
     SetDefaultButton(quit);
-    connect(quit, &QPushButton::clicked, this, [this] { hub_.Quit(); });
+    connect(quit, &QPushButton::clicked, this, [&desktop] { desktop.Quit(); });
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 

@@ -4,16 +4,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/cloud_account.h"
-#include "app/main_window.h"
+#include "app/cloud_account_host.h"
 #include "ui/cloud_dialogs.h"
 #include "ui/qt_text.h"
 
 namespace tvk {
 
-CSettingFeedback::CSettingFeedback(CMainWndUI& hub, QWidget* mainWindow)
-    : CSettingBaseUI(hub, mainWindow, QStringLiteral("意见反馈"), QStringLiteral("意见反馈"),
-                     "CSettingFeedback", QSize(440, 340)) {
+CSettingFeedback::CSettingFeedback(CloudAccountHost& cloud, QWidget* mainWindow)
+    : CSettingBaseUI(mainWindow, QStringLiteral("意见反馈"), QStringLiteral("意见反馈"), "CSettingFeedback",
+                     QSize(440, 340)),
+      cloud_(cloud) {
     content_ = new QPlainTextEdit(Content());
     content_->setObjectName(QStringLiteral("editContent"));
     content_->setPlaceholderText(QStringLiteral("请输入您的意见或建议"));
@@ -30,7 +30,7 @@ CSettingFeedback::CSettingFeedback(CMainWndUI& hub, QWidget* mainWindow)
     connect(submit_, &QPushButton::clicked, this, [this] {
         submit_->setEnabled(false);
         result_->setText(QStringLiteral("正在提交..."));
-        hub_.Cloud().SendFeedback(FromQ(content_->toPlainText()), FromQ(contact_->text()));
+        cloud_.SendFeedback(FromQ(content_->toPlainText()), FromQ(contact_->text()));
     });
 }
 
@@ -38,7 +38,7 @@ void CSettingFeedback::ShowResult(bool sent, const QString& text) {
     submit_->setEnabled(true);
     result_->setText(text);
     if (sent) {
-        hub_.Notice(FromQ(text));
+        cloud_.Notice(FromQ(text));
         close();
     }
 }

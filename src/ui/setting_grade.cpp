@@ -4,16 +4,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/main_window.h"
+#include "app/desktop_host.h"
+#include "app/firmware_host.h"
 #include "ui/file_chooser.h"
 #include "ui/qt_text.h"
 #include "ui/web_pages.h"
 
 namespace tvk {
 
-CSettingGrade::CSettingGrade(CMainWndUI& hub, QWidget* mainWindow)
-    : CSettingBaseUI(hub, mainWindow, QStringLiteral("固件升级"), QStringLiteral("固件升级"), "CSettingGrade",
-                     QSize(440, 330)) {
+CSettingGrade::CSettingGrade(FirmwareHost& firmware, DesktopHost& desktop, QWidget* mainWindow)
+    : CSettingBaseUI(mainWindow, QStringLiteral("固件升级"), QStringLiteral("固件升级"), "CSettingGrade",
+                     QSize(440, 330)),
+      firmware_(firmware),
+      desktop_(desktop) {
     status_ = MakeLabel("labelStatus", QStringLiteral("等待升级"));
     status_->setAlignment(Qt::AlignCenter);
     AddWidget(status_);
@@ -31,15 +34,16 @@ CSettingGrade::CSettingGrade(CMainWndUI& hub, QWidget* mainWindow)
     QPushButton* start = MakeButton("btnStart", QStringLiteral("开始升级"));
     AddButtons({import, start});
     SetDefaultButton(start);
-    SetFirmwareVersion(ToQ(hub.Device().FirmwareVersion()));
+    SetFirmwareVersion(ToQ(firmware.FirmwareVersion()));
 
-    connect(download, &QLabel::linkActivated, this, [this] { OpenWebPage(hub_, WebPage::kFirmware); });
+    connect(download, &QLabel::linkActivated, this, [this] { OpenWebPage(desktop_, WebPage::kFirmware); });
     connect(import, &QPushButton::clicked, this, &CSettingGrade::ChooseFile);
     connect(start, &QPushButton::clicked, this, &CSettingGrade::Start);
 }
 
 void CSettingGrade::ChooseFile() {
-    const QString path = ChooseFileToOpen(this, hub_, QStringLiteral("导入文件"), QStringLiteral("All (*)"));
+    const QString path = ChooseFileToOpen(this, QString::fromStdString(desktop_.DocumentsFolder()),
+                                          QStringLiteral("导入文件"), QStringLiteral("All (*)"));
     if (!path.isEmpty())
         path_->setText(path);
 }
@@ -50,7 +54,7 @@ void CSettingGrade::Start() {
         SetStatus(QStringLiteral("请选择正确的升级文件"));
         return;
     }
-    hub_.Device().BeginUpgrade(path.toStdString());
+    firmware_.BeginUpgrade(path.toStdString());
 }
 
 void CSettingGrade::SetStatus(const QString& text) {

@@ -9,10 +9,14 @@ class QLineEdit;
 
 namespace tvk {
 
+class DesktopHost;
+class FirmwareHost;
+
 class CSettingGrade : public CSettingBaseUI {
     Q_OBJECT
   public:
-    CSettingGrade(CMainWndUI& hub, QWidget* mainWindow);
+    // `desktop`: the firmware download page and the file chooser's folder.
+    CSettingGrade(FirmwareHost& firmware, DesktopHost& desktop, QWidget* mainWindow);
 
     void SetStatus(const QString& text);
     void SetProgress(int percent);  // "固件升级中:37%"
@@ -23,6 +27,8 @@ class CSettingGrade : public CSettingBaseUI {
     void ChooseFile();
     void Start();
 
+    FirmwareHost& firmware_;
+    DesktopHost& desktop_;
     QLabel* status_;
     QLabel* version_;
     QLineEdit* path_;

@@ -4,19 +4,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/main_window.h"
+#include "app/settings_host.h"
 #include "ui/qt_text.h"
 #include "ui/setting_dialogs.h"
 
 namespace tvk {
 
-CSettingIP::CSettingIP(CMainWndUI& hub, QWidget* mainWindow)
-    : CSettingBaseUI(hub, mainWindow, QStringLiteral("IP设置"), QStringLiteral("自定义IP前缀"), "CSettingIP",
+CSettingIP::CSettingIP(SettingsHost& settings, QWidget* mainWindow)
+    : CSettingBaseUI(mainWindow, QStringLiteral("IP设置"), QStringLiteral("自定义IP前缀"), "CSettingIP",
                      QSize(400, 230)),
-      on_(hub.Settings().ip_switch >= 1) {
+      settings_(settings),
+      on_(settings.Settings().ip_switch >= 1) {
     switch_ = MakeButton("switchButton", QString());
     switch_->setCheckable(true);
-    QLineEdit* prefix = MakeEdit("editIpPrefix", ToQ(hub.Settings().ip_no));
+    QLineEdit* prefix = MakeEdit("editIpPrefix", ToQ(settings.Settings().ip_no));
     AddFields({{MakeLabel("labelSwitch", QStringLiteral("智能IP拨号开关:")), switch_},
                {MakeLabel("labelIpPrefix", QStringLiteral("运营商IP拨号前缀:")), prefix}});
     QPushButton* save = MakeButton("saveButton", QStringLiteral("保存"));
@@ -27,10 +28,10 @@ CSettingIP::CSettingIP(CMainWndUI& hub, QWidget* mainWindow)
     connect(switch_, &QPushButton::clicked, this, [this] {
         on_ = !on_;
         ShowSwitch();
-        hub_.SetIpSwitch(on_ ? 1 : 0);
+        settings_.SetIpSwitch(on_ ? 1 : 0);
     });
     connect(save, &QPushButton::clicked, this, [this, prefix] {
-        hub_.SetIpNumber(FromQ(prefix->text()));
+        settings_.SetIpNumber(FromQ(prefix->text()));
         close();
     });
 }

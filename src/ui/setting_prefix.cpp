@@ -4,24 +4,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/main_window.h"
+#include "app/settings_host.h"
 #include "ui/qt_text.h"
 #include "ui/setting_dialogs.h"
 
 namespace tvk {
-namespace {
 
-constexpr int kBoxPrefix = 9;    // SetBoxString kind: outside-line prefix
-constexpr int kBoxAreaCode = 3;  // SetBoxString kind: local area code
-
-}  // namespace
-
-CSettingPrefix::CSettingPrefix(CMainWndUI& hub, QWidget* mainWindow, Mode mode)
-    : CSettingBaseUI(hub, mainWindow,
+CSettingPrefix::CSettingPrefix(SettingsHost& settings, QWidget* mainWindow, Mode mode)
+    : CSettingBaseUI(mainWindow,
                      mode == kPrefix ? QStringLiteral("出局号设置") : QStringLiteral("本地区号设置"),
                      mode == kPrefix ? QStringLiteral("出局号设置") : QStringLiteral("本地区号设置"),
                      mode == kPrefix ? "CSettingPrefix" : "CSettingAreaCode", QSize(400, 230)) {
-    const CTvkDataSet& set = hub.Settings();
+    const CTvkDataSet& set = settings.Settings();
     AddWidget(MakeLabel("labelHint", mode == kPrefix
                                          ? QStringLiteral("拥有程控交换机用户，拨打外线请设置，例如：0、9")
                                          : QStringLiteral("请根据地区设置区号，例如：北京010 上海021")));
@@ -30,8 +24,12 @@ CSettingPrefix::CSettingPrefix(CMainWndUI& hub, QWidget* mainWindow, Mode mode)
     QPushButton* ok = MakeButton("btnOK", QStringLiteral("确定"));
     AddButtons({ok});
     SetDefaultButton(ok);
-    connect(ok, &QPushButton::clicked, this, [this, edit, mode] {
-        hub_.Device().SetBoxString(mode == kPrefix ? kBoxPrefix : kBoxAreaCode, edit->text().toStdString());
+    connect(ok, &QPushButton::clicked, this, [this, &settings, edit, mode] {
+        if (mode == kPrefix) {
+            settings.StoreOutsidePrefix(edit->text().toStdString());
+        } else {
+            settings.StoreAreaCode(edit->text().toStdString());
+        }
         close();
     });
 }

@@ -4,17 +4,17 @@
 #include <QPushButton>
 
 #include "app/desktop_rules.h"
-#include "app/main_window.h"
+#include "app/settings_host.h"
 #include "ui/qt_text.h"
 #include "ui/setting_dialogs.h"
 
 namespace tvk {
 
-CSettingProxy::CSettingProxy(CMainWndUI& hub, QWidget* mainWindow)
-    : CSettingBaseUI(hub, mainWindow, QStringLiteral("代理设置"), QStringLiteral("代理设置"), "CSettingProxy",
+CSettingProxy::CSettingProxy(SettingsHost& settings, QWidget* mainWindow)
+    : CSettingBaseUI(mainWindow, QStringLiteral("代理设置"), QStringLiteral("代理设置"), "CSettingProxy",
                      QSize(400, 230)) {
-    QLineEdit* address = MakeEdit("editProxyIp", ToQ(hub.Settings().proxy_ip));
-    QLineEdit* port = MakeEdit("editProxyPort", ToQ(hub.Settings().proxy_port));
+    QLineEdit* address = MakeEdit("editProxyIp", ToQ(settings.Settings().proxy_ip));
+    QLineEdit* port = MakeEdit("editProxyPort", ToQ(settings.Settings().proxy_port));
     AddFields({{MakeLabel("labelProxyIp", QStringLiteral("地址:")), address},
                {MakeLabel("labelProxyPort", QStringLiteral("端口:")), port}});
     QPushButton* ok = MakeButton("btnOK", QStringLiteral("确定"));
@@ -26,8 +26,8 @@ CSettingProxy::CSettingProxy(CMainWndUI& hub, QWidget* mainWindow)
         if (clamped != text)
             port->setText(clamped);
     });
-    connect(ok, &QPushButton::clicked, this, [this, address, port] {
-        hub_.SetProxy(FromQ(address->text()), FromQ(port->text()));
+    connect(ok, &QPushButton::clicked, this, [this, &settings, address, port] {
+        settings.SetProxy(FromQ(address->text()), FromQ(port->text()));
         close();
     });
 }

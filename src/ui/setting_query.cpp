@@ -4,15 +4,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/main_window.h"
+#include "app/number_location_host.h"
 #include "ui/qt_text.h"
 #include "ui/setting_dialogs.h"
 
 namespace tvk {
 
-CSettingQuery::CSettingQuery(CMainWndUI& hub, QWidget* mainWindow)
-    : CSettingBaseUI(hub, mainWindow, QStringLiteral("归属地查询"), QStringLiteral("归属地查询"),
-                     "CSettingQuery", QSize(400, 230)) {
+CSettingQuery::CSettingQuery(NumberLocationHost& location, QWidget* mainWindow)
+    : CSettingBaseUI(mainWindow, QStringLiteral("归属地查询"), QStringLiteral("归属地查询"), "CSettingQuery",
+                     QSize(400, 230)) {
     QLineEdit* number = MakeEdit("editNumber", QString());
     number->setPlaceholderText(QStringLiteral("请输入号码"));
     QPushButton* query = MakeButton("btnQuery", QStringLiteral("查询"));
@@ -22,17 +22,8 @@ CSettingQuery::CSettingQuery(CMainWndUI& hub, QWidget* mainWindow)
     AddWidget(result);
     AddButtons({});
 
-    auto look = [this, number, result] {
-        const std::u16string text = NormalisePhone(FromQ(number->text().trimmed()));
-        if (text.empty()) {
-            result->setText(QStringLiteral("请输入号码"));
-            return;
-        }
-        QString shown = QStringLiteral("归属地：") + ToQ(hub_.Db().Location().Describe(text));
-        const std::u16string area = hub_.Db().Location().AreaCode(text.substr(0, 7));
-        if (!area.empty())
-            shown += QStringLiteral("\n区号：") + ToQ(area);
-        result->setText(shown);
+    auto look = [&location, number, result] {
+        result->setText(ToQ(location.DescribeNumber(FromQ(number->text().trimmed()))));
     };
     connect(query, &QPushButton::clicked, this, look);
     connect(number, &QLineEdit::returnPressed, this, look);

@@ -1,27 +1,24 @@
 // The management system's address: the IP saved here is the only peer the management link
-// accepts (read when the link starts), so a typo must not lock everyone out unnoticed — a text
-// that is no address the link can match (mgmt_peer.h) is refused.
+// accepts (read when the link starts); what is refused and why is the hub's (SettingsHost).
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 
-#include "app/desktop_rules.h"
-#include "app/main_window.h"
-#include "common/text.h"
-#include "mgmt/mgmt_peer.h"
+#include "app/settings_host.h"
 #include "ui/qt_text.h"
 #include "ui/setting_dialogs.h"
 
 namespace tvk {
 
-CSettingSystem::CSettingSystem(CMainWndUI& hub, QWidget* mainWindow)
-    : CSettingBaseUI(hub, mainWindow, QStringLiteral("配置管理系统信息"), QStringLiteral("配置管理系统信息"),
+CSettingSystem::CSettingSystem(SettingsHost& settings, QWidget* mainWindow)
+    : CSettingBaseUI(mainWindow, QStringLiteral("配置管理系统信息"), QStringLiteral("配置管理系统信息"),
                      "CSettingSystem", QSize(400, 290)) {
-    QLineEdit* ip = MakeEdit("editIp", ToQ(hub.Ini().GetValue(u"mgmt", u"ip")));
-    QLineEdit* port = MakeEdit("editPort", ToQ(hub.Ini().GetValue(u"mgmt", u"port")));
-    QLineEdit* user = MakeEdit("editUserId", ToQ(hub.Ini().GetValue(u"mgmt", u"userid")));
+    const MgmtLinkForm saved = settings.MgmtLink();
+    QLineEdit* ip = MakeEdit("editIp", ToQ(saved.ip));
+    QLineEdit* port = MakeEdit("editPort", ToQ(saved.port));
+    QLineEdit* user = MakeEdit("editUserId", ToQ(saved.userid));
     // Digits only; the range is checked on "保存", where a refusal can say what is wrong.
     port->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), port));
@@ -46,21 +43,11 @@ CSettingSystem::CSettingSystem(CMainWndUI& hub, QWidget* mainWindow)
         field->selectAll();
     };
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(save, &QPushButton::clicked, this, [this, ip, port, user, refuse] {
-        const std::optional<std::string> address = LinkPeerAddress(ip->text().toStdString());
-        if (!address) {
-            refuse(ip, QStringLiteral("请输入正确的IP地址"));
-            return;
-        }
-        if (!IsPortText(FromQ(port->text().trimmed()))) {
-            refuse(port, QStringLiteral("请输入1-65535之间的端口号"));
-            return;
-        }
-        const bool saved = hub_.Ini().SetValue(u"mgmt", u"ip", U16(*address)) &&
-                           hub_.Ini().SetValue(u"mgmt", u"port", FromQ(port->text().trimmed())) &&
-                           hub_.Ini().SetValue(u"mgmt", u"userid", FromQ(user->text().trimmed()));
-        if (!saved) {
-            refuse(ip, QStringLiteral("保存失败：配置文件无法写入"));
+    connect(save, &QPushButton::clicked, this, [this, &settings, ip, port, user, refuse] {
+        const auto refusal = settings.SaveMgmtLink(
+            {FromQ(ip->text()), FromQ(port->text().trimmed()), FromQ(user->text().trimmed())});
+        if (refusal) {
+            refuse(refusal->field == MgmtLinkRefusal::Field::kPort ? port : ip, ToQ(refusal->text));
             return;
         }
         close();

@@ -5,17 +5,18 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/cloud_account.h"
-#include "app/main_window.h"
+#include "app/cloud_account_host.h"
+#include "app/version.h"
 #include "common/text.h"
 #include "ui/cloud_dialogs.h"
 #include "ui/qt_text.h"
 
 namespace tvk {
 
-CSettingUpdate::CSettingUpdate(CMainWndUI& hub, QWidget* mainWindow)
-    : CSettingBaseUI(hub, mainWindow, QStringLiteral("版本更新"), QStringLiteral("版本更新"),
-                     "CSettingUpdate", QSize(400, 230)) {
+CSettingUpdate::CSettingUpdate(CloudAccountHost& cloud, QWidget* mainWindow)
+    : CSettingBaseUI(mainWindow, QStringLiteral("版本更新"), QStringLiteral("版本更新"), "CSettingUpdate",
+                     QSize(400, 230)),
+      cloud_(cloud) {
     AddWidget(MakeLabel("labelVersion", QStringLiteral("当前版本: ") + QString::fromLatin1(kVersion)));
     hint_ = MakeLabel("labelHint", QStringLiteral("点击检查是否有新版本更新"));
     AddWidget(hint_);
@@ -28,13 +29,13 @@ CSettingUpdate::~CSettingUpdate() = default;
 
 void CSettingUpdate::closeEvent(QCloseEvent* event) {
     // Later checks are automatic again: they show nothing when no newer version exists.
-    hub_.Cloud().OnUpdateDialogClosed();
+    cloud_.OnUpdateDialogClosed();
     CSettingBaseUI::closeEvent(event);
 }
 
 void CSettingUpdate::OnButton() {
     if (downloadUrl_.empty()) {
-        hub_.Cloud().CheckVersion(true);
+        cloud_.CheckVersion();
         return;
     }
     // The address comes from the service: only a web page is opened, never a local file or program.
@@ -42,9 +43,9 @@ void CSettingUpdate::OnButton() {
     if (url.isValid() &&
         (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https"))) {
         if (!QDesktopServices::openUrl(url))
-            hub_.Notice(u"无法打开浏览器：" + FromQ(url.toString()));
+            cloud_.Notice(u"无法打开浏览器：" + FromQ(url.toString()));
     } else {
-        hub_.Notice(u"下载地址无效：" + U16(downloadUrl_));
+        cloud_.Notice(u"下载地址无效：" + U16(downloadUrl_));
     }
     close();
 }

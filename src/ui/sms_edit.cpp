@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/main_window.h"
 #include "messages/messages_host.h"
 #include "ui/dialog_frame.h"
 #include "ui/message_windows.h"
@@ -13,8 +12,9 @@
 
 namespace tvk {
 
-CSmsEdit::CSmsEdit(CMainWndUI& hub, MessageWindows& windows, const QString& name, const QString& number)
-    : hub_(hub), ui_(std::make_unique<Ui::SmsEditSkin>()), name_(name), number_(number) {
+CSmsEdit::CSmsEdit(MessagesHost& messages, MessageWindows& windows, const QString& name,
+                   const QString& number)
+    : messages_(messages), ui_(std::make_unique<Ui::SmsEditSkin>()), name_(name), number_(number) {
     ui_->setupUi(this);
     DressDialog(this, name.isEmpty() ? number : name, ui_->btnSendSms);
     ui_->userName->setText(name.isEmpty() ? QStringLiteral("未知联系人") : name);
@@ -40,7 +40,7 @@ void CSmsEdit::Reload() {
     QListWidget* list = ui_->ContainerSms;
     list->clear();
     const int width = list->viewport()->width() - 12;
-    for (const CTvkDataSMS& sms : hub_.Messages().Conversation(FromQ(number_))) {
+    for (const CTvkDataSMS& sms : messages_.Conversation(FromQ(number_))) {
         auto* item = new QListWidgetItem(list);
         item->setData(Qt::DisplayRole, QString());
         item->setData(Qt::UserRole, ToQ(sms.content));
@@ -67,7 +67,7 @@ void CSmsEdit::Reload() {
 void CSmsEdit::Send() {
     if (sent_)
         return;
-    if (!hub_.Messages().SendConversationSms(FromQ(name_), FromQ(number_), FromQ(Text())))
+    if (!messages_.SendConversationSms(FromQ(name_), FromQ(number_), FromQ(Text())))
         return;
     sent_ = true;
     ui_->EditSms->clear();

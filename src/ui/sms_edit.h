@@ -12,7 +12,7 @@ class SmsEditSkin;
 
 namespace tvk {
 
-class CMainWndUI;
+class MessagesHost;
 class MessageWindows;
 
 class CSmsEdit : public QWidget {
@@ -20,7 +20,7 @@ class CSmsEdit : public QWidget {
   public:
     static constexpr int kCloseDelayMs = 1500;
 
-    CSmsEdit(CMainWndUI& hub, MessageWindows& windows, const QString& name, const QString& number);
+    CSmsEdit(MessagesHost& messages, MessageWindows& windows, const QString& name, const QString& number);
     ~CSmsEdit() override;
 
     const QString& Number() const { return number_; }
@@ -33,7 +33,7 @@ class CSmsEdit : public QWidget {
   private:
     void Send();
 
-    CMainWndUI& hub_;
+    MessagesHost& messages_;
     std::unique_ptr<Ui::SmsEditSkin> ui_;
     QString name_, number_;
     bool sent_ = false;

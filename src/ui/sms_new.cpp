@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/main_window.h"
 #include "messages/messages_host.h"
 #include "ui/dialog_frame.h"
 #include "ui/message_windows.h"
@@ -21,8 +20,8 @@ constexpr int kNumberRole = Qt::UserRole + 1;
 
 }  // namespace
 
-CSmsNew::CSmsNew(CMainWndUI& hub, MessageWindows& windows)
-    : hub_(hub), windows_(windows), ui_(std::make_unique<Ui::SmsNewSkin>()) {
+CSmsNew::CSmsNew(MessagesHost& messages, MessageWindows& windows)
+    : messages_(messages), windows_(windows), ui_(std::make_unique<Ui::SmsNewSkin>()) {
     ui_->setupUi(this);
     DressDialog(this, QStringLiteral("新建短信"), ui_->ButtonSend);
     ui_->EditInput->setValidator(
@@ -111,7 +110,7 @@ void CSmsNew::ShowCount() {
 void CSmsNew::Send() {
     if (sent_)
         return;
-    if (!hub_.Messages().SendNewSms(FromQ(ui_->EditInput->text()), Tiles(), FromQ(Text())))
+    if (!messages_.SendNewSms(FromQ(ui_->EditInput->text()), Tiles(), FromQ(Text())))
         return;
     // Sent: the dialog stays a moment so the user sees it went, and keeps drawing meanwhile.
     sent_ = true;

@@ -15,7 +15,7 @@ class SmsNewSkin;
 
 namespace tvk {
 
-class CMainWndUI;
+class MessagesHost;
 class MessageWindows;
 
 class CSmsNew : public QWidget {
@@ -23,7 +23,7 @@ class CSmsNew : public QWidget {
   public:
     static constexpr int kCloseDelayMs = 1500;
 
-    CSmsNew(CMainWndUI& hub, MessageWindows& windows);
+    CSmsNew(MessagesHost& messages, MessageWindows& windows);
     ~CSmsNew() override;
 
     // A recipient tile; a number that already has one gets no second.
@@ -38,7 +38,7 @@ class CSmsNew : public QWidget {
     void Send();
     void ShowCount();
 
-    CMainWndUI& hub_;
+    MessagesHost& messages_;
     MessageWindows& windows_;
     std::unique_ptr<Ui::SmsNewSkin> ui_;
     bool sent_ = false;

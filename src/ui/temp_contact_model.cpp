@@ -2,12 +2,12 @@
 
 #include <QColor>
 
-#include "app/temp_contacts.h"
+#include "app/call_list_host.h"
 #include "ui/qt_text.h"
 
 namespace tvk {
 
-TempContactModel::TempContactModel(const TempContacts& list, QObject* parent)
+TempContactModel::TempContactModel(const CallListHost& list, QObject* parent)
     : QAbstractListModel(parent), list_(list) {}
 
 int TempContactModel::rowCount(const QModelIndex& parent) const {

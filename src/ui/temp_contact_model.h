@@ -1,13 +1,13 @@
 #pragma once
-// The entries of the temporary contacts list (CItemContactTemp), as the hub's TempContacts
-// keeps them. A new list is handed to the view in batches from the event loop, so a hundred
+// The entries of the temporary contacts list (CItemContactTemp), as the hub's call list
+// (CallListHost) keeps them. A new list is handed to the view in batches from the event loop, so a hundred
 // thousand entries never hold the window still; each load has a generation, and a batch of an
 // earlier one is dropped.
 #include <QAbstractListModel>
 
 namespace tvk {
 
-class TempContacts;
+class CallListHost;
 
 class TempContactModel : public QAbstractListModel {
     Q_OBJECT
@@ -24,7 +24,7 @@ class TempContactModel : public QAbstractListModel {
         kTickedRole,
     };
 
-    explicit TempContactModel(const TempContacts& list, QObject* parent = nullptr);
+    explicit TempContactModel(const CallListHost& list, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -41,7 +41,7 @@ class TempContactModel : public QAbstractListModel {
     void AllChanged();
 
   private:
-    const TempContacts& list_;
+    const CallListHost& list_;
     int shown_ = 0;
     int generation_ = 0;
 };

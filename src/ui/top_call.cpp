@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "app/main_window.h"
+#include "app/quick_call_host.h"
 #include "ui/message_windows.h"
 #include "ui/qt_text.h"
 #include "ui/skin_images.h"
@@ -12,9 +12,9 @@
 
 namespace tvk {
 
-CTopCall::CTopCall(CMainWndUI& hub, TvkDialer& mainWindow)
+CTopCall::CTopCall(QuickCallHost& host, TvkDialer& mainWindow)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      hub_(hub),
+      host_(host),
       mainWindow_(mainWindow),
       ui_(std::make_unique<Ui::TopCallSkin>()) {
     ui_->setupUi(this);
@@ -62,7 +62,7 @@ void CTopCall::Dial(bool viaPhone) {
     close();
     if (!viaPhone)
         mainWindow_.ShowNormal();
-    hub_.Dial(number, viaPhone, true);
+    host_.Dial(number, viaPhone);
 }
 
 void CTopCall::changeEvent(QEvent* event) {

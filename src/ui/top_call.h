@@ -11,13 +11,13 @@ class TopCallSkin;
 
 namespace tvk {
 
-class CMainWndUI;
+class QuickCallHost;
 class TvkDialer;
 
 class CTopCall : public QWidget {
     Q_OBJECT
   public:
-    CTopCall(CMainWndUI& hub, TvkDialer& mainWindow);
+    CTopCall(QuickCallHost& host, TvkDialer& mainWindow);
     ~CTopCall() override;
 
     // Shows the window with its top-left corner at `pos`, activated, with the number in
@@ -31,7 +31,7 @@ class CTopCall : public QWidget {
   private:
     void Dial(bool viaPhone);
 
-    CMainWndUI& hub_;
+    QuickCallHost& host_;
     TvkDialer& mainWindow_;
     std::unique_ptr<Ui::TopCallSkin> ui_;
     bool wasActive_ = false;

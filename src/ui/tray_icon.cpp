@@ -3,16 +3,17 @@
 #include <QAction>
 #include <QMenu>
 
+#include "app/desktop_host.h"
 #include "app/desktop_rules.h"
-#include "app/main_window.h"
+#include "app/settings_host.h"
 #include "ui/desktop_actions.h"
 #include "ui/qt_text.h"
 #include "ui/tvk_dialer.h"
 
 namespace tvk {
 
-TrayIcon::TrayIcon(CMainWndUI& hub, TvkDialer& window, DesktopActions& actions)
-    : hub_(hub), window_(window), menu_(new QMenu), icon_(new QSystemTrayIcon(this)) {
+TrayIcon::TrayIcon(SettingsHost& settings, DesktopHost& desktop, TvkDialer& window, DesktopActions& actions)
+    : settings_(settings), window_(window), menu_(new QMenu), icon_(new QSystemTrayIcon(this)) {
     menu_->setObjectName(QStringLiteral("TrayMenu"));
     capture_ = menu_->addAction(QString());
     capture_->setObjectName(QStringLiteral("tray_capture"));
@@ -22,7 +23,7 @@ TrayIcon::TrayIcon(CMainWndUI& hub, TvkDialer& window, DesktopActions& actions)
     quit->setObjectName(QStringLiteral("tray_exit"));
     connect(capture_, &QAction::triggered, this, [&actions] { actions.ToggleCapture(); });
     connect(show, &QAction::triggered, this, [this] { window_.ShowNormal(); });
-    connect(quit, &QAction::triggered, this, [this] { hub_.Quit(); });
+    connect(quit, &QAction::triggered, this, [&desktop] { desktop.Quit(); });
     connect(menu_, &QMenu::aboutToShow, this, &TrayIcon::Refresh);
     Refresh();
 
@@ -39,7 +40,7 @@ TrayIcon::~TrayIcon() {
 }
 
 void TrayIcon::Refresh() {
-    capture_->setText(ToQ(TrayCaptureLabel(hub_.Settings())));
+    capture_->setText(ToQ(TrayCaptureLabel(settings_.Settings())));
 }
 
 void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {

@@ -11,14 +11,16 @@ class QMenu;
 
 namespace tvk {
 
-class CMainWndUI;
 class DesktopActions;
+class DesktopHost;
+class SettingsHost;
 class TvkDialer;
 
 class TrayIcon : public QObject {
     Q_OBJECT
   public:
-    TrayIcon(CMainWndUI& hub, TvkDialer& window, DesktopActions& actions);
+    // `settings`: the capture item's label; `desktop`: "退出".
+    TrayIcon(SettingsHost& settings, DesktopHost& desktop, TvkDialer& window, DesktopActions& actions);
     ~TrayIcon() override;
 
     // The capture item follows the `shortcut` setting.
@@ -34,7 +36,7 @@ class TrayIcon : public QObject {
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
 
   private:
-    CMainWndUI& hub_;
+    SettingsHost& settings_;
     TvkDialer& window_;
     QMenu* menu_;
     QAction* capture_;

@@ -7,9 +7,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/cloud_account.h"
-#include "app/contacts_hub.h"
-#include "app/main_window.h"
+#include "app/cloud_account_host.h"
+#include "app/contacts_host.h"
+#include "app/desktop_host.h"
+#include "app/lock_host.h"
+#include "app/ui_shell.h"
+#include "app/version.h"
 #include "ui/desktop_actions.h"
 #include "ui/dialog_slots.h"
 #include "ui/lock_screen.h"
@@ -30,9 +33,9 @@
 
 namespace tvk {
 
-TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
+TvkDialer::TvkDialer(const MainWindowHosts& hosts, DesktopActions& actions)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      hub_(hub),
+      hosts_(hosts),
       actions_(actions),
       ui_(std::make_unique<Ui::TvkDialerSkin>()) {
     ui_->setupUi(this);
@@ -48,13 +51,13 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
     ui_->tabSwitch->setObjectName(QStringLiteral("switch"));
 
     // The custom control "RecordList" of the first page.
-    records_ = new CPageRecords(hub_, this, ui_->pageRecord);
+    records_ = new CPageRecords(hosts_.callLog, this, ui_->pageRecord);
     auto* pageLayout = new QVBoxLayout(ui_->pageRecord);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(records_);
     // "SmsList" -> CPageMessages, "NotepadList" -> CPageNotes.
-    smsPage_ = new CPageMessages(hub_, ui_->SmsList);
-    notesPage_ = new CPageNotes(hub_, ui_->NotepadList);
+    smsPage_ = new CPageMessages(hosts_.messages, ui_->SmsList);
+    notesPage_ = new CPageNotes(hosts_.notes, ui_->NotepadList);
     for (auto [page, widget] :
          {std::pair<QWidget*, QWidget*>{ui_->SmsList, smsPage_}, {ui_->NotepadList, notesPage_}}) {
         auto* layout = new QVBoxLayout(page);
@@ -63,18 +66,18 @@ TvkDialer::TvkDialer(CMainWndUI& hub, DesktopActions& actions)
     }
 
     // The custom control "ContactList" of the third page.
-    contacts_ = new CPageContacts(hub_.Contacts(), ui_->pageContact);
+    contacts_ = new CPageContacts(hosts_.contacts, ui_->pageContact);
     auto* contactsLayout = new QVBoxLayout(ui_->pageContact);
     contactsLayout->setContentsMargins(0, 0, 0, 0);
     contactsLayout->addWidget(contacts_);
 
     // The temporary contacts page "ContactTempList" (skin main_area3.ui).
-    tempContacts_ = new CCPageContactsTemporary(hub_, this, ui_->ContactTempList);
+    tempContacts_ = new CCPageContactsTemporary(hosts_.callList, this, ui_->ContactTempList);
     auto* tempLayout = new QVBoxLayout(ui_->ContactTempList);
     tempLayout->setContentsMargins(0, 0, 0, 0);
     tempLayout->addWidget(tempContacts_);
 
-    lock_ = std::make_unique<LockScreen>(hub_, ui_->VLayoutLock);
+    lock_ = std::make_unique<LockScreen>(hosts_.lock, ui_->VLayoutLock);
     AnchorSkin();
     Decorate();
     ConnectTabs();
@@ -207,30 +210,30 @@ void TvkDialer::ConnectButtons() {
     on(ui_->btnMin, [this] { actions_.HideToTray(); });
     on(ui_->btnMenu,
        [this] { actions_.OpenMainMenu(ui_->btnMenu->mapToGlobal(QPoint(0, ui_->btnMenu->height()))); });
-    on(ui_->ButtonLinkDevice, [this] { hub_.Device().Rescan(); });
-    on(ui_->ButtonLock, [this] { hub_.Lock(); });
+    on(ui_->ButtonLinkDevice, [this] { hosts_.desktop.RescanBoxes(); });
+    on(ui_->ButtonLock, [this] { hosts_.lock.Lock(); });
     on(ui_->ButtonCheck, [this] { actions_.OpenDialog(DialogKind::kQuery); });
-    on(ui_->ButtonHelp, [this] { OpenWebPage(hub_, WebPage::kHelp, this); });
-    on(ui_->ButtonVersion, [this] { OpenWebPage(hub_, WebPage::kProduct); });
+    on(ui_->ButtonHelp, [this] { OpenWebPage(hosts_.desktop, WebPage::kHelp, this); });
+    on(ui_->ButtonVersion, [this] { OpenWebPage(hosts_.desktop, WebPage::kProduct); });
     // The cloud account: log-in, registration, log-out, contact backup and restore.
-    on(ui_->BtnLogin, [this] { hub_.Cloud().OpenAccountWindow(AccountPanel::kLogin); });
-    on(ui_->BtnReg, [this] { hub_.Cloud().OpenAccountWindow(AccountPanel::kRegister); });
-    on(ui_->BtnLogout, [this] { hub_.Cloud().Logout(); });
-    on(ui_->ButtonUpload, [this] { hub_.Cloud().Backup(); });
-    on(ui_->ButtonDownload, [this] { hub_.Cloud().Restore(); });
+    on(ui_->BtnLogin, [this] { hosts_.cloud.OpenAccountWindow(AccountPanel::kLogin); });
+    on(ui_->BtnReg, [this] { hosts_.cloud.OpenAccountWindow(AccountPanel::kRegister); });
+    on(ui_->BtnLogout, [this] { hosts_.cloud.Logout(); });
+    on(ui_->ButtonUpload, [this] { hosts_.cloud.Backup(); });
+    on(ui_->ButtonDownload, [this] { hosts_.cloud.Restore(); });
     // The profile editor has no window yet and says so.
     const std::pair<QAbstractButton*, const char16_t*> later[] = {
         {ui_->BtnEdit, u"编辑资料"},
     };
     for (const auto& [button, feature] : later) {
         const std::u16string text = NotAvailable(feature);
-        on(button, [this, text] { hub_.Notice(text); });
+        on(button, [this, text] { hosts_.desktop.Notice(text); });
     }
     connect(ui_->EditSerch, &QLineEdit::returnPressed, ui_->ButtonSerch, &QAbstractButton::click);
     // The contact search works as the user types; an emptied box shows the whole book again.
     connect(ui_->EditSerch, &QLineEdit::textChanged, this, &TvkDialer::SearchContacts);
     on(ui_->ButtonSerch, [this] { SearchContacts(ui_->EditSerch->text()); });
-    on(ui_->ButtonCreate, [this] { hub_.Contacts().OpenNewContact(u""); });
+    on(ui_->ButtonCreate, [this] { hosts_.contacts.OpenNewContact(u""); });
 }
 
 void TvkDialer::SearchContacts(const QString& key) {

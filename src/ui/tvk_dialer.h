@@ -15,15 +15,35 @@ class TvkDialerSkin;
 
 namespace tvk {
 
-class CMainWndUI;
+class CallListHost;
+class CallLogHost;
 class CCPageContactsTemporary;
+class CloudAccountHost;
 class CMessageBox;
+class ContactsHost;
 class CPageContacts;
 class CPageMessages;
 class CPageNotes;
 class CPageRecords;
 class DesktopActions;
+class DesktopHost;
+class LockHost;
 class LockScreen;
+class MessagesHost;
+class NotesHost;
+
+// What the main window and its pages ask, one interface each: the window's own buttons ask
+// `desktop`, `lock`, `cloud` and `contacts`; each page asks its own.
+struct MainWindowHosts {
+    DesktopHost& desktop;
+    LockHost& lock;
+    CloudAccountHost& cloud;
+    CallLogHost& callLog;
+    MessagesHost& messages;
+    ContactsHost& contacts;
+    CallListHost& callList;
+    NotesHost& notes;
+};
 
 class TvkDialer : public QWidget {
     Q_OBJECT
@@ -33,7 +53,7 @@ class TvkDialer : public QWidget {
     static constexpr QSize kDrawnSize{902, 602};
     static constexpr QSize kMinimumSize{760, 480};
 
-    TvkDialer(CMainWndUI& hub, DesktopActions& actions);
+    TvkDialer(const MainWindowHosts& hosts, DesktopActions& actions);
     ~TvkDialer() override;
 
     // Brings the window to the screen in its normal state.
@@ -80,7 +100,7 @@ class TvkDialer : public QWidget {
     // The right panel's contact search: the contacts page shows what matches `key`.
     void SearchContacts(const QString& key);
 
-    CMainWndUI& hub_;
+    MainWindowHosts hosts_;
     DesktopActions& actions_;
     std::unique_ptr<Ui::TvkDialerSkin> ui_;
     QButtonGroup* tabs_ = nullptr;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "app/main_window.h"
+#include "app/desktop_host.h"
 #include "ui/qt_text.h"
 
 namespace tvk {
@@ -33,13 +33,13 @@ class GuideWindow : public QWidget {
 
 }  // namespace
 
-void ShowUserGuide(CMainWndUI& hub, QWidget* owner) {
-    const QString path = QString::fromStdString(hub.Folders().userGuide);
+void ShowUserGuide(DesktopHost& desktop, QWidget* owner) {
+    const QString path = QString::fromStdString(desktop.UserGuidePath());
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        hub.Notice(u"找不到帮助文件 " + FromQ(path) +
-                   u"（可重新安装 Tovrilka拨号，或在 TovrilkaDialer.ini 的 "
-                   u"[web] help 设置帮助页面的地址）");
+        desktop.Notice(u"找不到帮助文件 " + FromQ(path) +
+                       u"（可重新安装 Tovrilka拨号，或在 TovrilkaDialer.ini 的 "
+                       u"[web] help 设置帮助页面的地址）");
         return;
     }
     if (!g_open) {

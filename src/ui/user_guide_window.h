@@ -6,10 +6,10 @@ class QWidget;
 
 namespace tvk {
 
-class CMainWndUI;
+class DesktopHost;
 
 // The window belongs to `owner` (closes with it) but is a window of its own, so it stays open
 // while the main window hides in the tray.
-void ShowUserGuide(CMainWndUI& hub, QWidget* owner);
+void ShowUserGuide(DesktopHost& desktop, QWidget* owner);
 
 }  // namespace tvk

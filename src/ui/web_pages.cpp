@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "app/main_window.h"
+#include "app/desktop_host.h"
 #include "ui/about_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/user_guide_window.h"
@@ -32,21 +32,21 @@ PageInfo Info(WebPage page) {
 
 }  // namespace
 
-void OpenWebPage(CMainWndUI& hub, WebPage page, QWidget* owner) {
+void OpenWebPage(DesktopHost& desktop, WebPage page, QWidget* owner) {
     const PageInfo info = Info(page);
-    const QUrl url(ToQ(hub.Ini().GetValue(u"web", info.key)).trimmed(), QUrl::StrictMode);
+    const QUrl url(ToQ(desktop.WebPageAddress(info.key)).trimmed(), QUrl::StrictMode);
     const bool web =
         url.isValid() && (url.scheme() == QStringLiteral("https") || url.scheme() == QStringLiteral("http"));
     // Without a page of their own, help shows the installed guide and about shows the program's.
     if (!web && page == WebPage::kHelp) {
-        ShowUserGuide(hub, owner);
+        ShowUserGuide(desktop, owner);
     } else if (!web && page == WebPage::kAbout) {
-        ShowAboutDialog(hub, owner);
+        ShowAboutDialog(desktop, owner);
     } else if (!web) {
-        hub.Notice(std::u16string(info.name) + u"页面的地址尚未设置（TovrilkaDialer.ini 的 [web] " +
-                   info.key + u"）");
+        desktop.Notice(std::u16string(info.name) + u"页面的地址尚未设置（TovrilkaDialer.ini 的 [web] " +
+                       info.key + u"）");
     } else if (!QDesktopServices::openUrl(url)) {
-        hub.Notice(u"无法打开浏览器：" + FromQ(url.toString()));
+        desktop.Notice(u"无法打开浏览器：" + FromQ(url.toString()));
     }
 }
 

@@ -7,11 +7,11 @@ class QWidget;
 
 namespace tvk {
 
-class CMainWndUI;
+class DesktopHost;
 
 enum class WebPage { kHelp, kProduct, kAbout, kFirmware };
 
 // `owner` is the window the guide and the about dialog belong to (they close with it).
-void OpenWebPage(CMainWndUI& hub, WebPage page, QWidget* owner = nullptr);
+void OpenWebPage(DesktopHost& desktop, WebPage page, QWidget* owner = nullptr);
 
 }  // namespace tvk

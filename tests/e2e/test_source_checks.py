@@ -1,5 +1,6 @@
 """scripts/check-layers.sh, run on a small repository of its own: it passes includes along the
-layer order and fails every way of reaching a folder a file may not depend on."""
+layer order and fails every way of reaching a folder a file may not depend on, and every page or
+dialog that includes the hub's header."""
 import os
 import shutil
 import subprocess
@@ -52,6 +53,29 @@ class LayerCheckTest(unittest.TestCase):
                 r = self.check()
                 self.assertNotEqual(r.returncode, 0, f"{include!r} passed")
                 self.assertIn("src/data/records.cpp:2", r.stderr)
+
+    def test_only_the_window_builders_include_the_hub(self):
+        self.write("src/app/main_window.h", "#pragma once\n")
+        self.write("src/app/notes_host.h", "#pragma once\n")
+        self.write("src/app/hub_hosts.h", '#pragma once\n#include "app/notes_host.h"\n')
+        self.write("src/ui/qt_shell.cpp", '#include "app/main_window.h"\n#include "app/hub.h"\n')
+        self.write("src/ui/gui_runner.cpp", "#include <app/main_window.h>\n")
+        self.write("src/ui/page_notes.cpp", '#include "app/notes_host.h"\n')
+        r = self.check()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        cases = {
+            "quoted": '#include "app/main_window.h"\n',
+            "angle brackets": "#include <app/main_window.h>\n",
+            "the hub's next name": '#include "app/hub.h"\n',
+        }
+        for name, include in cases.items():
+            for page in ("src/ui/page_notes.cpp", "src/ui/page_notes.h"):
+                with self.subTest(name, page=page):
+                    self.write(page, '#include "app/notes_host.h"\n' + include)
+                    r = self.check()
+                    self.assertNotEqual(r.returncode, 0, f"{include!r} in {page} passed")
+                    self.assertIn(f"{page}:2 includes the hub's header", r.stderr)
+                    self.write(page, '#include "app/notes_host.h"\n')
 
 
 if __name__ == "__main__":

@@ -3,10 +3,16 @@
 // copying into the contact book), on real workbooks in a private folder.
 #include "app/call_list.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "../workbook/workbook_fixtures.h"
 #include "app/temp_contacts.h"
@@ -147,6 +153,56 @@ TEST(CallListColumns, LettersToColumns) {
 }
 
 // ---- the page as the hub runs it ---------------------------------------------------------------
+
+// A workbook whose read hangs: a FIFO with no writer, which blocks a reader in open() as a stuck
+// mount would. Release() lets every reader go on (they then read no workbook).
+class HangingFile {
+  public:
+    explicit HangingFile(std::string path) : path_(std::move(path)) { ::mkfifo(path_.c_str(), 0600); }
+    ~HangingFile() {
+        Release();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    HangingFile(const HangingFile&) = delete;
+    HangingFile& operator=(const HangingFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    // A writer wakes the readers blocked now; without the name, later ones find no file.
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (fd_ < 0)
+            fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ::unlink(path_.c_str());
+    }
+    // True when `action` returned while the reads still hung. When it has not returned after a
+    // long while the file releases its readers, so a test that fails ends (and says false).
+    bool ReturnsWhileHanging(const std::function<void()>& action) {
+        std::mutex m;
+        std::condition_variable cv;
+        bool returned = false, rescued = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return returned; })) {
+                rescued = true;
+                Release();
+            }
+        });
+        action();
+        {
+            std::lock_guard<std::mutex> lock(m);
+            returned = true;
+        }
+        cv.notify_one();
+        watchdog.join();
+        return !rescued;
+    }
+
+  private:
+    std::string path_;
+    std::mutex mutex_;  // guards fd_ (the watchdog may release while the test runs)
+    int fd_ = -1;
+};
 
 class TempContactsPage : public test::HubFixture, public TempContacts::View {
   protected:
@@ -391,6 +447,31 @@ TEST_F(TempContactsPage, OnlyTheLatestLoadCounts) {
     EXPECT_EQ(page_->Path(), second);
     EXPECT_TRUE(page_->Entries().empty());
     EXPECT_EQ(loads_, 1);
+}
+
+// A read that hangs holds neither the UI thread (a newer load is asked at once and wins once the
+// worker is free) nor the end of the program (which leaves the read behind).
+TEST_F(TempContactsPage, AReadThatHangsHoldsNeitherANewerLoadNorTheEnd) {
+    HangingFile fifo(dir_.file("hangs.xlsx"));
+    const std::string list = Copy("list.xlsx");
+    EXPECT_TRUE(fifo.ReturnsWhileHanging([&] {
+        page_->Load(fifo.path(), {0, 1, 2}, true);
+        page_->Load(list, {0, 1, 2}, true);
+    }));
+    EXPECT_TRUE(page_->Loading());
+    fifo.Release();  // the hanging read ends; what it read is dropped
+    ASSERT_TRUE(Until([&] { return !page_->Loading(); }));
+    loop_.runPending();
+    EXPECT_EQ(page_->Path(), list);
+    EXPECT_EQ(page_->Entries().size(), 5u);
+    EXPECT_EQ(loads_, 1);
+
+    HangingFile again(dir_.file("again.xls"));
+    page_->Load(again.path(), {0, 1, 2}, true);
+    EXPECT_TRUE(again.ReturnsWhileHanging([&] { page_.reset(); }));
+    again.Release();
+    loop_.runPending();
+    EXPECT_EQ(loads_, 1);  // the page that went is told nothing
 }
 
 }  // namespace

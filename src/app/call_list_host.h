@@ -1,0 +1,93 @@
+#pragma once
+// What the temporary contacts page (the call list of one workbook) may ask of the hub. The rules
+// (the import's letters and where its file chooser opens, the INI keys that bring the list back,
+// marking a dialled entry in its workbook, the status menu, the ticks, copying into the contact
+// book) live behind it, in TempContacts, so the headless program and the hub tests reach every
+// one of them. The page draws the entries and forwards clicks. UI thread only.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/call_list.h"
+
+namespace tvk {
+
+class CallListHost {
+  public:
+    // What the page does when the list changes.
+    class View {
+      public:
+        virtual ~View() = default;
+        // A new list replaced the old one (Entries() holds it).
+        virtual void OnListLoaded() = 0;
+        // One entry changed its status, label or tick.
+        virtual void OnEntryChanged(size_t index) = 0;
+        // Every entry's tick changed.
+        virtual void OnTicksChanged() = 0;
+    };
+
+    virtual ~CallListHost() = default;
+
+    // The page that shows the list, or null when none does.
+    virtual void SetView(View* view) = 0;
+
+    // ---- import ----
+    // The letters of the name, number and remark columns as the last import had them typed
+    // (the import dialog offers them again); empty before the first import.
+    struct Letters {
+        std::u16string name, number, remark;
+    };
+    virtual Letters LastLetters() const = 0;
+    // The import dialog's three letters. Name and number are required: without them the notice
+    // "输入错误的联系人和号码所在列" and nothing. Otherwise the columns to read.
+    virtual std::optional<CallListColumns> CheckImport(const std::u16string& name,
+                                                       const std::u16string& number,
+                                                       const std::u16string& remark) = 0;
+    // Where the file chooser opens: the folder of the last list's file while it is there, else
+    // the documents folder.
+    virtual std::string ImportFolder() const = 0;
+    // After the file chooser: the INI keys remember the file ("" when the chooser was cancelled)
+    // and the letters as typed; a chosen file is loaded, and a failure to read it is told.
+    virtual void ImportChosen(const std::string& path, const std::u16string& name,
+                              const std::u16string& number, const std::u16string& remark) = 0;
+    // At start: the file and letters the INI keys remember, loaded when all four are there.
+    virtual void LoadSaved() = 0;
+    // Reads `path` off the UI thread; the list changes when it is read, unless a newer load came
+    // meanwhile. `tellFailure`: a file that cannot be read is told (an import) rather than only
+    // logged (the start).
+    virtual void Load(const std::string& path, const CallListColumns& columns, bool tellFailure) = 0;
+    // The load asked for last has not arrived yet.
+    virtual bool Loading() const = 0;
+
+    virtual const std::vector<TempContact>& Entries() const = 0;
+
+    // ---- an entry ----
+    // Dials the entry's number on the fixed line or through the phone; only when the dial
+    // started, marks it called (status 1 into its row's CV).
+    virtual bool Dial(size_t index, bool viaPhone) = 0;
+    // Mark as called: writes `code` and `text` back into the row's cells and, when that worked,
+    // shows them on the entry. False when no entry has that row or the write-back failed.
+    virtual bool MarkCalled(int row, int code, const std::u16string& text) = 0;
+    // The status menu: items 1 to 4 set the code and clear the mark, on the list only (the
+    // workbook keeps what it had); item 0 changes nothing.
+    virtual void ChooseStatus(size_t index, int item) = 0;
+
+    // ---- ticks ----
+    virtual void SetTicked(size_t index, bool ticked) = 0;
+    // The tick-all box: it turns over, and every entry takes its new state. Returns that state.
+    virtual bool TickAll() = 0;
+
+    // "ButtonAdd": the ticked entries into the contact book in one transaction ("<*_*>" becomes
+    // "+" and "<*0*>" becomes "&" in names and numbers); "请选择要保存的联系人" when none is ticked.
+    virtual bool AddTickedToContacts() = 0;
+    // "ButtonSend": the names and numbers of the ticked entries, in list order; nothing (and
+    // "请先选择要发送的联系人") when none is ticked.
+    struct Recipients {
+        std::vector<std::u16string> names;
+        std::vector<std::u16string> numbers;
+    };
+    virtual std::optional<Recipients> TickedRecipients() = 0;
+};
+
+}  // namespace tvk

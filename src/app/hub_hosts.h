@@ -131,11 +131,12 @@ class HubCloudAccountHost final : public CloudAccountHost {
     CMainWndUI& hub_;
 };
 
-// The hub's faces, one per interface, and the call list of the temporary contacts page.
+// The hub's faces, one per interface, and the call list of the temporary contacts page
+// (TempContacts).
 class HubHosts {
   public:
     explicit HubHosts(CMainWndUI& hub);
-    // A call-list load still reading is left behind, not waited for.
+    // A call-list read that is still running gets a short grace, then is left behind (Worker).
     ~HubHosts();
     HubHosts(const HubHosts&) = delete;
     HubHosts& operator=(const HubHosts&) = delete;

@@ -9,7 +9,7 @@
 #
 # Pages and dialogs are given the small interfaces of what they may ask (src/app/*_host.h), not
 # the hub: in src/ui only the places that build the windows include the hub's header
-# (app/main_window.h, to be named app/hub.h).
+# (app/hub.h; app/main_window.h, its former name, is refused too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -14,7 +14,7 @@ class LocalNoticeState;
 class MessageLoop;
 class PhoneActions;
 
-// The local HTTP API's commands as the hub runs them (local_command.cpp); UI thread.
+// The local HTTP API's commands as the hub runs them (hub_local_command.cpp); UI thread.
 class LocalCommands {
   public:
     virtual ~LocalCommands() = default;

@@ -11,7 +11,7 @@
 #include "app/cloud_command.h"
 #include "app/demo_box.h"
 #include "app/headless_shell.h"
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "app/terminal_input.h"
 #include "common/log.h"
 #include "common/text.h"

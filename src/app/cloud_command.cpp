@@ -7,7 +7,7 @@
 
 #include "app/cloud_account.h"
 #include "app/headless_shell.h"
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "app/terminal_input.h"
 #include "common/log.h"
 #include "common/text.h"

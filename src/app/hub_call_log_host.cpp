@@ -1,8 +1,8 @@
 // The call-log page's questions, answered by the hub: its call-log table, the contact book's
 // names, dialling and the playback of recordings.
 #include "app/contacts_hub.h"
+#include "app/hub.h"
 #include "app/hub_hosts.h"
-#include "app/main_window.h"
 
 namespace tvk {
 

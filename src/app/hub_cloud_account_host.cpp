@@ -1,7 +1,7 @@
 // The cloud account's windows and buttons, answered by the hub's CloudAccount.
 #include "app/cloud_account.h"
+#include "app/hub.h"
 #include "app/hub_hosts.h"
-#include "app/main_window.h"
 
 namespace tvk {
 

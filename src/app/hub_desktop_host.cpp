@@ -1,8 +1,8 @@
 // The main window's frame, answered by the hub: notices, the boxes, the end of the program, the
 // lock screen, the maker's pages and the installed files, screen-word capture and dialling, the
 // firmware upgrade and the number-location lookup.
+#include "app/hub.h"
 #include "app/hub_hosts.h"
-#include "app/main_window.h"
 
 namespace tvk {
 

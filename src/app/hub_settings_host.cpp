@@ -1,8 +1,8 @@
 // The settings dialogs' and the main menu's questions, answered by the hub: the settings record
 // and its saves, the box that stores the prefixes, and the settings file's [mgmt] section.
 #include "app/desktop_rules.h"
+#include "app/hub.h"
 #include "app/hub_hosts.h"
-#include "app/main_window.h"
 #include "common/text.h"
 #include "mgmt/mgmt_peer.h"
 

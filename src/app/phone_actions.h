@@ -1,5 +1,5 @@
 #pragma once
-// Dialling and sending SMS by the hub's rules (dial_flow.cpp), as the parts that offer them ask
+// Dialling and sending SMS by the hub's rules (hub_dial_flow.cpp), as the parts that offer them ask
 // for them: the contacts page's row buttons, the SMS dialogs, the local HTTP API and the
 // management link. The hub implements it; its parts never see the rest of the hub.
 #include <string>

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "name_index/name_index.h"

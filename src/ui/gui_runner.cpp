@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/application.h"
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/log.h"
 #include "ui/desktop_app.h"
 #include "ui/qt_message_loop.h"

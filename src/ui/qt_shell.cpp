@@ -1,8 +1,8 @@
 #include "ui/qt_shell.h"
 
 #include "app/contacts_hub.h"
+#include "app/hub.h"
 #include "app/hub_hosts.h"
-#include "app/main_window.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "messages/messages_host.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/headless_shell.h"
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/log.h"
 #include "device/system_box_discovery.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/cloud_account.h"
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "ui/qt_shell.h"

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "app/contacts_hub.h"
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "contact_book_sql.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "app/headless_shell.h"
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "messages/messages_host.h"
 #include "messages/note_reminders.h"
 #include "support/wire_box.h"

@@ -26,7 +26,7 @@
 #include <filesystem>
 
 #include "app/application.h"
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/log.h"
 #include "ui/desktop_app.h"
 #include "ui/entry_list.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/headless_shell.h"
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "support/sql.h"
 #include "support/temp_dir.h"
 #include "support/wire_box.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "support/wire_box.h"
 #include "ui/qt_message_loop.h"
 #include "ui/qt_shell.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "app/headless_shell.h"
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/text.h"
 #include "messages/messages_host.h"
 #include "support/temp_dir.h"

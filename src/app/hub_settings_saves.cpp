@@ -1,7 +1,7 @@
 // Every change of the settings record is saved as a whole; the record in memory takes the change
 // only when the database did, so the program never runs on values the database does not hold.
 // A failed save is reported to the user.
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/log.h"
 
 namespace tvk {

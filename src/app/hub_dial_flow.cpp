@@ -1,7 +1,7 @@
 // The dial and SMS operations every caller ends in: the buttons, the quick-call window, the
 // temporary-contacts page, the local HTTP API and the management link. The checks, their order
 // and their messages are fixed; each refusal shows its message and returns false.
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "common/time_text.h"

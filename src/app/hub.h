@@ -178,7 +178,7 @@ class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommand
     void OnRecordingStarted(const std::u16string& path) override;
     void OnRecordingFiled(const std::u16string& path);
 
-    // ---- call-log writes the database may refuse (call_log_keeping.cpp) ----
+    // ---- call-log writes the database may refuse (hub_call_log_keeping.cpp) ----
     // Inserts a call's row; when the database refuses it, keeps it to be written later. Returns
     // the row's id, or a ticket (negative) that stands for the row until it is written.
     int LogCall(const CTvkDataCallLog& row);
@@ -186,7 +186,7 @@ class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommand
     void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path) override;
     // Writing a recording failed (a full disk): the part written is kept; the user is told.
     void OnRecordingWriteFailed(const std::string& path, int err) override;
-    // At start: links each recording that no row names to its call (orphan_recordings.cpp).
+    // At start: links each recording that no row names to its call (hub_orphan_recordings.cpp).
     void LinkOrphanRecordings();
 
     // ---- playback of recordings ----
@@ -202,7 +202,7 @@ class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommand
     std::string RecordingPath(const std::u16string& recordid) const;
 
   protected:
-    // ---- BoxEvents: what the hub does with each event of the boxes (main_window_device.cpp) ----
+    // ---- BoxEvents: what the hub does with each event of the boxes (hub_device.cpp) ----
     void OnDevicePresence(bool anyBox) override;
     void OnBoxGone(const BoxPtr& box) override;
     void OnDeviceNotice(const std::u16string& text) override { Notice(text); }
@@ -279,10 +279,10 @@ class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommand
     std::unique_ptr<CTvkServer> mgmt_;
 
     // Applies `change` to the settings record and saves it; the record keeps the change only
-    // when the save worked, and a failed save is reported (settings_saves.cpp).
+    // when the save worked, and a failed save is reported (hub_settings_saves.cpp).
     bool ChangeSettings(const std::function<void(CTvkDataSet&)>& change);
 
-    // Call-log writes the database refused, until it takes them (call_log_keeping.cpp).
+    // Call-log writes the database refused, until it takes them (hub_call_log_keeping.cpp).
     void KeepForLater(const std::string& what);
     void RetryKeptWrites();
     // A last try with the full busy wait; what still cannot be written is logged entry by entry.

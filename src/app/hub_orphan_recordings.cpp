@@ -8,7 +8,7 @@
 #include <set>
 #include <system_error>
 
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "call/recording_name.h"
 #include "common/log.h"
 #include "common/text.h"

@@ -1,5 +1,5 @@
 // The hub's side of the box events: settings the box confirmed, calls, recordings, upgrades.
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "mgmt/tvk_server.h"

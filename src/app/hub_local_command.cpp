@@ -1,7 +1,7 @@
 // The commands of the local HTTP API, run on the UI thread.
 #include <optional>
 
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "device/box_protocol.h"

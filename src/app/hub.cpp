@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/hub.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "common/log.h"
 #include "common/text.h"
 

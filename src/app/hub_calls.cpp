@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/contacts_hub.h"
-#include "app/main_window.h"
+#include "app/hub.h"
 #include "app/messages_hub.h"
 #include "common/log.h"
 #include "common/text.h"

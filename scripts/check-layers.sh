@@ -9,7 +9,9 @@
 #
 # Pages and dialogs are given the small interfaces of what they may ask (src/app/*_host.h), not
 # the hub: in src/ui only the places that build the windows include the hub's header
-# (app/hub.h; app/main_window.h, its former name, is refused too).
+# (app/hub.h; app/main_window.h, its former name, is refused too). In src/app the hub's parts are
+# handed what they use (their tables, the shell, the loop, the account session, small
+# interfaces): only the hub's own files (hub.cpp, hub_*) and the two runners include it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +35,7 @@ declare -A allowed=(
 # The hub's header, under either name, and the src/ui files that may include it.
 hub_headers=" app/main_window.h app/hub.h "
 hub_includers=" src/ui/qt_shell.cpp src/ui/gui_runner.cpp "
+hub_app_includers=" src/app/application.cpp src/app/cloud_command.cpp "
 
 status=0
 src_folders=" $(git ls-files -- src | sed -n 's|^src/\([^/]*\)/.*|\1|p' | sort -u | tr '\n' ' ') "
@@ -69,6 +72,18 @@ for dir in src/*/; do
           case "$hub_includers" in
             *" $file "*) ;;
             *) fail "$file:$line includes the hub's header \"$path\": a page or dialog takes the interface of what it may ask (src/app/*_host.h); only${hub_includers% }, which build the windows, include the hub" ;;
+          esac ;;
+      esac
+    fi
+    if [ "$folder" = app ]; then
+      case "$hub_headers" in
+        *" $path "*)
+          case "$file" in
+            src/app/hub.cpp | src/app/hub_*) ;;
+            *) case "$hub_app_includers" in
+                 *" $file "*) ;;
+                 *) fail "$file:$line includes the hub's header \"$path\": a part of the hub is handed what it uses (its tables, UiShell, MessageLoop, AccountSession, a small interface the hub implements); only the hub's own files (hub.cpp, hub_*) and${hub_app_includers% } include it" ;;
+               esac ;;
           esac ;;
       esac
     fi

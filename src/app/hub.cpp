@@ -233,6 +233,10 @@ void CMainWndUI::OnShowRequest() {
     shell_.ShowMainWindow();
 }
 
+TempContacts::Parts CMainWndUI::PartsForCallList() {
+    return {.loop = loop_, .ini = ini_, .folders = folders_, .shell = shell_, .actions = *this};
+}
+
 void CMainWndUI::Notice(const std::u16string& text) {
     shell_.ShowNotice(text);
 }

@@ -24,11 +24,13 @@
 #include "app/account_session.h"
 #include "app/api_bridge.h"
 #include "app/app_folders.h"
+#include "app/call_list_actions.h"
 #include "app/call_window.h"
 #include "app/hub_constants.h"
 #include "app/pending_call_writes.h"
 #include "app/phone_actions.h"
 #include "app/screen_lock.h"
+#include "app/temp_contacts.h"
 #include "app/ui_shell.h"
 #include "app/version.h"
 #include "common/file_config.h"
@@ -56,7 +58,11 @@ struct ServerPorts {
     uint16_t mgmt = 9090;
 };
 
-class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommands, private CallHost {
+class CMainWndUI : private BoxEvents,
+                   private PhoneActions,
+                   private LocalCommands,
+                   private CallHost,
+                   private CallListActions {
   public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
@@ -133,12 +139,14 @@ class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommand
     const AppFolders& Folders() const { return folders_; }
     MessageLoop& Loop() { return loop_; }
     UiShell& Shell() { return shell_; }
+    // What the call list of the temporary contacts page is made from.
+    TempContacts::Parts PartsForCallList();
 
     // ---- dialling and SMS (UI thread) ----
     // Each refusal shows its message and returns false; the message is also kept in
     // LastRefusal() for callers that answer other programs.
     bool Dial(std::u16string number, bool viaPhone, bool showWindow) override;
-    bool DialFromList(const std::u16string& name, std::u16string number, bool viaPhone);
+    bool DialFromList(const std::u16string& name, std::u16string number, bool viaPhone) override;
     bool SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers,
                  const std::u16string& text) override;
     const std::u16string& LastRefusal() const override { return lastRefusal_; }
@@ -151,7 +159,7 @@ class CMainWndUI : private BoxEvents, private PhoneActions, private LocalCommand
     // Adds the contacts in one transaction (each number normalised, numbers already in the book
     // skipped), reloads the contacts page and says "批量添加联系人成功"; "批量添加联系人失败" when
     // the transaction cannot start. A batch of zero contacts succeeds too.
-    bool AddContactsBatch(const std::vector<CTvkDataContact>& contacts);
+    bool AddContactsBatch(const std::vector<CTvkDataContact>& contacts) override;
     // The contact book's list, window, saving and deleting (contacts_hub.h).
     ContactsHub& Contacts() { return *contacts_; }
 

@@ -1,12 +1,13 @@
 #include "app/hub_hosts.h"
 
+#include "app/hub.h"
 #include "app/temp_contacts.h"
 
 namespace tvk {
 
 HubHosts::HubHosts(CMainWndUI& hub)
     : callLog_(hub),
-      callList_(std::make_unique<TempContacts>(hub)),
+      callList_(std::make_unique<TempContacts>(hub.PartsForCallList())),
       settings_(hub),
       desktop_(hub),
       lock_(hub),

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/hub.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "name_index/name_index.h"
@@ -21,26 +20,26 @@ struct TempContacts::LoadResult {
     CallListError error;
 };
 
-TempContacts::TempContacts(CMainWndUI& hub) : hub_(hub), worker_(hub.Loop(), "call-list"), loads_(worker_) {}
+TempContacts::TempContacts(Parts parts) : parts_(parts), worker_(parts.loop, "call-list"), loads_(worker_) {}
 
 TempContacts::~TempContacts() = default;
 
 CallListHost::Letters TempContacts::LastLetters() const {
-    const CFileConfig& ini = hub_.Ini();
+    const CFileConfig& ini = parts_.ini;
     return {ini.GetValue(kSection, u"key_name"), ini.GetValue(kSection, u"key_phone"),
             ini.GetValue(kSection, u"key_remark")};
 }
 
 std::string TempContacts::ImportFolder() const {
     namespace fs = std::filesystem;
-    const std::u16string last = hub_.Ini().GetValue(kSection, u"key_file");
+    const std::u16string last = parts_.ini.GetValue(kSection, u"key_file");
     if (!last.empty()) {
         std::error_code ec;
         const fs::path folder = fs::absolute(fs::path(U8(last)), ec).lexically_normal().parent_path();
         if (!ec && !folder.empty() && fs::is_directory(folder, ec))
             return folder.string();
     }
-    return DocumentsFolder(hub_.Folders());
+    return DocumentsFolder(parts_.folders);
 }
 
 std::optional<CallListColumns> TempContacts::CheckImport(const std::u16string& name,
@@ -48,7 +47,7 @@ std::optional<CallListColumns> TempContacts::CheckImport(const std::u16string& n
                                                          const std::u16string& remark) {
     CallListColumns c{ColumnFromLetters(name), ColumnFromLetters(number), ColumnFromLetters(remark)};
     if (c.name < 0 || c.number < 0) {
-        hub_.Notice(u"输入错误的联系人和号码所在列");
+        parts_.shell.ShowNotice(u"输入错误的联系人和号码所在列");
         return std::nullopt;
     }
     return c;
@@ -59,17 +58,17 @@ void TempContacts::ImportChosen(const std::string& path, const std::u16string& n
     if (!path.empty()) {
         Load(path, {ColumnFromLetters(name), ColumnFromLetters(number), ColumnFromLetters(remark)}, true);
     }
-    hub_.Ini().SetValue(kSection, u"key_file", U16(path));
-    hub_.Ini().SetValue(kSection, u"key_name", name);
-    hub_.Ini().SetValue(kSection, u"key_phone", number);
-    hub_.Ini().SetValue(kSection, u"key_remark", remark);
+    parts_.ini.SetValue(kSection, u"key_file", U16(path));
+    parts_.ini.SetValue(kSection, u"key_name", name);
+    parts_.ini.SetValue(kSection, u"key_phone", number);
+    parts_.ini.SetValue(kSection, u"key_remark", remark);
 }
 
 void TempContacts::LoadSaved() {
-    const std::u16string file = hub_.Ini().GetValue(kSection, u"key_file");
-    const std::u16string name = hub_.Ini().GetValue(kSection, u"key_name");
-    const std::u16string number = hub_.Ini().GetValue(kSection, u"key_phone");
-    const std::u16string remark = hub_.Ini().GetValue(kSection, u"key_remark");
+    const std::u16string file = parts_.ini.GetValue(kSection, u"key_file");
+    const std::u16string name = parts_.ini.GetValue(kSection, u"key_name");
+    const std::u16string number = parts_.ini.GetValue(kSection, u"key_phone");
+    const std::u16string remark = parts_.ini.GetValue(kSection, u"key_remark");
     // The remark letter is optional for an import but needed for the reload.
     if (file.empty() || name.empty() || number.empty() || remark.empty())
         return;
@@ -103,7 +102,7 @@ void TempContacts::OnLoaded(const std::string& path, const CallListColumns& colu
         // A file that is not there is not news (the list stays as it was); any other failure is
         // told when the user asked for the file.
         if (tellFailure && !result.error.missing)
-            hub_.Notice(result.error.notice);
+            parts_.shell.ShowNotice(result.error.notice);
         return;
     }
     // The list and the file it is written back into change together; an empty sheet empties
@@ -122,7 +121,7 @@ bool TempContacts::Dial(size_t index, bool viaPhone) {
     if (index >= entries_.size())
         return false;
     const TempContact entry = entries_[index];
-    if (!hub_.DialFromList(entry.name, entry.number, viaPhone))
+    if (!parts_.actions.DialFromList(entry.name, entry.number, viaPhone))
         return false;
     MarkCalled(entry.row, 1, u"");
     return true;
@@ -134,7 +133,8 @@ bool TempContacts::MarkCalled(int row, int code, const std::u16string& text) {
         ++i;
     if (i == entries_.size())
         return false;
-    if (!WriteBackStatus(path_, row, code, text, [this](const std::u16string& n) { hub_.Notice(n); }))
+    if (!WriteBackStatus(path_, row, code, text,
+                         [this](const std::u16string& n) { parts_.shell.ShowNotice(n); }))
         return false;
     TempContact& e = entries_[i];
     if (code != 0) {
@@ -192,10 +192,10 @@ bool TempContacts::AddTickedToContacts() {
         contacts.push_back(std::move(c));
     }
     if (contacts.empty()) {
-        hub_.Notice(u"请选择要保存的联系人");
+        parts_.shell.ShowNotice(u"请选择要保存的联系人");
         return false;
     }
-    return hub_.AddContactsBatch(contacts);
+    return parts_.actions.AddContactsBatch(contacts);
 }
 
 std::optional<TempContacts::Recipients> TempContacts::TickedRecipients() {
@@ -207,7 +207,7 @@ std::optional<TempContacts::Recipients> TempContacts::TickedRecipients() {
         }
     }
     if (r.numbers.empty()) {
-        hub_.Notice(u"请先选择要发送的联系人");
+        parts_.shell.ShowNotice(u"请先选择要发送的联系人");
         return std::nullopt;
     }
     return r;

@@ -13,17 +13,30 @@
 #include <string>
 #include <vector>
 
+#include "app/app_folders.h"
 #include "app/call_list.h"
+#include "app/call_list_actions.h"
 #include "app/call_list_host.h"
+#include "app/ui_shell.h"
+#include "common/file_config.h"
+#include "common/message_loop.h"
 #include "common/worker.h"
 
 namespace tvk {
 
-class CMainWndUI;
-
 class TempContacts final : public CallListHost {
   public:
-    explicit TempContacts(CMainWndUI& hub);
+    // What the list uses: the loop its reads hand over through, the settings file that keeps
+    // the last list, the folders (the import chooser starts in the documents folder), the shell
+    // for notices, and the hub's dialling and contact-book actions.
+    struct Parts {
+        MessageLoop& loop;
+        const CFileConfig& ini;
+        const AppFolders& folders;
+        UiShell& shell;
+        CallListActions& actions;
+    };
+    explicit TempContacts(Parts parts);
     // A load still reading hands nothing over; it is not waited for (see Worker).
     ~TempContacts() override;
     TempContacts(const TempContacts&) = delete;
@@ -65,7 +78,7 @@ class TempContacts final : public CallListHost {
     void OnLoaded(const std::string& path, const CallListColumns& columns, bool tellFailure,
                   LoadResult result);
 
-    CMainWndUI& hub_;
+    Parts parts_;
     View* view_ = nullptr;
     std::string path_;
     CallListColumns columns_;

@@ -77,6 +77,21 @@ class LayerCheckTest(unittest.TestCase):
                     self.assertIn(f"{page}:2 includes the hub's header", r.stderr)
                     self.write(page, '#include "app/notes_host.h"\n')
 
+    def test_in_app_only_the_hub_and_the_runners_include_the_hub(self):
+        self.write("src/app/hub.h", "#pragma once\n")
+        self.write("src/app/hub.cpp", '#include "app/hub.h"\n')
+        self.write("src/app/hub_calls.cpp", '#include "app/hub.h"\n')
+        self.write("src/app/application.cpp", '#include "app/hub.h"\n')
+        self.write("src/app/temp_contacts.cpp", '#include "app/temp_contacts.h"\n')
+        r = self.check()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        for include in ('#include "app/hub.h"\n', "#include <app/main_window.h>\n"):
+            with self.subTest(include):
+                self.write("src/app/temp_contacts.cpp", '#include "app/temp_contacts.h"\n' + include)
+                r = self.check()
+                self.assertNotEqual(r.returncode, 0, f"{include!r} in a part of the hub passed")
+                self.assertIn("src/app/temp_contacts.cpp:2 includes the hub's header", r.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

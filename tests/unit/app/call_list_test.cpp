@@ -208,7 +208,7 @@ class TempContactsPage : public test::HubFixture, public TempContacts::View {
   protected:
     void SetUp() override {
         HubFixture::SetUp();
-        page_ = std::make_unique<TempContacts>(*hub_);
+        page_ = std::make_unique<TempContacts>(hub_->PartsForCallList());
         page_->SetView(this);
     }
     void TearDown() override {
@@ -270,7 +270,7 @@ TEST_F(TempContactsPage, ImportChecksTheLettersAndRemembersTheChoice) {
     EXPECT_EQ(Ini(u"key_remark"), u"c");
 
     // The next start reads the same list again.
-    TempContacts next(*hub_);
+    TempContacts next(hub_->PartsForCallList());
     next.LoadSaved();
     ASSERT_TRUE(Until([&] { return !next.Loading(); }));
     EXPECT_EQ(next.Entries().size(), 5u);
@@ -278,7 +278,7 @@ TEST_F(TempContactsPage, ImportChecksTheLettersAndRemembersTheChoice) {
     // A cancelled file dialog forgets the file: nothing to reload.
     page_->ImportChosen("", u"A", u"B", u"C");
     EXPECT_EQ(Ini(u"key_file"), u"");
-    TempContacts after(*hub_);
+    TempContacts after(hub_->PartsForCallList());
     after.LoadSaved();
     EXPECT_FALSE(after.Loading());
     EXPECT_EQ(page_->Entries().size(), 5u);  // the list on the screen stays

@@ -6,6 +6,7 @@
 #include "common/time_text.h"
 #include "messages/note_time.h"
 #include "messages/template_rules.h"
+#include "platform/wall_clock_alarm.h"
 
 namespace tvk {
 namespace {
@@ -31,7 +32,7 @@ MessagesHub::MessagesHub(CMainWndUI& hub)
       contacts_(hub.Db().Contacts()),
       callLog_(hub.Db().CallLog()),
       userDb_(hub.Db().UserDb()),
-      reminders_(hub.Loop(), *this) {}
+      reminders_(hub.Loop(), *this, NoteReminders::SystemClockMs, MakeWallClockAlarm) {}
 
 bool MessagesHub::Refuse(const std::u16string& text) {
     hub_.Notice(text);

@@ -7,6 +7,7 @@
 #   largest-allowed  the costliest restore the program reads: 64 MiB, 200,000 contacts, every
 #                    field filled with long texts
 #   one-too-many     200,001 contacts (refused unread)
+#   zeros-16MiB      a restore of 16 MiB of "[0,0,...]" (refused at its 200,001st value)
 #   version-16MiB    a version check of 16 MiB of "[0,0,...]" (refused after 8 KiB)
 # Figures, not pass/fail.
 #   tests/bench/cloud_reply_memory.sh [BUILD_DIR]   (default build/release)
@@ -32,12 +33,12 @@ book = [{"id": i, "name": "客户%d" % i, "phone": "139%08d" % i, "email": "c%d@
          "company": "公司%d A<*0*>B" % (i % 100), "address": "北京市朝阳区建国路%d号" % i,
          "remark": "备注<*_*>%d" % i} for i in range(1, 100001)]
 write("book-100000", envelope(json.dumps(book, ensure_ascii=False, separators=(",", ":"))))
-# 200,000 contacts in just under 64 MiB: six texts of 41 characters each.
-t = "x" * 41
+# 200,000 different contacts in just under 64 MiB: six texts of 41 characters each.
 largest = ",".join('{"id":%d,"name":"%s","phone":"%s","email":"%s","company":"%s","address":"%s","remark":"%s"}'
-                   % ((i,) + (t,) * 6) for i in range(200000))
+                   % ((i,) + ("%06d%s" % (i, "x" * 35),) * 6) for i in range(200000))
 write("largest-allowed", envelope("[%s]" % largest))
 write("one-too-many", envelope("[%s]" % ",".join(["0"] * 200001)))
+write("zeros-16MiB", envelope("[%s]" % ",".join(["0"] * (8 * 1024 * 1024))))
 write("version-16MiB", envelope("[%s]" % ",".join(["0"] * (8 * 1024 * 1024))))
 PY
 
@@ -83,5 +84,6 @@ measure empty-book get_all restore
 measure book-100000 get_all restore
 measure largest-allowed get_all restore
 measure one-too-many get_all restore
+measure zeros-16MiB get_all restore
 measure version-16MiB get_new_version check-update
 exec 3>&-

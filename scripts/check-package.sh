@@ -2,8 +2,10 @@
 # Checks the Debian package as people get it (test.sh runs this after building it):
 #   lintian finds no error; the package unpacked into a temporary folder runs where it is
 #   (--version, --lookup, a headless start with a temporary HOME that creates the user database
-#   from the packaged template); the installed metadata, desktop file, user unit and manual page
-#   pass their validators.
+#   from the packaged template); every form of the command line that reads the user's data finds
+#   the packaged data from a fresh HOME (--cloud against the reference account service on
+#   127.0.0.1, --set-api-credentials, --demo); the installed metadata, desktop file, user unit and
+#   manual page pass their validators.
 # Usage: scripts/check-package.sh [PACKAGE.deb]   (default: the release build's package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,8 +16,10 @@ deb=${1:-build/release/packages/tovrilka-dialer_${version}_$(dpkg --print-archit
 
 work=$(mktemp -d)
 pid=""
+service=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$service" ] && kill "$service" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -66,6 +70,73 @@ status=0
 wait "$pid" || status=$?
 pid=""
 [ "$status" -eq 0 ] || { cat "$work/log" >&2; fail "SIGTERM ended the program with status $status"; }
+
+echo "-- every command-line form finds the packaged data from a fresh HOME"
+# A HOME of its own for each form, as a user who never ran the program has.
+fresh_home() {
+  local h
+  h=$(mktemp -d "$work/home.XXXXXX")
+  mkdir -p "$h/run"
+  chmod 700 "$h/run"
+  echo "$h"
+}
+run_in() {
+  local h=$1
+  shift
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DOCUMENTS_DIR -u XDG_CONFIG_HOME -u NOTIFY_SOCKET \
+    -u http_proxy -u HTTP_PROXY -u all_proxy -u ALL_PROXY \
+    HOME="$h" XDG_RUNTIME_DIR="$h/run" "$program" "$@"
+}
+made_from_template() {  # HOME LOG: the user database of HOME was made from the packaged template
+  local db=$1/Documents/TovrilkaDialer/Data/db_dialer.db
+  grep -qF "Created the user database $db from the template" "$2" && [ -f "$db" ]
+}
+
+mkfifo "$work/service-in"
+/usr/bin/python3 tools/cloud_service.py --port 0 --version 9.9.9 --download-url http://downloads.example/new.deb \
+  <"$work/service-in" >"$work/service-out" 2>"$work/service-log" &
+service=$!
+exec 3>"$work/service-in"  # the service ends with its stdin
+for _ in $(seq 100); do grep -qs LISTENING "$work/service-out" && break; sleep 0.1; done
+port=$(awk '/LISTENING/ {print $2}' "$work/service-out")
+[ -n "$port" ] || { cat "$work/service-log" >&2; fail "the reference account service did not start"; }
+
+home=$(fresh_home)
+mkdir -p "$home/Documents/TovrilkaDialer/Data"
+printf '[cloud]\nurl=http://127.0.0.1:%s/\n' "$port" >"$home/Documents/TovrilkaDialer/Data/TovrilkaDialer.ini"
+status=0
+out=$(run_in "$home" --cloud check-update 2>"$work/cloud.log") || status=$?
+[ "$status" -eq 0 ] && [ "$out" = "发现新版本,建议更新后使用，版本号：9.9.9" ] ||
+  { cat "$work/cloud.log" >&2; fail "--cloud check-update ended with $status and printed: $out"; }
+made_from_template "$home" "$work/cloud.log" || { cat "$work/cloud.log" >&2; fail "--cloud made no user database from the packaged template"; }
+
+home=$(fresh_home)
+status=0
+printf 'api-secret\n' | run_in "$home" --set-api-credentials api >"$work/api.out" 2>"$work/api.log" || status=$?
+grep -qsx 'user=api' "$home/Documents/TovrilkaDialer/Data/TovrilkaDialer.ini" && [ "$status" -eq 0 ] ||
+  { cat "$work/api.out" "$work/api.log" >&2; fail "--set-api-credentials ended with $status"; }
+
+home=$(fresh_home)
+# Started directly, not through run_in: $! must be the program's own process.
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DOCUMENTS_DIR -u XDG_CONFIG_HOME -u NOTIFY_SOCKET \
+  HOME="$home" XDG_RUNTIME_DIR="$home/run" "$program" --demo --headless --http-port 0 --mgmt-port 0 \
+  2>"$work/demo.log" &
+pid=$!
+for _ in $(seq 100); do
+  grep -qs "running headless" "$work/demo.log" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+grep -qF "Created the user database $home/run/tovrilka-demo/TovrilkaDialer/Data/db_dialer.db from the template" \
+  "$work/demo.log" || { cat "$work/demo.log" >&2; fail "--demo made no user database from the packaged template"; }
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || { cat "$work/demo.log" >&2; fail "SIGTERM ended the demo with status $status"; }
+exec 3>&-
+wait "$service" 2>/dev/null || true
+service=""
 
 echo "-- metadata, desktop file, user unit and manual page"
 # appstreamcli fails on warnings too, and prints its verdict either way.

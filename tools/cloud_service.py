@@ -5,8 +5,9 @@ It speaks the service's protocol: signed POST requests (headers "cmd", "random",
 api/v1/captcha, api/v1/user, api/v1/common and api/v1/contact, answered with the envelope
 {"code": 1 on success, "msg": text, "data": payload}, and a feedback form at api/feedback.
 
-- Every request's signature is recomputed from the parameters as they came (the form body, or the
-  query of the JSON-set requests, never percent-decoded) and a bad one is refused.
+- Form bodies and queries are read as any form reader reads them (urllib.parse.parse_qs: "+" is a
+  blank, %XX a byte, the first value of a name counts); every request's signature is recomputed
+  from the values so read, and a bad one is refused.
 - Accounts, verification codes, password resets, the contacts of each account and a published
   version are kept in SQLite (in memory, or in --data FILE).
 - Verification codes are written to the log instead of being sent by SMS:
@@ -25,6 +26,9 @@ line, answering "OK <command>" (the end of stdin stops it, unless --detached):
     banner                 put a banner line before the JSON of each answer
     badjson                answer with broken JSON
     close                  close the connection without answering
+    reply CMD FILE         answer every request of command CMD with the bytes of FILE, as they
+                           are (for tests of replies the service would never send); "reply CMD"
+                           alone ends that
     version V URL          publish version V with its download URL
     noversion              publish nothing ("data" null)
     quit                   stop
@@ -63,15 +67,9 @@ def log(text):
     print(time.strftime("%H:%M:%S ") + text, file=sys.stderr, flush=True)
 
 
-def raw_pairs(text):
-    """name=value pairs joined with "&", taken as they are (the clients do not percent-encode)."""
-    pairs = {}
-    if not text:
-        return pairs
-    for piece in text.split("&"):
-        name, _, value = piece.partition("=")
-        pairs[name] = value
-    return pairs
+def form_values(text):
+    """A form body or query as a form reader reads it: name -> the first value given for it."""
+    return {name: values[0] for name, values in urllib.parse.parse_qs(text, keep_blank_values=True).items()}
 
 
 def signature(params, salt):
@@ -191,13 +189,19 @@ class Behaviour:
         self.delay = 0.0
         self.version = version
         self.download_url = download_url
+        self.replies = {}  # command word -> the bytes every answer to it is
 
     def command(self, line):
         words = line.split()
         if not words:
             return False
         with self.lock:
-            if words[0] in ("normal", "garbage", "banner", "badjson", "close"):
+            if words[0] == "reply" and len(words) == 3:
+                with open(words[2], "rb") as f:
+                    self.replies[words[1]] = f.read()
+            elif words[0] == "reply" and len(words) == 2:
+                self.replies.pop(words[1], None)
+            elif words[0] in ("normal", "garbage", "banner", "badjson", "close"):
                 self.mode = words[0]
                 self.delay = 0.0
             elif words[0] == "slow" and len(words) == 2:
@@ -217,6 +221,10 @@ class Behaviour:
         with self.lock:
             return self.mode, self.delay, self.version, self.download_url
 
+    def reply_for(self, cmd):
+        with self.lock:
+            return self.replies.get(cmd)
+
 
 class Service:
     def __init__(self, store, behaviour, salt):
@@ -234,7 +242,7 @@ class Service:
             raise Refusal("命令与接口不符")
         if headers.get("Content-Type", "") != commands[cmd]:
             raise Refusal("请求格式错误")
-        params = raw_pairs(body) if commands[cmd] == FORM_TYPE else raw_pairs(query)
+        params = form_values(body if commands[cmd] == FORM_TYPE else query)
         signed = dict(params)
         signed["cmd"] = cmd
         signed["random"] = headers.get("random", "")
@@ -339,11 +347,10 @@ class Service:
         return self.ok("成功", contacts), None
 
     def cmd_add(self, p, _cookie):
-        # The feedback form is a standard one: its values are percent-encoded.
-        content = urllib.parse.unquote(p.get("content", ""))
+        content = p.get("content", "")
         if not content:
             raise Refusal("反馈内容不能为空")
-        tel = urllib.parse.unquote(p.get("tel", ""))
+        tel = p.get("tel", "")
         self.store.add_feedback(content, tel)
         log("feedback from %s: %s" % (tel, content))
         return self.ok("感谢您的反馈"), None
@@ -373,6 +380,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode == "close":
             self.close_connection = True
             return
+        fixed = self.service.behaviour.reply_for(self.headers.get("cmd", ""))
+        if fixed is not None:
+            self.answer_bytes(200, fixed)
+            return
         cookie = None
         for part in (self.headers.get("Cookie") or "").split(";"):
             name, _, value = part.strip().partition("=")
@@ -393,7 +404,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer_text(200, text, extra)
 
     def answer_text(self, status, text, extra=()):
-        data = text.encode("utf-8")
+        self.answer_bytes(status, text.encode("utf-8"), extra)
+
+    def answer_bytes(self, status, data, extra=()):
         self.send_response(status)
         self.send_header("Content-Type", "application/json;charset=utf-8")
         self.send_header("Content-Length", str(len(data)))

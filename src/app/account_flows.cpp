@@ -155,7 +155,8 @@ void AccountFlows::OnRegisterReply(const CloudEnvelope& e) {
     if (e.code == 1) {
         userId_ = IdText(e.data);
         cloud_.SetTip("lable_reg_tip", u"注册Tovrilka账号成功");
-        spdlog::info("Registered cloud account {} (id {})", U8(ReplyText(e.data, "phone")), U8(userId_));
+        spdlog::info("Registered cloud account {} (id {})", LogExcerpt(U8(ReplyText(e.data, "phone"))),
+                     LogExcerpt(U8(userId_)));
     } else if (cloud_.Window()) {
         cloud_.SetTip("lable_reg_tip", U16(e.msg));
     } else {
@@ -205,7 +206,7 @@ void AccountFlows::CompleteLogin(const PendingLogin& login, const std::u16string
     ReloadAccountPages(cloud_.Shell());
     if (AccountWindowView* w = cloud_.Window())
         w->Close();
-    spdlog::info("Logged in to the cloud account {} (id {})", U8(login.acount), U8(userId_));
+    spdlog::info("Logged in to the cloud account {} (id {})", U8(login.acount), LogExcerpt(U8(userId_)));
 }
 
 void AccountFlows::OnResetReply(const CloudEnvelope& e) {

@@ -6,7 +6,7 @@
 
 namespace tvk {
 
-AppFolders AppFolders::Make(const std::string& documentsFolder, const std::string& installFolder) {
+AppFolders AppFolders::Make(const std::string& documentsFolder, const std::string& dataParent) {
     AppFolders f;
     f.root = documentsFolder + "/TovrilkaDialer/";
     f.rec = f.root + "Rec/";
@@ -14,8 +14,8 @@ AppFolders AppFolders::Make(const std::string& documentsFolder, const std::strin
     f.log = f.root + "Log/";
     f.ini = f.data + "TovrilkaDialer.ini";
     f.userDb = f.root + "Data/db_dialer.db";
-    f.templateDb = installFolder + "Data/db_dialer.db";
-    f.locationDb = installFolder + "/Data/MoblieAreacode.db";
+    f.templateDb = dataParent + "Data/db_dialer.db";
+    f.locationDb = dataParent + "/Data/MoblieAreacode.db";
     f.cookieFile = f.root + "dialercookie.txt";
     return f;
 }

@@ -12,12 +12,14 @@ struct AppFolders {
     std::string log;         // root + "Log/": published for other software
     std::string ini;         // data + "TovrilkaDialer.ini"
     std::string userDb;      // root + "Data/db_dialer.db"
-    std::string templateDb;  // install + "Data/db_dialer.db"
-    std::string locationDb;  // install + "/Data/MoblieAreacode.db"
+    std::string templateDb;  // dataParent + "Data/db_dialer.db"
+    std::string locationDb;  // dataParent + "/Data/MoblieAreacode.db"
     std::string cookieFile;  // root + "dialercookie.txt": the cloud requests' cookies
     std::string userGuide;   // the installed user guide ("帮助" shows it); empty when unknown
 
-    static AppFolders Make(const std::string& documentsFolder, const std::string& installFolder);
+    // `dataParent` is the folder whose Data/ holds the shipped databases (platform/paths.h
+    // FindShippedFiles): the program's own folder only in a build tree, never when installed.
+    static AppFolders Make(const std::string& documentsFolder, const std::string& dataParent);
 };
 
 // The folder that holds root (the documents folder), absolute and without a closing "/", where

@@ -27,7 +27,9 @@ namespace tvk {
 
 namespace {
 
-// The user's folders under `documents`, and the shipped files found from the program's location.
+// The user's folders under `documents`, and the shipped files found from the program's location
+// (beside it in a build, under <prefix>/share/tovrilka-dialer/ when installed). Every mode and
+// every command-line form that reads the user's data takes its folders from here.
 AppFolders FoldersFor(const std::string& documents) {
     const ShippedFiles shipped = FindShippedFiles(InstallFolder());
     AppFolders folders = AppFolders::Make(documents, shipped.dataParent);
@@ -218,7 +220,7 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
 
     // One cloud account flow from the command line: no window, no servers, no single-instance lock.
     if (options.cloudAction)
-        return RunCloudCommand(options, AppFolders::Make(documents, InstallFolder()));
+        return RunCloudCommand(options, FoldersFor(documents));
 
     if (options.setApiCredentialsUser) {
         return SetApiCredentialsFromTerminal(*options.setApiCredentialsUser, FoldersFor(documents));

@@ -73,14 +73,15 @@ void CloudFlowContext::LogRequest(const CloudRequest& request) {
 
 void CloudFlowContext::Send(CloudClient& client, CloudRequest request, Answered onAnswer, Failed onFailure) {
     LogRequest(request);
+    const CloudFlow flow = request.flow;
     Send(
-        client, [request = std::move(request)] { return request; }, std::move(onAnswer),
+        client, flow, [request = std::move(request)] { return request; }, std::move(onAnswer),
         std::move(onFailure));
 }
 
-void CloudFlowContext::Send(CloudClient& client, CloudClient::RequestBuilder build, Answered onAnswer,
-                            Failed onFailure) {
-    client.Send(std::move(build), Transport(),
+void CloudFlowContext::Send(CloudClient& client, CloudFlow flow, CloudClient::RequestBuilder build,
+                            Answered onAnswer, Failed onFailure) {
+    client.Send(flow, std::move(build), Transport(),
                 [this, onAnswer = std::move(onAnswer), onFailure = std::move(onFailure)](CloudReply reply) {
                     if (const CloudEnvelope* e = Answer(reply, onFailure))
                         onAnswer(*e);
@@ -106,7 +107,7 @@ const CloudEnvelope* CloudFlowContext::Answer(const CloudReply& reply, const Fai
     }
     const CloudEnvelope& e = *reply.envelope;
     if (e.code != 1)
-        spdlog::info("Cloud reply of kind {}: code {} {}", kind, e.code, e.msg);
+        spdlog::info("Cloud reply of kind {}: code {} {}", kind, e.code, LogExcerpt(e.msg));
     return &e;
 }
 

@@ -58,8 +58,8 @@ class CloudFlowContext {
     // Sends `request` on `client`; its reply goes through Answer() and, when it holds an
     // envelope, to `onAnswer`.
     void Send(CloudClient& client, CloudRequest request, Answered onAnswer, Failed onFailure = {});
-    // The same for a request built on the worker.
-    void Send(CloudClient& client, CloudClient::RequestBuilder build, Answered onAnswer,
+    // The same for a request of `flow` built on the worker.
+    void Send(CloudClient& client, CloudFlow flow, CloudClient::RequestBuilder build, Answered onAnswer,
               Failed onFailure = {});
     // The same with a decode on the worker, whose result comes with the envelope.
     template <class Payload>
@@ -90,12 +90,14 @@ template <class Payload>
 void CloudFlowContext::Send(CloudClient& client, CloudRequest request, CloudClient::Decode<Payload> decode,
                             std::function<void(const CloudEnvelope&, Payload)> onAnswer, Failed onFailure) {
     LogRequest(request);
-    client.Send<Payload>([request = std::move(request)] { return request; }, Transport(), std::move(decode),
-                         [this, onAnswer = std::move(onAnswer), onFailure = std::move(onFailure)](
-                             CloudReply reply, Payload payload) {
-                             if (const CloudEnvelope* e = Answer(reply, onFailure))
-                                 onAnswer(*e, std::move(payload));
-                         });
+    const CloudFlow flow = request.flow;
+    client.Send<Payload>(
+        flow, [request = std::move(request)] { return request; }, Transport(), std::move(decode),
+        [this, onAnswer = std::move(onAnswer), onFailure = std::move(onFailure)](CloudReply reply,
+                                                                                 Payload payload) {
+            if (const CloudEnvelope* e = Answer(reply, onFailure))
+                onAnswer(*e, std::move(payload));
+        });
 }
 
 // Long work on the UI thread, a step per turn of the loop (so the window keeps answering

@@ -83,7 +83,7 @@ void ContactSync::ReadBackupSlice() {
     }
     // The JSON text and its signature are made on the worker: a large book takes a while.
     cloud_.Send(
-        client_,
+        client_, CloudFlow::kBackup,
         [service = job.service, userId = job.userId, book = std::move(job.book)] {
             const std::string json = ContactsJson(book, userId);
             spdlog::debug("Contacts to back up ({} bytes): {}", json.size(), json.substr(0, 300));

@@ -14,7 +14,7 @@ void HeadlessAccountWindow::SetText(const std::string& control, const std::u16st
     texts_[control] = text;
     // Tips are what the user reads; the edits hold what was typed (passwords among them).
     if (control.rfind("lable_", 0) == 0 && !text.empty()) {
-        spdlog::info("{}: {}", control, U8(text));
+        spdlog::info("{}: {}", control, LogExcerpt(U8(text), kLoggedNoticeBytes));
         if (echo_)
             echo_(text);
     }
@@ -37,7 +37,7 @@ std::u16string HeadlessAccountWindow::Text(const std::string& control) const {
 // ---- HeadlessCloudScreen --------------------------------------------------------------------------
 
 void HeadlessCloudScreen::Show(const std::u16string& text) {
-    spdlog::info("{}", U8(text));
+    spdlog::info("{}", LogExcerpt(U8(text), kLoggedNoticeBytes));
     if (echo_)
         echo_(text);
 }

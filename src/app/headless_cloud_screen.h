@@ -2,6 +2,7 @@
 // The cloud account's windows without a screen: the account window, the busy indicator, the
 // nickname and the update and feedback dialogs are state that tests read, and every text they
 // would show goes to the log and, when set, to an echo (the command line prints them).
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,11 @@
 namespace tvk {
 
 using TextEcho = std::function<void(const std::u16string&)>;
+
+// What the log shows of a notice or tip of the headless program (its users read them there): what
+// a notice box holds, escaped onto one line (common/log.h LogExcerpt), never a service's whole
+// message.
+inline constexpr size_t kLoggedNoticeBytes = 400;
 
 class HeadlessAccountWindow : public AccountWindowView {
   public:

@@ -81,7 +81,7 @@ void HeadlessContactView::Close() {
 
 void HeadlessShell::ShowNotice(const std::u16string& text) {
     Remember(notices_, text);
-    spdlog::info("Tovrilka提醒: {}", U8(text));
+    spdlog::info("Tovrilka提醒: {}", LogExcerpt(U8(text), kLoggedNoticeBytes));
 }
 
 void HeadlessShell::ShowMainWindow() {

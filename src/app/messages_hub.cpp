@@ -12,6 +12,7 @@
 #include "data/user_database.h"
 #include "messages/note_time.h"
 #include "messages/template_rules.h"
+#include "platform/wall_clock_alarm.h"
 
 namespace tvk {
 namespace {
@@ -38,7 +39,7 @@ MessagesHub::MessagesHub(Parts parts)
       contacts_(parts.contacts),
       callLog_(parts.callLog),
       userDb_(parts.userDb),
-      reminders_(parts.loop, *this) {}
+      reminders_(parts.loop, *this, NoteReminders::SystemClockMs, MakeWallClockAlarm) {}
 
 bool MessagesHub::Refuse(const std::u16string& text) {
     shell_.ShowNotice(text);

@@ -39,7 +39,7 @@ void UpdatesAndFeedback::OnVersionReply(const CloudEnvelope& e) {
     const std::u16string version = ReplyText(e.data, "version");
     const std::u16string url = ReplyText(e.data, "download_url");
     if (IsNewerVersion(version, url, U16(kVersion))) {
-        spdlog::info("Version {} is published at {}", U8(version), U8(url));
+        spdlog::info("Version {} is published at {}", LogExcerpt(U8(version)), LogExcerpt(U8(url)));
         cloud_.Screen().ShowNewVersion(version, U8(url));
     } else if (manualCheck_) {
         cloud_.Screen().ShowNoNewVersion();

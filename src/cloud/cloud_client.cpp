@@ -1,5 +1,7 @@
 #include "cloud/cloud_client.h"
 
+#include "common/log.h"
+
 namespace tvk {
 namespace {
 
@@ -11,12 +13,22 @@ struct NoPayload {};
 CloudClient::CloudClient(MessageLoop& loop, std::string name) : worker_(loop, std::move(name)) {}
 
 void CloudClient::Send(CloudRequest request, TransferOptions options, Done done) {
-    Send([request = std::move(request)] { return request; }, std::move(options), std::move(done));
+    const CloudFlow flow = request.flow;
+    Send(
+        flow, [request = std::move(request)] { return request; }, std::move(options), std::move(done));
 }
 
-void CloudClient::Send(RequestBuilder build, TransferOptions options, Done done) {
-    Send<NoPayload>(std::move(build), std::move(options), nullptr,
+void CloudClient::Send(CloudFlow flow, RequestBuilder build, TransferOptions options, Done done) {
+    Send<NoPayload>(flow, std::move(build), std::move(options), nullptr,
                     [done = std::move(done)](CloudReply reply, NoPayload) { done(std::move(reply)); });
+}
+
+CloudReply CloudClient::FailedRequest(CloudFlow flow, const std::exception& e) {
+    spdlog::warn("Cloud request of kind {} failed on its worker: {}", CloudKind(flow), e.what());
+    CloudReply reply;
+    reply.flow = flow;
+    reply.outcome = TransferOutcome::kFailed;
+    return reply;
 }
 
 std::shared_ptr<std::atomic<size_t>> CloudClient::Enter(const TransferOptions& options) {

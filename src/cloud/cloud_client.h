@@ -15,6 +15,7 @@
 // after it. It must run on the UI thread, as every member function does.
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,11 +49,12 @@ class CloudClient {
     CloudClient(const CloudClient&) = delete;
     CloudClient& operator=(const CloudClient&) = delete;
 
-    // Queues the request behind those sent before it and returns at once.
+    // Queues the request behind those sent before it and returns at once. A request built on
+    // the worker names its flow here, so that its reply does even when building it failed.
     void Send(CloudRequest request, TransferOptions options, Done done);
-    void Send(RequestBuilder build, TransferOptions options, Done done);
+    void Send(CloudFlow flow, RequestBuilder build, TransferOptions options, Done done);
     template <class Payload>
-    void Send(RequestBuilder build, TransferOptions options, Decode<Payload> decode,
+    void Send(CloudFlow flow, RequestBuilder build, TransferOptions options, Decode<Payload> decode,
               Completion<Payload> done);
 
     // Requests sent whose transfer has not ended yet.
@@ -66,8 +68,10 @@ class CloudClient {
     };
     // One request as its job on the worker does it.
     template <class Payload>
-    static Result<Payload> Perform(const JobContext& job, const RequestBuilder& build,
+    static Result<Payload> Perform(const JobContext& job, CloudFlow flow, const RequestBuilder& build,
                                    const TransferOptions& options, const Decode<Payload>& decode);
+    // The reply of a request whose building, transfer or decode threw: a failed request (logged).
+    static CloudReply FailedRequest(CloudFlow flow, const std::exception& e);
     // Counts the request in; the job counts it out however it ends.
     std::shared_ptr<std::atomic<size_t>> Enter(const TransferOptions& options);
 
@@ -76,27 +80,33 @@ class CloudClient {
 };
 
 template <class Payload>
-CloudClient::Result<Payload> CloudClient::Perform(const JobContext& job, const RequestBuilder& build,
-                                                  const TransferOptions& options,
+CloudClient::Result<Payload> CloudClient::Perform(const JobContext& job, CloudFlow flow,
+                                                  const RequestBuilder& build, const TransferOptions& options,
                                                   const Decode<Payload>& decode) {
-    Result<Payload> result{PerformCloudRequest(build(), options, [&job] { return job.Stopping(); })};
-    if (result.reply.envelope && decode)
-        result.payload = decode(*result.reply.envelope);
-    return result;
+    // Memory may run out anywhere on the way (a large backup's body, a restore's contacts): the
+    // request then fails and says so, and the worker goes on.
+    try {
+        Result<Payload> result{PerformCloudRequest(build(), options, [&job] { return job.Stopping(); })};
+        if (result.reply.envelope && decode)
+            result.payload = decode(*result.reply.envelope);
+        return result;
+    } catch (const std::exception& e) {
+        return Result<Payload>{FailedRequest(flow, e)};
+    }
 }
 
 template <class Payload>
-void CloudClient::Send(RequestBuilder build, TransferOptions options, Decode<Payload> decode,
+void CloudClient::Send(CloudFlow flow, RequestBuilder build, TransferOptions options, Decode<Payload> decode,
                        Completion<Payload> done) {
     auto count = Enter(options);
     worker_.Run<Result<Payload>>(
-        [count = std::move(count), build = std::move(build), options = std::move(options),
+        [count = std::move(count), flow, build = std::move(build), options = std::move(options),
          decode = std::move(decode)](const JobContext& job) {
             struct Leave {
                 std::atomic<size_t>& count;
                 ~Leave() { --count; }
             } leave{*count};
-            return Perform<Payload>(job, build, options, decode);
+            return Perform<Payload>(job, flow, build, options, decode);
         },
         [done = std::move(done)](Result<Payload> result) {
             done(std::move(result.reply), std::move(result.payload));

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <span>
 
 #include "common/log.h"
@@ -43,8 +45,10 @@ struct Sink {
     std::string data;
     size_t cap;
     bool overflow = false;
+    bool outOfMemory = false;
 };
 
+// Called by libcurl (C code: nothing may be thrown through it).
 size_t Append(char* ptr, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     const size_t n = size * count;
@@ -52,7 +56,12 @@ size_t Append(char* ptr, size_t size, size_t count, void* user) {
         sink->overflow = true;
         return 0;  // libcurl ends the transfer with a write error
     }
-    sink->data.append(ptr, n);
+    try {
+        sink->data.append(ptr, n);
+    } catch (const std::bad_alloc&) {
+        sink->outOfMemory = true;
+        return 0;
+    }
     return n;
 }
 
@@ -61,9 +70,11 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return *stop && (*stop)() ? 1 : 0;
 }
 
-TransferOutcome OutcomeOf(CURLcode code, bool overflow) {
-    if (overflow)
+TransferOutcome OutcomeOf(CURLcode code, const Sink& sink) {
+    if (sink.overflow)
         return TransferOutcome::kTooLarge;
+    if (sink.outOfMemory)
+        return TransferOutcome::kFailed;
     switch (code) {
         case CURLE_OK:
             return TransferOutcome::kReplied;
@@ -78,12 +89,27 @@ TransferOutcome OutcomeOf(CURLcode code, bool overflow) {
     }
 }
 
-// What the log shows of a reply: its start, never more than a line's worth.
-std::string Preview(const std::string& reply) {
-    constexpr size_t kMax = cloud_limits::kLoggedReplyBytes;
-    if (reply.size() <= kMax)
-        return reply;
-    return reply.substr(0, kMax) + "... (" + std::to_string(reply.size()) + " bytes)";
+// Reads the envelope of a reply that came whole, as `reply` says how it ended.
+void ReadReply(CloudReply& reply, std::string_view text, int kind) {
+    try {
+        EnvelopeRead read = ReadEnvelope(text, reply.flow);
+        switch (read.status) {
+            case EnvelopeRead::kRead:
+                reply.envelope = std::move(read.envelope);
+                break;
+            case EnvelopeRead::kNotJson:
+                spdlog::debug("Cloud reply of kind {} is not JSON: {}", kind, read.why);
+                break;
+            case EnvelopeRead::kOverLimit:
+                reply.outcome = TransferOutcome::kTooLarge;
+                spdlog::warn("Cloud reply of kind {} refused: {}", kind, read.why);
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        reply.envelope.reset();
+        reply.outcome = TransferOutcome::kFailed;
+        spdlog::warn("Cloud reply of kind {} ({} bytes) not read: not enough memory", kind, text.size());
+    }
 }
 
 }  // namespace
@@ -124,7 +150,7 @@ CloudReply PerformCloudRequest(const CloudRequest& request, const TransferOption
     for (const std::string* h : {&request.cmdHeader, &request.randomHeader, &request.signHeader})
         headers = curl_slist_append(headers, h->c_str());
 
-    Sink sink{{}, options.replyCap};
+    Sink sink{{}, std::min(options.replyCap, LimitsOf(request.flow).maxBytes)};
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     // Only the service's own schemes: a base URL from the settings never reads a local file.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -159,19 +185,24 @@ CloudReply PerformCloudRequest(const CloudRequest& request, const TransferOption
     curl_slist_free_all(headers);
 
     reply.transferCode = static_cast<int>(code);
-    reply.outcome = OutcomeOf(code, sink.overflow);
+    reply.outcome = OutcomeOf(code, sink);
     reply.bytes = sink.data.size();
     switch (reply.outcome) {
         case TransferOutcome::kReplied:
-            spdlog::debug("收到回应：{}", Preview(sink.data));
-            reply.envelope = ParseEnvelope(sink.data);
+            spdlog::debug("收到回应：{}", LogExcerpt(sink.data, cloud_limits::kLoggedReplyBytes));
+            ReadReply(reply, sink.data, kind);
             break;
         case TransferOutcome::kTooLarge:
-            spdlog::warn("Cloud reply of kind {} refused: larger than {} bytes", kind, options.replyCap);
+            spdlog::warn("Cloud reply of kind {} refused: larger than {} bytes", kind, sink.cap);
             break;
         default:
-            spdlog::warn("Cloud request of kind {} failed: {} (libcurl {})", kind, curl_easy_strerror(code),
-                         reply.transferCode);
+            if (sink.outOfMemory) {
+                spdlog::warn("Cloud reply of kind {} not read: not enough memory after {} bytes", kind,
+                             reply.bytes);
+            } else {
+                spdlog::warn("Cloud request of kind {} failed: {} (libcurl {})", kind,
+                             curl_easy_strerror(code), reply.transferCode);
+            }
             break;
     }
     return reply;

@@ -16,6 +16,7 @@ namespace tvk {
 struct TransferOptions {
     std::string cookieFile;  // cookie source and jar of every request; created 0600
     std::string proxy;       // "ip:port" when both proxy fields are set, else empty
+    // The largest reply taken; the request kind's own limit (cloud_limits.h) holds as well.
     size_t replyCap = cloud_limits::kMaxReplyBytes;
 };
 
@@ -24,8 +25,9 @@ enum class TransferOutcome {
     kReplied,        // the service answered (the envelope may still be unreadable)
     kTimedOut,       // libcurl 28
     kCannotConnect,  // refused, unreachable, unknown host or proxy (libcurl 7, 6, 5)
-    kTooLarge,       // the reply passed the cap
-    kFailed,         // anything else: the connection closed early, a broken reply, a stop, ...
+    kTooLarge,       // the reply passed its kind's limits: size, nesting or values (cloud_limits.h)
+    kFailed,         // anything else: the connection closed early, a broken reply, a stop, no memory
+                     // left to read the reply, ...
 };
 
 struct CloudReply {
@@ -39,7 +41,8 @@ struct CloudReply {
 // Asked about once a second while the transfer runs; true ends it early (kFailed).
 using TransferStop = std::function<bool()>;
 
-// The transfer itself. Never throws.
+// The transfer itself. Never throws: a reply that finds no memory to be read in is a failed
+// request.
 CloudReply PerformCloudRequest(const CloudRequest& request, const TransferOptions& options,
                                const TransferStop& stop = {});
 

@@ -1,30 +1,11 @@
 #include "cloud/contact_transfer.h"
 
+#include <json/value.h>
+
 #include "common/json_text.h"
 #include "common/text.h"
 
 namespace tvk {
-namespace {
-
-std::u16string Text(const Json::Value& object, const char* name) {
-    const Json::Value& v = object[name];
-    return v.isString() ? UnescapeContactText(Utf8ToUtf16Lossy(v.asString())) : std::u16string();
-}
-
-// The service's id; one that no 64-bit integer holds (or not a number) is no id. jsoncpp throws
-// when asked for such a value as an integer, and a double beyond the range does not convert.
-int64_t Id(const Json::Value& v) {
-    if (v.isInt64())
-        return v.asInt64();
-    if (v.isDouble()) {
-        const double d = v.asDouble();
-        if (d > -9.2e18 && d < 9.2e18)  // false for NaN too
-            return static_cast<int64_t>(d);
-    }
-    return 0;
-}
-
-}  // namespace
 
 std::u16string EscapeContactText(std::u16string_view text) {
     return ReplaceAll(ReplaceAll(text, u"+", u"<*_*>"), u"&", u"<*0*>");
@@ -60,32 +41,11 @@ std::string ContactsJson(const std::vector<CloudContact>& contacts, std::string_
     return text;
 }
 
-std::vector<CloudContact> ReadCloudContacts(const Json::Value& data) {
-    std::vector<CloudContact> out;
-    if (!data.isArray())
-        return out;
-    out.reserve(data.size());
-    for (const Json::Value& item : data) {
-        CloudContact c;
-        if (item.isObject()) {
-            c.id = Id(item["id"]);
-            c.name = Text(item, "name");
-            c.phone = Text(item, "phone");
-            c.email = Text(item, "email");
-            c.company = Text(item, "company");
-            c.address = Text(item, "address");
-            c.remark = Text(item, "remark");
-        }
-        out.push_back(std::move(c));
-    }
-    return out;
-}
-
 std::vector<CloudContact> TakeRestoredContacts(CloudEnvelope& reply) {
+    std::vector<CloudContact> contacts = std::move(reply.contacts);
+    reply.contacts = {};
     if (reply.code != 1)
         return {};
-    std::vector<CloudContact> contacts = ReadCloudContacts(reply.data);
-    reply.data = Json::Value();
     return contacts;
 }
 

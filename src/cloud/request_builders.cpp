@@ -3,26 +3,35 @@
 #include <initializer_list>
 #include <utility>
 
+#include "common/text.h"
+
 namespace tvk {
 namespace {
 
-using Field = std::pair<std::string_view, std::string_view>;
+// A field of a form: its value as the user typed it or the program made it, percent-encoded in
+// the body; a `raw` value goes as it stands (the contact JSON, which protects itself).
+struct Field {
+    std::string_view name;
+    std::string_view value;
+    bool raw = false;
+};
 
-// "a=1&b=2" in the order given; values as they are.
+// "a=1&b=2" in the order given.
 std::string FormBody(std::initializer_list<Field> fields) {
     std::string body;
-    for (const auto& [name, value] : fields) {
+    for (const Field& f : fields) {
         if (!body.empty())
             body += '&';
-        body.append(name).append("=").append(value);
+        body.append(f.name).append("=").append(f.raw ? std::string(f.value) : PercentEncode(f.value));
     }
     return body;
 }
 
+// What the service reads, and so signs: the values as typed, a raw one as a form reader takes it.
 SignParams Params(std::initializer_list<Field> fields) {
     SignParams p;
-    for (const auto& [name, value] : fields)
-        p.emplace(std::string(name), std::string(value));
+    for (const Field& f : fields)
+        p.emplace(std::string(f.name), f.raw ? FormDecode(f.value) : std::string(f.value));
     return p;
 }
 
@@ -48,6 +57,25 @@ std::string PercentEncode(std::string_view text) {
             out.push_back('%');
             out.push_back(kHex[c >> 4]);
             out.push_back(kHex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+std::string FormDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const int hi = i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+        const int lo = hi >= 0 ? HexDigitValue(text[i + 2]) : -1;
+        if (c == '+') {
+            out.push_back(' ');
+        } else if (c == '%' && lo >= 0) {
+            out.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        } else {
+            out.push_back(c);
         }
     }
     return out;
@@ -107,21 +135,21 @@ CloudRequest VersionCheckRequest(const CloudService& s, std::string_view random)
 CloudRequest BackupRequest(const CloudService& s, std::string_view userId, std::string_view contactsJson,
                            std::string_view random) {
     return FormRequest(s, CloudFlow::kBackup, "api/v1/contact",
-                       {{"user_id", userId}, {"contacts_json", contactsJson}, {"sync_type", "2"}}, random);
+                       {{"user_id", userId}, {"contacts_json", contactsJson, true}, {"sync_type", "2"}},
+                       random);
 }
 
 CloudRequest RestoreRequest(const CloudService& s, std::string_view userId, std::string_view random) {
     return MakeCloudRequest(CloudFlow::kRestore, kCloudJson,
-                            s.baseUrl + "api/v1/contact?user_id=" + std::string(userId),
+                            s.baseUrl + "api/v1/contact?user_id=" + PercentEncode(userId),
                             Params({{"user_id", userId}}), {}, random, s.salt);
 }
 
 CloudRequest FeedbackRequest(std::string_view feedbackBaseUrl, std::string_view salt, int64_t nowMs,
                              std::string_view content, std::string_view tel, std::string_view random) {
     const std::string ms = std::to_string(nowMs);
-    const std::string encodedContent = PercentEncode(content), encodedTel = PercentEncode(tel);
     const std::initializer_list<Field> fields = {
-        {"cmd", "add"}, {"_", ms}, {"content", encodedContent}, {"tel", encodedTel}};
+        {"cmd", "add"}, {"_", ms}, {"content", content}, {"tel", tel}};
     return MakeCloudRequest(CloudFlow::kFeedback, kCloudForm, std::string(feedbackBaseUrl) + "api/feedback",
                             Params(fields), FormBody(fields), random, salt);
 }

@@ -1,8 +1,12 @@
 #pragma once
-// The requests of the cloud account service, built and signed. Bodies are the service's form
-// bodies: name=value pairs joined with "&" in a fixed order, values inserted as they are (the
-// service reads them without percent-decoding; contact texts are escaped beforehand, see
-// contact_transfer.h). Every builder takes the request's random value, so tests can pin it.
+// The requests of the cloud account service, built and signed. Bodies are form bodies: name=value
+// pairs joined with "&" in a fixed order, each value percent-encoded (UTF-8), so that a form reader
+// gets back exactly what the user typed ("A&B+C" -> "A%26B%2BC"). The one exception is the contact
+// JSON of a backup, which goes byte for byte as it stands: its texts carry "&" and "+" as markers
+// (contact_transfer.h), and services rely on that text. The signature covers the values as the
+// service reads them: what was typed, and for the contact JSON what a form reader makes of it
+// (the same text, unless a contact holds "%" and two hex digits). Every builder takes the
+// request's random value, so tests can pin it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +28,9 @@ CloudRequest MakeCloudRequest(CloudFlow flow, int encoding, std::string url, Sig
 
 // RFC 3986 percent-encoding: letters, digits and "-._~" stay, every other byte becomes %XX.
 std::string PercentEncode(std::string_view text);
+// What a form reader makes of a value: "+" becomes a blank, "%" and two hex digits the byte;
+// anything else stays ("a+b%41%zz" -> "a bA%zz").
+std::string FormDecode(std::string_view text);
 
 // get_sms: `type` "0" from the register panel, "1" from the password reset.
 CloudRequest CaptchaRequest(const CloudService& s, std::string_view type, std::string_view phone,
@@ -46,9 +53,7 @@ CloudRequest BackupRequest(const CloudService& s, std::string_view userId, std::
 // get_all: an empty POST to ".../contact?user_id=<id>".
 CloudRequest RestoreRequest(const CloudService& s, std::string_view userId, std::string_view random);
 // The feedback form of the feedback service (its own base URL): "cmd=add&_=<ms>&content=...&tel=...",
-// sent with the form header set and signed like the others ("cmd" is "add"). Unlike the account
-// requests, this is a standard form: content and tel are percent-encoded (UTF-8), so a feedback
-// holding "&" or "+" arrives whole; the signature covers the encoded values as sent.
+// sent with the form header set and signed like the others ("cmd" is "add").
 CloudRequest FeedbackRequest(std::string_view feedbackBaseUrl, std::string_view salt, int64_t nowMs,
                              std::string_view content, std::string_view tel, std::string_view random);
 

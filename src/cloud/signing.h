@@ -13,7 +13,8 @@ namespace tvk {
 // The salt the service's clients have always signed with; [cloud] salt in the INI file replaces it.
 inline constexpr std::string_view kDefaultCloudSalt = "#%*7tqa_vxe_hash*%#";
 
-// Parameter name -> value, both the exact bytes sent (UTF-8, passwords already hashed). std::map
+// Parameter name -> value, both as the service reads them (UTF-8, passwords already hashed; the
+// body carries the values percent-encoded, see request_builders.h). std::map
 // orders the names byte by byte, a prefix first ("cmd" < "code" < "nick_name" < "phone").
 using SignParams = std::map<std::string, std::string>;
 

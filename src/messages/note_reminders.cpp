@@ -13,8 +13,19 @@ int64_t NoteReminders::SystemClockMs() {
         .count();
 }
 
-NoteReminders::NoteReminders(MessageLoop& loop, ReminderHost& host, WallClock nowMs)
-    : loop_(loop), host_(host), nowMs_(std::move(nowMs)) {}
+NoteReminders::NoteReminders(MessageLoop& loop, ReminderHost& host, WallClock nowMs,
+                             const WallAlarmFactory& alarm)
+    : loop_(loop), host_(host), nowMs_(std::move(nowMs)) {
+    if (alarm) {
+        // On the alarm's thread: hand the wake to the UI thread.
+        alarm_ = alarm([&loop, alive = std::weak_ptr<bool>(alive_), this] {
+            loop.post([alive, this] {
+                if (alive.lock())
+                    OnWallClock();
+            });
+        });
+    }
+}
 
 NoteReminders::~NoteReminders() {
     DisarmAll();
@@ -77,23 +88,44 @@ void NoteReminders::DisarmAll() {
     armed_.clear();
     due_.clear();
     queue_.clear();
+    if (alarm_)
+        alarm_->Cancel();
 }
 
-void NoteReminders::ArmEarliest() {
+void NoteReminders::ArmEarliest(bool fresh) {
     if (queue_.empty()) {
         if (timerNote_)
             loop_.killTimer(kTimerBase + timerNote_);
         timerNote_ = 0;
+        if (alarm_)
+            alarm_->Cancel();
         return;
     }
     const auto [due, noteId] = *queue_.begin();
-    if (noteId == timerNote_ && due == timerDue_)
+    if (!fresh && noteId == timerNote_ && due == timerDue_)
         return;  // already set for it
     if (timerNote_ && timerNote_ != noteId)
         loop_.killTimer(kTimerBase + timerNote_);
     timerNote_ = noteId;
     timerDue_ = due;
     loop_.setTimer(kTimerBase + noteId, std::max<int64_t>(due - nowMs_(), 0));
+    if (alarm_)
+        alarm_->WakeAt(due);
+}
+
+void NoteReminders::OnWallClock() {
+    const int64_t now = nowMs_();
+    std::vector<int> due;
+    for (const auto& [at, noteId] : queue_) {
+        if (at > now)
+            break;
+        due.push_back(noteId);
+    }
+    for (int noteId : due)
+        Forget(noteId);
+    ArmEarliest(true);
+    for (int noteId : due)
+        Show(noteId);
 }
 
 void NoteReminders::OnTimer(int timerId) {
@@ -110,7 +142,10 @@ void NoteReminders::OnTimer(int timerId) {
     }
     Forget(noteId);
     ArmEarliest();
+    Show(noteId);
+}
 
+void NoteReminders::Show(int noteId) {
     const std::optional<CTvkDataNote> note = host_.ReminderNote(noteId);
     if (!note) {
         host_.ReminderNotice(u"笔记定时器出错");

@@ -11,11 +11,18 @@
 // (the clock was set back, the note was edited or its id taken by a newer note) waits for the rest,
 // and one without a time shows nothing.
 //
-// All of it runs on the UI thread.
+// Reminders are times of the wall clock, and the loop's timers count running time: after the
+// clock was set ahead (a time sync, by hand) or the machine slept, the timer would come late by
+// as much. So a WallAlarm waits beside the timer for the earliest reminder's wall-clock time; it
+// wakes the reminders at that time and whenever the clock is set (a resume from suspend sets it
+// too). Woken, they show every reminder now due, once, and set the timer from the clock again.
+//
+// All of it runs on the UI thread; the alarm's wake comes to it through the loop.
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "common/message_loop.h"
+#include "common/wall_alarm.h"
 #include "data/records.h"
 
 namespace tvk {
@@ -47,7 +55,9 @@ class NoteReminders {
     using WallClock = std::function<int64_t()>;
     static int64_t SystemClockMs();
 
-    NoteReminders(MessageLoop& loop, ReminderHost& host, WallClock nowMs = SystemClockMs);
+    // `alarm` makes the wall-clock alarm (none: the timers alone, which miss clock changes).
+    NoteReminders(MessageLoop& loop, ReminderHost& host, WallClock nowMs = SystemClockMs,
+                  const WallAlarmFactory& alarm = {});
     ~NoteReminders();
     NoteReminders(const NoteReminders&) = delete;
     NoteReminders& operator=(const NoteReminders&) = delete;
@@ -72,6 +82,9 @@ class NoteReminders {
     // timer is armed, and the note's reminder shows unless the note is gone, has no time or is
     // not due yet.
     void OnTimer(int timerId);
+    // The wall clock reached the earliest reminder's time, or was set: every reminder due now
+    // shows, in time order, and the earliest one left gets its timer measured anew.
+    void OnWallClock();
 
     // The note ids whose reminder is armed (waiting for its time).
     const std::set<int>& Armed() const { return armed_; }
@@ -79,9 +92,13 @@ class NoteReminders {
     int TimerNote() const { return timerNote_; }
 
   private:
-    // Sets the loop's timer for the earliest reminder (and only that one).
-    void ArmEarliest();
+    // Sets the loop's timer and the alarm for the earliest reminder (and only that one); `fresh`
+    // sets them again even when they are set for it (the clock moved since).
+    void ArmEarliest(bool fresh = false);
     void Forget(int noteId);
+    // The note's reminder is due: read the note and show it (or wait on, when its stored time
+    // now lies ahead).
+    void Show(int noteId);
 
     MessageLoop& loop_;
     ReminderHost& host_;
@@ -91,6 +108,9 @@ class NoteReminders {
     std::set<std::pair<int64_t, int>> queue_;  // (due time, note id), earliest first
     int timerNote_ = 0;
     int64_t timerDue_ = 0;
+    // Wakes posted by the alarm's thread run only while this is alive.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<WallAlarm> alarm_;  // last: goes first, and no wake comes after it
 };
 
 }  // namespace tvk

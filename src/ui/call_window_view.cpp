@@ -226,6 +226,7 @@ QWidget* QtCallView::Control(const std::string& name) const {
 void QtCallView::SetText(const std::string& control, const std::u16string& text) {
     QWidget* w = Control(control);
     if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setTextFormat(Qt::PlainText);  // names, numbers and call-list cells as they stand
         label->setText(ToQ(text));
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         button->setText(ToQ(text));

@@ -108,6 +108,7 @@ void CLoginRegUI::SetText(const std::string& control, const std::u16string& text
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(ToQ(text));
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setTextFormat(Qt::PlainText);  // the tips show the service's messages
         label->setText(ToQ(text));
     }
 }

@@ -10,6 +10,8 @@ namespace tvk {
 CMessageBox::CMessageBox(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint), ui_(std::make_unique<Ui::MessageBoxSkin>()) {
     ui_->setupUi(this);
+    // Notices carry the service's messages and contact names: shown as they stand, never as HTML.
+    ui_->labelText->setTextFormat(Qt::PlainText);
     setWindowTitle(QStringLiteral("Tovrilka提醒"));
     setFixedSize(size());
     setAttribute(Qt::WA_ShowWithoutActivating);

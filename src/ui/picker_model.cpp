@@ -23,7 +23,7 @@ QVariant PickerModel::data(const QModelIndex& index, int role) const {
         case Qt::CheckStateRole:
             return IsChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
         case Qt::ToolTipRole:
-            return ToQ(c.name) + QStringLiteral("\n") + ToQ(c.phone);
+            return PlainToolTip(ToQ(c.name) + QStringLiteral("\n") + ToQ(c.phone));
         default:
             return {};
     }

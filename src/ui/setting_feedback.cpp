@@ -23,6 +23,7 @@ CSettingFeedback::CSettingFeedback(CloudAccountHost& cloud, QWidget* mainWindow)
     contact_->setMaxLength(15);
     AddRow({MakeLabel("labelContact", QStringLiteral("联系方式：")), contact_});
     result_ = MakeLabel("labelResult", QString());
+    result_->setTextFormat(Qt::PlainText);  // shows the service's message
     AddWidget(result_);
     submit_ = MakeButton("btnSubmit", QStringLiteral("提交"));
     AddButtons({submit_});

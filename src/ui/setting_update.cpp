@@ -19,6 +19,7 @@ CSettingUpdate::CSettingUpdate(CloudAccountHost& cloud, QWidget* mainWindow)
       cloud_(cloud) {
     AddWidget(MakeLabel("labelVersion", QStringLiteral("当前版本: ") + QString::fromLatin1(kVersion)));
     hint_ = MakeLabel("labelHint", QStringLiteral("点击检查是否有新版本更新"));
+    hint_->setTextFormat(Qt::PlainText);  // shows the published version as the service wrote it
     AddWidget(hint_);
     button_ = MakeButton("btnCheck", QStringLiteral("检查更新"));
     AddButtons({button_});

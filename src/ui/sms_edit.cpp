@@ -17,6 +17,8 @@ CSmsEdit::CSmsEdit(MessagesHost& messages, MessageWindows& windows, const QStrin
     : messages_(messages), ui_(std::make_unique<Ui::SmsEditSkin>()), name_(name), number_(number) {
     ui_->setupUi(this);
     DressDialog(this, name.isEmpty() ? number : name, ui_->btnSendSms);
+    ui_->userName->setTextFormat(Qt::PlainText);
+    ui_->userPhone->setTextFormat(Qt::PlainText);
     ui_->userName->setText(name.isEmpty() ? QStringLiteral("未知联系人") : name);
     ui_->userPhone->setText(number);
     ui_->ContainerSms->setSelectionMode(QAbstractItemView::NoSelection);
@@ -51,6 +53,7 @@ void CSmsEdit::Reload() {
         layout->setSpacing(2);
         auto* time = new QLabel(ToQ(sms.smstime), bubble);
         time->setObjectName(QStringLiteral("LabelTime"));
+        time->setTextFormat(Qt::PlainText);
         auto* content = new QLabel(ToQ(sms.content), bubble);
         content->setObjectName(QStringLiteral("SmsContent"));
         content->setWordWrap(true);

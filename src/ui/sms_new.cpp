@@ -65,7 +65,7 @@ void CSmsNew::AddRecipient(const QString& name, const QString& number) {
     auto* item = new QListWidgetItem(ui_->TileLayoutList);
     item->setData(kNameRole, name);
     item->setData(kNumberRole, number);
-    item->setToolTip(name.isEmpty() ? number : name + QLatin1Char(' ') + number);
+    item->setToolTip(PlainToolTip(name.isEmpty() ? number : name + QLatin1Char(' ') + number));
 
     // The tile: who, and a button that takes the recipient off again.
     auto* tile = new QWidget(ui_->TileLayoutList);
@@ -74,6 +74,7 @@ void CSmsNew::AddRecipient(const QString& name, const QString& number) {
     layout->setContentsMargins(8, 2, 2, 2);
     layout->setSpacing(2);
     auto* label = new QLabel(name.isEmpty() ? number : name, tile);
+    label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
     auto* remove = new QToolButton(tile);
     remove->setObjectName(QStringLiteral("ButtonRemoveTile"));

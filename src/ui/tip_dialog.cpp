@@ -1,5 +1,6 @@
 #include "ui/tip_dialog.h"
 
+#include "ui/qt_text.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
 #include "ui_dlg_tip.h"
@@ -19,7 +20,7 @@ CTipDialog::CTipDialog(QWidget* mainWindow, const QString& title, const QString&
     setFixedSize(size());
     ui_->labelTitle->setText(title);
     ui_->labelText->setText(question);
-    ui_->labelText->setToolTip(question);  // a long name is cut in the label, never in the tip
+    ui_->labelText->setToolTip(PlainToolTip(question));  // a long name is cut in the label, never in the tip
     SetButtonImage(ui_->btnClosed, QStringLiteral("btnDlgClosedNomal.png"));
     MakeDraggable(ui_->dlgTitle);
     connect(ui_->ButtonOK, &QPushButton::clicked, this, [this] {

@@ -274,10 +274,12 @@ bool TvkDialer::IsLoggedIn() const {
 }
 
 void TvkDialer::SetNickname(const QString& nickname) {
+    ui_->LblNickname->setTextFormat(Qt::PlainText);  // as the service keeps it
     ui_->LblNickname->setText(nickname);
 }
 
 void TvkDialer::ShowLoading(const QString& text) {
+    ui_->LabelTip->setTextFormat(Qt::PlainText);
     ui_->LabelTip->setText(text);
     ui_->PanelLoading->show();
     ui_->PanelLoading->raise();

@@ -1,5 +1,6 @@
 """The cloud account with the real program (--cloud and headless) against the reference service."""
 import hashlib
+import json
 import os
 import shutil
 import sqlite3
@@ -69,6 +70,58 @@ class AccountTest(CloudCase):
         rc, out, _ = self.cloud("login", PHONE, PASSWORD + "\n")
         self.assertEqual((rc, out), (1, ["签名校验失败"]))
         self.service.p.wait_for("refused login: bad signature")
+
+
+class FormValuesTest(CloudCase):
+    def test_a_nickname_with_form_characters_registers_and_comes_back_as_typed(self):
+        # The service reads forms as any form reader does: "&" would split the value, "+" would
+        # become a blank and "%41" an "A", unless the client encodes what the user typed.
+        nick = "A&B+C =%41 张"
+        self.register(PHONE, PASSWORD, nick)
+        self.assertEqual(self.cloud("login", PHONE, PASSWORD + "\n")[:2], (0, [nick]))
+        con = sqlite3.connect(self.service.data)
+        try:
+            self.assertEqual(con.execute("select nick from accounts where phone=?", (PHONE,)).fetchall(),
+                             [(nick,)])
+        finally:
+            con.close()
+
+
+class HostileReplyTest(CloudCase):
+    """Replies no service should send, each under the transfer's 64 MiB cap."""
+
+    def answer(self, command, text):
+        path = os.path.join(self.tmp, "reply-" + command)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        self.service.cmd("reply %s %s" % (command, path))
+
+    def test_a_version_check_of_sixteen_megabytes_is_refused_unread(self):
+        zeros = ",".join(["0"] * (8 * 1024 * 1024))
+        self.answer("get_new_version", '{"code":1,"msg":"ok","data":[%s]}' % zeros)
+        rc, out, err = self.cloud("check-update", "--log-level", "debug")
+        self.assertEqual((rc, out), (1, []), err)
+        self.assertIn("Cloud reply of kind 62 refused", err)
+
+    def test_a_restore_of_more_contacts_than_allowed_is_refused_and_stores_nothing(self):
+        self.register(PHONE, PASSWORD, NICK)
+        self.answer("get_all", '{"code":1,"msg":"ok","data":[%s]}' % ",".join(["0"] * 200001))
+        rc, out, err = self.cloud("restore", PHONE, PASSWORD + "\n", timeout=120)
+        self.assertEqual(rc, 1, err)
+        self.assertNotIn("同步联系人成功", out)
+        self.assertIn("Cloud reply of kind 32 refused", err)
+        self.assertEqual(self.query("select count(*) from table_contact"), [(0,)])
+
+    def test_a_long_service_message_is_shown_but_only_its_escaped_start_is_logged(self):
+        self.register(PHONE, PASSWORD, NICK)
+        msg = "第一行\n\x1b[31m" + "x" * (40 * 1024)
+        self.answer("login", json.dumps({"code": 0, "msg": msg, "data": None}))
+        rc, out, err = self.cloud("login", PHONE, PASSWORD + "\n")
+        self.assertEqual(rc, 1)
+        self.assertEqual("\n".join(out), msg.rstrip("\n"))  # the notice shows it all
+        self.assertFalse("\x1b" in err, err[:300])
+        self.assertLess(max(len(line) for line in err.split("\n")), 1000, err[:2000])
+        self.assertIn("第一行\\n\\x1b[31mxxx", err)
 
 
 class ContactsTest(CloudCase):

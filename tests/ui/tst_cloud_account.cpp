@@ -2,18 +2,24 @@
 // shows the nickname, log-out, the busy indicator of a backup, and the version and feedback
 // dialogs. The service is a socket that answers what each test queues. (No raw string literals
 // here: moc loses its way in them.)
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/cloud_account.h"
 #include "common/text.h"
 #include "support/raw_http_server.h"
 #include "ui/dialog_slots.h"
+#include "ui/notice_box.h"
 #include "ui/setting_base.h"
 #include "ui_harness.h"
 
@@ -219,6 +225,78 @@ class CloudAccountTest : public QObject {
         QCOMPARE(In<QLabel>(dialog, "labelHint")->text(),
                  QStringLiteral("发现新版本,建议更新后使用，版本号：1.3.4"));
         QCOMPARE(dialog->pos(), h_->Window().geometry().topLeft() + QPoint(250, 150));
+    }
+
+    // Every text from outside is shown as it stands: a service that answers with HTML gets its
+    // tags shown, not rendered, and nothing they name is loaded (a label left to guess the format
+    // drew this in 60 px red letters and read the file). One service, the texts it reaches the
+    // screen with: the log-in tip, the nickname, a notice, the published version, the feedback
+    // result.
+    void textsFromTheServiceAreShownAsPlainTextAndLoadNothing() {
+        QTemporaryDir dir;
+        const QString probe = dir.filePath(QStringLiteral("probe.png"));
+        {
+            QFile f(probe);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture");
+        }
+        const int opened = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(opened >= 0);
+        QVERIFY(::inotify_add_watch(opened, probe.toLocal8Bit().constData(), IN_OPEN) >= 0);
+        const QString html = QStringLiteral("<h1 style='color:red;font-size:60px'>大</h1><img src='file://") +
+                             probe + QStringLiteral("'>");
+        const std::string json = html.toStdString();  // no '"' or '\\' in it
+        auto literal = [&](QLabel* label, const QString& text) {
+            QVERIFY(label);
+            QCOMPARE(label->text(), text);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            (void)label->window()->grab();  // laid out and painted as the user sees it
+        };
+
+        QTest::mouseClick(h_->Child<QAbstractButton>("BtnLogin"), Qt::LeftButton);
+        QWidget* w = Login();
+        QVERIFY(w);
+        Type(w, "edit_login_acount", QStringLiteral("13800138000"));
+        Type(w, "edit_login_pwd", QStringLiteral("secret1"));
+        service_->QueueJson("{\"code\":0,\"msg\":\"" + json + "\"}");
+        Click(w, "button_login_login");
+        QVERIFY(UiHarness::WaitFor([&] { return Tip(w, "lable_login_tip") == html; }));
+        literal(In<QLabel>(w, "lable_login_tip"), html);
+
+        service_->QueueJson(
+            "{\"code\":1,\"msg\":\"ok\",\"data\":{\"id\":42,\"phone\":\"13800138000\",\"nick_name\":\"" +
+            json + "\"}}");
+        Click(w, "button_login_login");
+        QVERIFY(UiHarness::WaitFor([&] { return h_->Child<QLabel>("LblNickname")->text() == html; }));
+        literal(h_->Child<QLabel>("LblNickname"), html);
+
+        service_->QueueJson("{\"code\":0,\"msg\":\"" + json + "\"}");
+        h_->Hub().Cloud().CheckVersion(true);
+        const QString failed = QStringLiteral("检查新版本失败:") + html;
+        QVERIFY(UiHarness::WaitFor([&] { return h_->NoticeText() == failed; }));
+        literal(h_->Window().NoticeBox()->findChild<QLabel*>(QStringLiteral("labelText")), failed);
+
+        auto* update = static_cast<QWidget*>(h_->Shell().OpenDialog(DialogKind::kUpdate));
+        QVERIFY(update);
+        service_->QueueJson("{\"code\":1,\"msg\":\"ok\",\"data\":{\"version\":\"9" + json +
+                            "\",\"download_url\":\"http://d/x\"}}");
+        Click(update, "btnCheck");
+        const QString published = QStringLiteral("发现新版本,建议更新后使用，版本号：9") + html;
+        QVERIFY(UiHarness::WaitFor([&] { return In<QLabel>(update, "labelHint")->text() == published; }));
+        literal(In<QLabel>(update, "labelHint"), published);
+
+        auto* feedback = static_cast<QWidget*>(h_->Shell().OpenDialog(DialogKind::kFeedback));
+        QVERIFY(feedback);
+        In<QPlainTextEdit>(feedback, "editContent")->setPlainText(QStringLiteral("很好用"));
+        service_->QueueJson("{\"code\":0,\"msg\":\"" + json + "\"}");
+        Click(feedback, "btnSubmit");
+        const QString refused = QStringLiteral("提交失败:") + html;
+        QVERIFY(UiHarness::WaitFor([&] { return In<QLabel>(feedback, "labelResult")->text() == refused; }));
+        literal(In<QLabel>(feedback, "labelResult"), refused);
+
+        char events[4096];
+        QCOMPARE(::read(opened, events, sizeof events), ssize_t(-1));  // nobody opened the file
+        ::close(opened);
     }
 
     void feedbackIsSentAndTheDialogCloses() {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <new>
+#include <optional>
 
 #include "cloud/cloud_client.h"
 #include "cloud/contact_transfer.h"
@@ -103,15 +105,16 @@ TEST_F(CloudTransport, RepliesAreHandedToTheUiThroughTheLoopWithTheRestoredConta
     {
         CloudClient client(loop, "test-cloud");
         const CloudRequest request = RestoreRequest(Service(), "42", "0.5");
-        client.Send<std::vector<CloudContact>>([request] { return request; }, options_,
-                                               [&](CloudEnvelope& e) {
-                                                   decodedOn = std::this_thread::get_id();
-                                                   return TakeRestoredContacts(e);
-                                               },
-                                               [&](CloudReply r, std::vector<CloudContact> contacts) {
-                                                   handledOn = std::this_thread::get_id();
-                                                   got.push_back({std::move(r), std::move(contacts)});
-                                               });
+        client.Send<std::vector<CloudContact>>(
+            CloudFlow::kRestore, [request] { return request; }, options_,
+            [&](CloudEnvelope& e) {
+                decodedOn = std::this_thread::get_id();
+                return TakeRestoredContacts(e);
+            },
+            [&](CloudReply r, std::vector<CloudContact> contacts) {
+                handledOn = std::this_thread::get_id();
+                got.push_back({std::move(r), std::move(contacts)});
+            });
         ASSERT_TRUE(loop.runUntil([&] { return !got.empty(); }, std::chrono::seconds(10)));
     }
     EXPECT_EQ(handledOn, std::this_thread::get_id());
@@ -131,6 +134,7 @@ TEST_F(CloudTransport, BuilderRunsOnTheWorkerAndItsRequestIsSent) {
     bool replied = false;
     CloudClient client(loop, "test-cloud");
     client.Send(
+        CloudFlow::kBackup,
         [&] {
             builtOn = std::this_thread::get_id();
             return BackupRequest(Service(), "42", ContactsJson({}, "42"), "0.5");
@@ -193,6 +197,124 @@ TEST_F(CloudTransport, ReplyBeyondTheCapIsRefusedUnread) {
     const CloudReply reply = Perform(VersionCheckRequest(Service(), "0.5"));
     EXPECT_EQ(reply.outcome, TransferOutcome::kTooLarge);
     EXPECT_FALSE(reply.envelope);
+}
+
+// Replies a hostile or broken service may send, each within the size cap of the transfer: what
+// the request's kind allows of it is read, anything beyond is refused as a failed request before
+// it can take the memory (a 16 MiB version check reply of "[0,0,...]" once took 814 MB).
+struct HostileCase {
+    const char* name;
+    CloudFlow flow;
+    std::string reply;
+    TransferOutcome outcome;
+};
+
+std::string Repeated(const std::string& piece, size_t times, const std::string& separator = ",") {
+    std::string out;
+    out.reserve((piece.size() + separator.size()) * times);
+    for (size_t i = 0; i < times; ++i) {
+        if (i)
+            out += separator;
+        out += piece;
+    }
+    return out;
+}
+
+std::string Envelope(const std::string& data) {
+    return R"({"code":1,"msg":"ok","data":)" + data + "}";
+}
+
+class HostileReplies : public CloudTransport, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileReplies, AreReadWithinTheirKindsLimitsOrRefused) {
+    const HostileCase& c = GetParam();
+    server_.QueueJson(c.reply);
+    const CloudService s = Service();
+    const CloudRequest request = c.flow == CloudFlow::kRestore ? RestoreRequest(s, "42", "0.5")
+                                 : c.flow == CloudFlow::kLogin
+                                     ? LoginRequest(s, "13800138000", "h", "t", "a", "0.5")
+                                     : VersionCheckRequest(s, "0.5");
+    const CloudReply reply = Perform(request);
+    EXPECT_EQ(reply.outcome, c.outcome);
+    EXPECT_EQ(reply.envelope.has_value(), c.outcome == TransferOutcome::kReplied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cloud, HostileReplies,
+    testing::Values(
+        // A version check needs a few KiB.
+        HostileCase{"VersionCheckOfAMegabyteOfZeros", CloudFlow::kVersionCheck,
+                    Envelope("[" + Repeated("0", 512 * 1024) + "]"), TransferOutcome::kTooLarge},
+        HostileCase{"VersionCheckWithAPadded100KiBMessage", CloudFlow::kVersionCheck,
+                    R"({"code":1,"msg":")" + std::string(100 * 1024, 'x') + R"(","data":null})",
+                    TransferOutcome::kTooLarge},
+        HostileCase{"VersionCheckAsPublished", CloudFlow::kVersionCheck,
+                    Envelope(R"({"version":"1.3.4","download_url":"http://d/x.deb"})"),
+                    TransferOutcome::kReplied},
+        // Nesting: deeper than any reply of the service goes, far below what the stack takes.
+        HostileCase{"LoginNested20Deep", CloudFlow::kLogin,
+                    Envelope(std::string(20, '[') + "1" + std::string(20, ']')), TransferOutcome::kTooLarge},
+        HostileCase{"LoginNested10Deep", CloudFlow::kLogin,
+                    Envelope(std::string(10, '[') + "1" + std::string(10, ']')), TransferOutcome::kReplied},
+        // Many small values in a reply that is small in bytes.
+        HostileCase{"LoginWithFiveThousandValues", CloudFlow::kLogin,
+                    Envelope("[" + Repeated("0", 5000) + "]"), TransferOutcome::kTooLarge},
+        HostileCase{"LoginAsTheServiceAnswers", CloudFlow::kLogin,
+                    Envelope(R"({"id":5,"phone":"13800138000","email":"","nick_name":"张三"})"),
+                    TransferOutcome::kReplied},
+        // A restore brings at most 200,000 contacts, however small each is.
+        HostileCase{"RestoreOf200001EmptyContacts", CloudFlow::kRestore,
+                    Envelope("[" + Repeated("{}", 200001) + "]"), TransferOutcome::kTooLarge},
+        HostileCase{"RestoreOf200001Zeros", CloudFlow::kRestore, Envelope("[" + Repeated("0", 200001) + "]"),
+                    TransferOutcome::kTooLarge},
+        HostileCase{"RestoreOf1000Contacts", CloudFlow::kRestore,
+                    Envelope("[" + Repeated(R"({"id":1,"name":"A","phone":"138"})", 1000) + "]"),
+                    TransferOutcome::kReplied},
+        // One text may take 64 KiB of the reply, not the whole of it (a 60 MiB name would be
+        // kept three times over on its way into the book).
+        HostileCase{"RestoreWithANameOf100KiB", CloudFlow::kRestore,
+                    Envelope(R"([{"id":1,"name":")" + std::string(100 * 1024, 'x') + R"("}])"),
+                    TransferOutcome::kTooLarge},
+        HostileCase{"RestoreWithAMessageOf100KiB", CloudFlow::kRestore,
+                    R"({"code":0,"msg":")" + std::string(100 * 1024, 'x') + R"(","data":null})",
+                    TransferOutcome::kTooLarge},
+        HostileCase{"RestoreWithARemarkOf60KiB", CloudFlow::kRestore,
+                    Envelope(R"([{"id":1,"remark":")" + std::string(60 * 1024, 'x') + R"("}])"),
+                    TransferOutcome::kReplied},
+        HostileCase{"RestoreWithDeeplyNestedMembers", CloudFlow::kRestore,
+                    Envelope(R"([{"id":1,"extra":)" + std::string(100, '[') + std::string(100, ']') + "}]"),
+                    TransferOutcome::kTooLarge}),
+    [](const testing::TestParamInfo<HostileCase>& p) { return p.param.name; });
+
+// Memory that runs out on the worker (here: in the decode) makes a failed request that comes
+// back to the UI thread like any other, never an exception that ends the worker's job unseen.
+TEST_F(CloudTransport, RunningOutOfMemoryOnTheWorkerIsAFailedRequest) {
+    server_.QueueJson(R"({"code":1,"msg":"ok","data":[{"id":3,"name":"A"}]})");
+    LoopMessageLoop loop;
+    loop.runPending();
+    std::optional<CloudReply> got;
+    CloudClient client(loop, "test-cloud");
+    const CloudRequest request = RestoreRequest(Service(), "42", "0.5");
+    client.Send<std::vector<CloudContact>>(
+        CloudFlow::kRestore, [request] { return request; }, options_,
+        [](CloudEnvelope&) -> std::vector<CloudContact> { throw std::bad_alloc(); },
+        [&](CloudReply r, std::vector<CloudContact>) { got = std::move(r); });
+    ASSERT_TRUE(loop.runUntil([&] { return got.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(got->flow, CloudFlow::kRestore);
+    EXPECT_EQ(got->outcome, TransferOutcome::kFailed);
+    EXPECT_FALSE(got->envelope);
+    EXPECT_EQ(client.InFlight(), 0u);
+
+    // The same when building the request runs out (a large backup's JSON): the reply still names
+    // the flow it belongs to.
+    got.reset();
+    client.Send(
+        CloudFlow::kBackup, []() -> CloudRequest { throw std::bad_alloc(); }, options_,
+        [&](CloudReply r) { got = std::move(r); });
+    ASSERT_TRUE(loop.runUntil([&] { return got.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(got->flow, CloudFlow::kBackup);
+    EXPECT_EQ(got->outcome, TransferOutcome::kFailed);
+    EXPECT_EQ(server_.Requests().size(), 1u);  // nothing was sent for it
 }
 
 TEST_F(CloudTransport, FailuresAreToldApart) {

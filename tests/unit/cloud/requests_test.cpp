@@ -42,15 +42,24 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"Captcha", CaptchaRequest(kService, "1", "13800138000", kRandom), 22, kCloudForm,
                     "get_sms", "http://cloud.example:90/api/v1/captcha", "type=1&phone=13800138000",
                     std::string("cmdget_smsphone13800138000random") + kRandom + "type1"},
+        // Free-text values are percent-encoded (UTF-8), so a form reader gets back what was typed;
+        // the signature covers the values as the service reads them.
         RequestCase{
             "Register", RegisterRequest(kService, "13800138000", "123456", "张三", kHash, kRandom), 4,
             kCloudForm, "reg", "http://cloud.example:90/api/v1/user",
-            "phone=13800138000&code=123456&nick_name=张三&pwd=" + kHash + "&reg_type=0",
+            "phone=13800138000&code=123456&nick_name=%E5%BC%A0%E4%B8%89&pwd=" + kHash + "&reg_type=0",
             "cmdregcode123456nick_name张三phone13800138000pwd" + kHash + "random" + kRandom + "reg_type0"},
+        RequestCase{
+            "RegisterWithFormCharactersInTheNickname",
+            RegisterRequest(kService, "13800138000", "123456", "A&B+C =%41", kHash, kRandom), 4, kCloudForm,
+            "reg", "http://cloud.example:90/api/v1/user",
+            "phone=13800138000&code=123456&nick_name=A%26B%2BC%20%3D%2541&pwd=" + kHash + "&reg_type=0",
+            "cmdregcode123456nick_nameA&B+C =%41phone13800138000pwd" + kHash + "random" + kRandom +
+                "reg_type0"},
         RequestCase{"Login", LoginRequest(kService, "13800138000", kHash, "linux 6.1", "1.3.3", kRandom), 5,
                     kCloudForm, "login", "http://cloud.example:90/api/v1/user",
                     "user_name=13800138000&pwd=" + kHash +
-                        "&terminal_type=0&terminal_version=linux 6.1&app_version=1.3.3",
+                        "&terminal_type=0&terminal_version=linux%206.1&app_version=1.3.3",
                     "app_version1.3.3cmdloginpwd" + kHash + "random" + kRandom +
                         "terminal_type0terminal_versionlinux 6.1user_name13800138000"},
         RequestCase{"ResetPassword", ResetPasswordRequest(kService, "13800138000", "654321", kHash, kRandom),
@@ -65,17 +74,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "user_id=42&contacts_json=[ {   \"name\" : \"A<*0*>B\" } ]&sync_type=2",
                     std::string("cmdsynccontacts_json[ {   \"name\" : \"A<*0*>B\" } ]random") + kRandom +
                         "sync_type2user_id42"},
+        // The contact JSON goes as it is (its texts carry "&" and "+" as markers); what a form
+        // reader makes of it is what is signed, the same text unless a "%" with two hex digits
+        // stands in a contact.
+        RequestCase{"BackupWithPercentInAContact",
+                    BackupRequest(kService, "42", "[ {   \"remark\" : \"100%41 %zz\" } ]", kRandom), 36,
+                    kCloudForm, "sync", "http://cloud.example:90/api/v1/contact",
+                    "user_id=42&contacts_json=[ {   \"remark\" : \"100%41 %zz\" } ]&sync_type=2",
+                    std::string("cmdsynccontacts_json[ {   \"remark\" : \"100A %zz\" } ]random") + kRandom +
+                        "sync_type2user_id42"},
         RequestCase{"Restore", RestoreRequest(kService, "42", kRandom), 32, kCloudJson, "get_all",
                     "http://cloud.example:90/api/v1/contact?user_id=42", "",
                     std::string("cmdget_allrandom") + kRandom + "user_id42"},
-        // The feedback is a standard form: its values are percent-encoded, "&" and "+" included.
+        // The feedback is a standard form too: its values are percent-encoded, "&" and "+"
+        // included, and signed as the service reads them.
         RequestCase{"Feedback",
                     FeedbackRequest("http://feedback.example:88/", kSalt, 1700000000123, "很好 A&B+C",
                                     "QQ 12345", kRandom),
                     100, kCloudForm, "add", "http://feedback.example:88/api/feedback",
                     "cmd=add&_=1700000000123&content=%E5%BE%88%E5%A5%BD%20A%26B%2BC&tel=QQ%2012345",
-                    std::string("_1700000000123cmdaddcontent%E5%BE%88%E5%A5%BD%20A%26B%2BCrandom") + kRandom +
-                        "telQQ%2012345"}),
+                    std::string("_1700000000123cmdaddcontent很好 A&B+Crandom") + kRandom + "telQQ 12345"}),
     [](const testing::TestParamInfo<RequestCase>& p) { return p.param.name; });
 
 TEST(ContactTexts, PlusAndAmpersandTravelAsMarkersAndComeBack) {
@@ -108,12 +126,17 @@ TEST(ContactsJson, AnEmptyBookUploadsOneObjectOfSevenEmptyStrings) {
         "\"\",      \"phone\" : \"\",      \"remark\" : \"\",      \"user_id\" : \"\"   }]");
 }
 
+// A restore's contacts, as the envelope reads them from "data".
+std::vector<CloudContact> Restored(std::string_view reply) {
+    EnvelopeRead read = ReadEnvelope(reply, CloudFlow::kRestore);
+    EXPECT_EQ(read.status, EnvelopeRead::kRead) << read.why;
+    return read.envelope ? TakeRestoredContacts(*read.envelope) : std::vector<CloudContact>{};
+}
+
 TEST(ReadCloudContacts, UnescapesEveryTextAndKeepsTheOrder) {
-    auto e = ParseEnvelope(
+    const auto contacts = Restored(
         R"({"code":1,"msg":"ok","data":[{"id":7,"name":"A<*0*>B<*_*>C","phone":"138","email":"e","company":"c",)"
         R"("address":"a","remark":"r<*_*>"},{"id":8,"name":"李四"},3]})");
-    ASSERT_TRUE(e);
-    const auto contacts = ReadCloudContacts(e->data);
     ASSERT_EQ(contacts.size(), 3u);
     EXPECT_EQ(contacts[0].id, 7);
     EXPECT_EQ(contacts[0].name, u"A&B+C");
@@ -122,8 +145,16 @@ TEST(ReadCloudContacts, UnescapesEveryTextAndKeepsTheOrder) {
     EXPECT_EQ(contacts[1].name, u"李四");
     EXPECT_EQ(contacts[1].phone, u"");
     EXPECT_EQ(contacts[2].name, u"");  // not an object: a contact with nothing in it
-    EXPECT_TRUE(ReadCloudContacts(Json::Value()).empty());
-    EXPECT_TRUE(ReadCloudContacts(Json::Value(Json::objectValue)).empty());
+    EXPECT_TRUE(Restored(R"({"code":1,"msg":"ok","data":null})").empty());
+    EXPECT_TRUE(Restored(R"({"code":1,"msg":"ok","data":{"id":1,"name":"A"}})").empty());
+    // Escapes undone, members the contact does not name skipped whatever they hold.
+    const auto escaped = Restored(
+        R"({"code":1,"data":[{"extra":{"a":[1,{"b":null}]},"name":"\u5f20\"\ud83d\ude00\\","phone":1}]})");
+    ASSERT_EQ(escaped.size(), 1u);
+    EXPECT_EQ(escaped[0].name, u"张\"\U0001F600\\");
+    EXPECT_EQ(escaped[0].phone, u"");
+    // Only a success brings contacts.
+    EXPECT_TRUE(Restored(R"({"code":0,"msg":"no","data":[{"name":"A"}]})").empty());
 }
 
 // A service's id that no 64-bit integer holds is read as no id, never a thrown error.
@@ -134,10 +165,8 @@ TEST(ReadCloudContacts, IdsOutsideTheIntegerRangeAreNoIds) {
     } cases[] = {{"16415282065675765532", 0},        {"-1e19", 0}, {"1e300", 0}, {"-1e300", 0},
                  {"9223372036854775807", INT64_MAX}, {"42.0", 42}, {"\"12\"", 0}};
     for (const auto& c : cases) {
-        auto e =
-            ParseEnvelope(std::string(R"({"code":1,"msg":"ok","data":[{"id":)") + c.id + R"(,"name":"A"}]})");
-        ASSERT_TRUE(e) << c.id;
-        const auto contacts = ReadCloudContacts(e->data);
+        const auto contacts =
+            Restored(std::string(R"({"code":1,"msg":"ok","data":[{"id":)") + c.id + R"(,"name":"A"}]})");
         ASSERT_EQ(contacts.size(), 1u) << c.id;
         EXPECT_EQ(contacts[0].id, c.read) << c.id;
         EXPECT_EQ(contacts[0].name, u"A") << c.id;
@@ -173,6 +202,16 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvelopeCase{"EmptyObject", "{}", true, 0, ""},
                     EnvelopeCase{"CodeNotANumber", R"({"code":"1","msg":"m"})", true, 0, "m"},
                     EnvelopeCase{"CodeOutOfRange", R"({"code":99999999999,"msg":"m"})", true, 0, "m"},
+                    EnvelopeCase{"CodeAsAnIntegralReal", R"({"code":1.0,"msg":"m"})", true, 1, "m"},
+                    EnvelopeCase{"MessageWithEscapes", R"({"code":2,"msg":"a\nb\u00e9"})", true, 2,
+                                 "a\nb\xC3\xA9"},
+                    EnvelopeCase{"TextAfterTheEnvelope", R"({"code":3,"msg":"m"} trailing {)", true, 3, "m"},
+                    EnvelopeCase{"TrailingComma", R"({"code":1,"msg":"m",})", false, 0, ""},
+                    EnvelopeCase{"SingleQuotes", R"({'code':1})", false, 0, ""},
+                    EnvelopeCase{"BrokenLiteral", R"({"code":1,"data":tru})", false, 0, ""},
+                    EnvelopeCase{"LeadingZero", R"({"code":01})", false, 0, ""},
+                    EnvelopeCase{"UnclosedString", R"({"code":1,"msg":"m)", false, 0, ""},
+                    EnvelopeCase{"MismatchedBracket", R"({"code":1,"data":[1}})", false, 0, ""},
                     EnvelopeCase{"Empty", "", false, 0, ""},
                     // Nested deeper than the JSON reader goes: not read, never a thrown error.
                     EnvelopeCase{"NestedTooDeep",

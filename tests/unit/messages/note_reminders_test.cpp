@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include "common/text.h"
+#include "common/wall_alarm.h"
 #include "data/db_utils.h"
 #include "support/temp_dir.h"
 
@@ -16,18 +21,45 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The wall-clock alarm of the tests: it keeps its deadline, and the test says when the wall
+// clock reaches it or is set, as the system's alarm would wake its owner.
+struct TestAlarm {
+    std::optional<int64_t> deadline;
+    WallAlarm::Wake wake;
+    int made = 0;
+
+    WallAlarmFactory Factory() {
+        return [this](WallAlarm::Wake w) -> std::unique_ptr<WallAlarm> {
+            struct Alarm : WallAlarm {
+                TestAlarm& test;
+                explicit Alarm(TestAlarm& t) : test(t) {}
+                void WakeAt(int64_t wallMs) override { test.deadline = wallMs; }
+                void Cancel() override { test.deadline.reset(); }
+            };
+            wake = std::move(w);
+            ++made;
+            return std::make_unique<Alarm>(*this);
+        };
+    }
+};
+
 // The notes "in the database" and what the reminders showed. One manual clock drives both the
-// loop's timers and the wall clock, as time passing on a real machine would.
+// loop's timers and the wall clock, as time passing on a real machine would; the wall clock may
+// also be stepped on its own (set by hand or by a time sync, or moved on while the machine
+// slept), which the loop's timers do not see.
 class Reminders : public testing::Test, public ReminderHost {
   protected:
     static constexpr std::time_t kStart = 1700000000;
     std::chrono::steady_clock::time_point steady_{};
+    std::chrono::milliseconds wallStep_{0};
+    TestAlarm alarm_;
     // The loop with the real native limit (2^31 ms): longer delays are re-armed in steps.
     LoopMessageLoop loop_{[this] { return steady_; }, MessageLoop::kMaxNativeDelayMs};
-    NoteReminders reminders_{loop_, *this, [this] { return WallMs(); }};
+    NoteReminders reminders_{loop_, *this, [this] { return WallMs(); }, alarm_.Factory()};
     std::map<int, CTvkDataNote> notes_;
     bool readFails_ = false;
     std::vector<CTvkDataNote> shown_;
+    std::vector<int64_t> shownAtMs_;  // the wall clock when each showed
     std::vector<std::u16string> notices_;
 
     void SetUp() override {
@@ -37,8 +69,23 @@ class Reminders : public testing::Test, public ReminderHost {
         });
     }
     int64_t WallMs() const {
-        return kStart * 1000 +
+        return kStart * 1000 + wallStep_.count() +
                std::chrono::duration_cast<std::chrono::milliseconds>(steady_.time_since_epoch()).count();
+    }
+    // The wall clock is set `d` ahead (or back) while the running time stands: the system's
+    // alarm wakes its owner, which is told on its own thread.
+    void StepWallClock(std::chrono::milliseconds d) {
+        wallStep_ += d;
+        alarm_.wake();
+        loop_.runPending();
+    }
+    // The machine sleeps for `d`: the wall clock moves on, the running time does not; on resume
+    // the alarm wakes its owner when its deadline has passed.
+    void Sleep(std::chrono::milliseconds d) {
+        wallStep_ += d;
+        if (alarm_.deadline && *alarm_.deadline <= WallMs())
+            alarm_.wake();
+        loop_.runPending();
     }
     std::time_t Wall() const { return WallMs() / 1000; }
     void Advance(std::chrono::milliseconds d) {
@@ -61,7 +108,10 @@ class Reminders : public testing::Test, public ReminderHost {
         auto it = notes_.find(id);
         return it == notes_.end() ? CTvkDataNote{} : it->second;
     }
-    void ShowReminder(const CTvkDataNote& note) override { shown_.push_back(note); }
+    void ShowReminder(const CTvkDataNote& note) override {
+        shown_.push_back(note);
+        shownAtMs_.push_back(WallMs());
+    }
     void ReminderNotice(const std::u16string& text) override { notices_.push_back(text); }
 };
 
@@ -208,6 +258,108 @@ TEST_F(Reminders, ReArmingReplacesTheTimeAndDisarmAllStopsEveryOne) {
     EXPECT_FALSE(loop_.isTimerArmed(2050));
     EXPECT_TRUE(reminders_.Armed().empty());
     Advance(120s);
+    EXPECT_TRUE(shown_.empty());
+}
+
+// A reminder is a time of the wall clock: when the clock is set, the reminders look at it again.
+// Each case: a note due in an hour, a step of the wall clock, then the running time that passes
+// until it shows (the loop's timer alone would wait the full hour of running time).
+struct ClockStepCase {
+    const char* name;
+    std::chrono::milliseconds step;
+    std::chrono::milliseconds shownAfter;  // running time after the step
+};
+
+class ClockSteps : public Reminders, public testing::WithParamInterface<ClockStepCase> {};
+
+TEST_P(ClockSteps, TheReminderShowsAtItsWallClockTime) {
+    const ClockStepCase& c = GetParam();
+    const int64_t due = (kStart + 3600) * 1000;
+    Store(7, kStart + 3600);
+    ArmStored(7);
+    StepWallClock(c.step);
+    const int64_t afterStep = WallMs();
+    if (c.shownAfter > 0ms) {
+        Advance(c.shownAfter - 1ms);
+        EXPECT_TRUE(shown_.empty());
+        Advance(1ms);
+    }
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].id, 7);
+    // Never early; within a second of its time, or of the step that took the clock past it.
+    EXPECT_GE(shownAtMs_[0], due);
+    EXPECT_LT(shownAtMs_[0], std::max(due, afterStep) + 1000);
+    Advance(48h);  // once
+    EXPECT_EQ(shown_.size(), 1u);
+    EXPECT_FALSE(alarm_.deadline);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reminders, ClockSteps,
+                         testing::Values(ClockStepCase{"AheadPastItsTime", 2h, 0ms},
+                                         ClockStepCase{"AheadToItsTime", 1h, 0ms},
+                                         ClockStepCase{"AheadShortOfItsTime", 40min, 20min},
+                                         ClockStepCase{"BackAnHour", -1h, 2h},
+                                         ClockStepCase{"AheadByASecond", 1s, 3599s}),
+                         [](const testing::TestParamInfo<ClockStepCase>& p) { return p.param.name; });
+
+TEST_F(Reminders, TheAlarmWaitsForTheEarliestAndNothingWhenNoneIsArmed) {
+    EXPECT_EQ(alarm_.made, 1);
+    EXPECT_FALSE(alarm_.deadline);
+    Store(1, kStart + 90);
+    Store(2, kStart + 30);
+    ArmStored(1);
+    EXPECT_EQ(alarm_.deadline, (kStart + 90) * 1000);
+    ArmStored(2);
+    EXPECT_EQ(alarm_.deadline, (kStart + 30) * 1000);
+    reminders_.Disarm(2);
+    EXPECT_EQ(alarm_.deadline, (kStart + 90) * 1000);
+    reminders_.DisarmAll();
+    EXPECT_FALSE(alarm_.deadline);
+    // A clock set with nothing armed shows nothing.
+    StepWallClock(24h);
+    EXPECT_TRUE(shown_.empty());
+}
+
+// Reminders that came due while the machine slept show once, on resume, in time order; the
+// one still ahead waits for its own time.
+TEST_F(Reminders, RemindersMissedWhileAsleepShowOnceOnResume) {
+    Store(1, kStart + 600);
+    Store(2, kStart + 60);
+    Store(3, kStart + 7200);
+    for (int id : {1, 2, 3})
+        ArmStored(id);
+    Sleep(1h);
+    std::vector<int> order;
+    for (const auto& n : shown_)
+        order.push_back(n.id);
+    EXPECT_EQ(order, (std::vector<int>{2, 1}));
+    EXPECT_EQ(reminders_.Armed(), std::set<int>{3});
+    EXPECT_EQ(alarm_.deadline, (kStart + 7200) * 1000);
+    // The loop's timers, which did not count the sleep, come later and show nothing again.
+    Advance(10min);
+    EXPECT_EQ(shown_.size(), 2u);
+    Advance(50min - 1ms);
+    EXPECT_EQ(shown_.size(), 2u);
+    Advance(1ms);
+    ASSERT_EQ(shown_.size(), 3u);
+    EXPECT_EQ(shown_[2].id, 3);
+}
+
+// The alarm's wake comes on its own thread: it reaches the reminders through the loop, and not
+// at all once they are gone.
+TEST_F(Reminders, AWakeAfterTheRemindersWentDoesNothing) {
+    TestAlarm other;
+    WallAlarm::Wake wake;
+    {
+        NoteReminders gone(
+            loop_, *this, [this] { return WallMs(); }, other.Factory());
+        Store(1, kStart + 5);
+        gone.Arm(1, 5000);
+        wake = other.wake;
+    }
+    wallStep_ += 10s;
+    std::thread([&] { wake(); }).join();
+    loop_.runPending();
     EXPECT_TRUE(shown_.empty());
 }
 

@@ -9,6 +9,30 @@ namespace {
 
 const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 
+// Runs `bytes` through `cd` onto `out`. At a sequence the conversion cannot take, `onBad` says
+// whether to go on past one byte (after adding what stands for it) or to give up (false).
+template <typename OnBad>
+bool Convert(iconv_t cd, std::string_view bytes, std::string& out, OnBad onBad) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char buf[1024];
+    while (inLeft > 0) {
+        char* o = buf;
+        size_t oLeft = sizeof buf;
+        const size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buf, static_cast<size_t>(o - buf));
+        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+            if (!onBad())
+                return false;
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return true;
+}
+
 // The iconv name of a Windows code page; Latin-1 (nullptr) for the one-byte texts of BIFF8.
 const char* IconvName(uint16_t number) {
     switch (number) {
@@ -66,24 +90,11 @@ void CodePage::AppendUtf8(std::string& out, std::string_view bytes) const {
             utf8::Append(out, c);
         return;
     }
-    const auto cd = static_cast<iconv_t>(toUtf8_);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    char buf[1024];
-    while (inLeft > 0) {
-        char* o = buf;
-        size_t oLeft = sizeof buf;
-        const size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.append(buf, static_cast<size_t>(o - buf));
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            // A byte the code page does not define, or a character cut off at the end.
-            utf8::Append(out, 0xFFFD);
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
+    Convert(static_cast<iconv_t>(toUtf8_), bytes, out, [&out] {
+        // A byte the code page does not define, or a character cut off at the end.
+        utf8::Append(out, 0xFFFD);
+        return true;
+    });
 }
 
 bool CodePage::FromUtf8(std::string_view text, std::string& out) const {
@@ -100,18 +111,9 @@ bool CodePage::FromUtf8(std::string_view text, std::string& out) const {
         return true;
     }
     const auto cd = static_cast<iconv_t>(fromUtf8_);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
+    if (!Convert(cd, text, out, [] { return false; }))
+        return false;
     char buf[1024];
-    while (inLeft > 0) {
-        char* o = buf;
-        size_t oLeft = sizeof buf;
-        const size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.append(buf, static_cast<size_t>(o - buf));
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG)
-            return false;
-    }
     // A stateful code page ends in its initial state.
     char* o = buf;
     size_t oLeft = sizeof buf;

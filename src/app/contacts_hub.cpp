@@ -191,11 +191,4 @@ void ContactsHub::CloseWindow() {
     window_.reset();
 }
 
-std::unordered_map<std::u16string, ContactsHub::NameAndHead> ContactsHub::ContactNamesByNumber() {
-    std::unordered_map<std::u16string, NameAndHead> names;
-    for (CTvkDataContact& c : contacts_.NamedOfAccount())
-        names.try_emplace(std::move(c.phone), NameAndHead{std::move(c.name), std::move(c.head)});
-    return names;
-}
-
 }  // namespace tvk

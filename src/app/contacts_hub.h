@@ -8,10 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "app/contact_info.h"
+#include "app/contact_names.h"
 #include "app/contacts_host.h"
 
 namespace tvk {
@@ -91,10 +91,6 @@ class ContactsHub : public ContactsHost, public ContactWindowHost {
     std::vector<Row> WithContactNames(std::vector<Row> rows);
 
   private:
-    struct NameAndHead {
-        std::u16string name, head;
-    };
-    std::unordered_map<std::u16string, NameAndHead> ContactNamesByNumber();
     void OpenWindow(CTvkDataContact contact, CContactInfo::Mode mode);
 
     MessageLoop& loop_;
@@ -113,15 +109,8 @@ class ContactsHub : public ContactsHost, public ContactWindowHost {
 
 template <class Row>
 std::vector<Row> ContactsHub::WithContactNames(std::vector<Row> rows) {
-    if (rows.empty())
-        return rows;
-    const auto names = ContactNamesByNumber();
-    for (Row& row : rows) {
-        if (auto it = names.find(row.phone); it != names.end()) {
-            row.name = it->second.name;
-            row.head = it->second.head;
-        }
-    }
+    if (!rows.empty())
+        ContactNames(contacts_).PutOn(rows);
     return rows;
 }
 

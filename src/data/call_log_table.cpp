@@ -37,6 +37,13 @@ std::vector<CTvkDataCallLog> CallLogTable::List() {
     return ReadRows(s, Read);
 }
 
+std::vector<CTvkDataCallLog> CallLogTable::FirstOfList(int limit) {
+    static const std::string sql = Select(scope::kCallLogList, {}) + " order by id desc limit :limit";
+    Statement s = db_.Prepare(sql);
+    s.Bind(":limit", limit);
+    return ReadRows(s, Read);
+}
+
 std::vector<CTvkDataCallLog> CallLogTable::ByDates(const std::u16string& from, const std::u16string& to) {
     static const std::string sql =
         Select(scope::kCallLogLookup, "logtime>=:from and logtime<=:to") + " order by id desc";

@@ -18,6 +18,8 @@ class CallLogTable {
     // ---- reading: newest first ----
     // The call-log list: the account's calls and the unowned ones.
     std::vector<CTvkDataCallLog> List();
+    // The first `limit` rows of List(): the newest calls, the first screen of a long log.
+    std::vector<CTvkDataCallLog> FirstOfList(int limit);
     // Every call from `from` to `to` (texts in the form of logtime, compared as texts).
     std::vector<CTvkDataCallLog> ByDates(const std::u16string& from, const std::u16string& to);
     std::vector<CTvkDataCallLog> ByNumber(const std::u16string& number);

@@ -2,7 +2,9 @@
 // What the call-log page may ask of the hub: the calls it lists, the day filter's check, deleting
 // calls, dialling a number, playing a call's recording and the contact of a number. Which rows,
 // with which names, and what is said when a day or a recording is wrong live behind it, so the
-// headless program and the hub tests reach them. UI thread only.
+// headless program and the hub tests reach them. UI thread only (the list is read on a worker
+// of its own: call_log_reader.h).
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +19,18 @@ class CallLogHost {
     virtual ~CallLogHost() = default;
 
     // The current account's calls, newest first, each with the name the contact book has for its
-    // number: the whole log, or the calls of one day.
-    virtual std::vector<CTvkDataCallLog> LoadCallLog(const std::optional<DayRange>& day) = 0;
+    // number: the whole log, or the calls of one day. A log that cannot be read gives no rows.
+    // They are read off the UI thread: `show` runs later on the UI thread with them (`complete`),
+    // unless ListCallLog or CancelCallLog was called again before they arrived (a newer reload
+    // supersedes an older one). For a long log it runs first with the newest calls only
+    // (`complete` false): a screenful to show while the rest is read.
+    virtual void ListCallLog(const std::optional<DayRange>& day,
+                             std::function<void(std::vector<CTvkDataCallLog> rows, bool complete)> show) = 0;
+    // The list asked for last is not wanted any more: its `show` never runs.
+    virtual void CancelCallLog() = 0;
+    // Rows the page shows no more. Freeing 100,000 calls takes tens of ms: the reading worker
+    // does it, not the UI thread.
+    virtual void ReleaseCallLog(std::vector<CTvkDataCallLog> rows) = 0;
     // The day filter's fields ("查询"): the day they name, or "请输入正确的日期" and nothing.
     virtual std::optional<DayRange> CheckDay(const std::u16string& year, const std::u16string& month,
                                              const std::u16string& day) = 0;

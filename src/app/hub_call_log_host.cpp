@@ -1,14 +1,32 @@
-// The call-log page's questions, answered by the hub: its call-log table, the contact book's
-// names, dialling and the playback of recordings.
+// The call-log page's questions, answered by the hub: the list (read by a reader of its own), its
+// call-log table, dialling and the playback of recordings.
+#include "app/call_log_reader.h"
 #include "app/contacts_hub.h"
 #include "app/hub.h"
 #include "app/hub_hosts.h"
+#include "common/text.h"
 
 namespace tvk {
 
-std::vector<CTvkDataCallLog> HubCallLogHost::LoadCallLog(const std::optional<DayRange>& day) {
-    CallLogTable& log = hub_.Db().CallLog();
-    return hub_.Contacts().WithContactNames(day ? log.ByDates(day->from, day->to) : log.List());
+HubCallLogHost::HubCallLogHost(CMainWndUI& hub) : hub_(hub) {}
+
+HubCallLogHost::~HubCallLogHost() = default;
+
+void HubCallLogHost::ListCallLog(const std::optional<DayRange>& day,
+                                 std::function<void(std::vector<CTvkDataCallLog> rows, bool complete)> show) {
+    if (!reader_)
+        reader_ = std::make_unique<CallLogReader>(hub_.Loop(), U16(hub_.Folders().userDb));
+    reader_->Read(hub_.Session().Scope(), day, std::move(show));
+}
+
+void HubCallLogHost::CancelCallLog() {
+    if (reader_)
+        reader_->Cancel();
+}
+
+void HubCallLogHost::ReleaseCallLog(std::vector<CTvkDataCallLog> rows) {
+    if (reader_ && !rows.empty())
+        reader_->Release(std::move(rows));
 }
 
 std::optional<DayRange> HubCallLogHost::CheckDay(const std::u16string& year, const std::u16string& month,

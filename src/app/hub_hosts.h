@@ -17,13 +17,18 @@
 
 namespace tvk {
 
+class CallLogReader;
 class CMainWndUI;
 class TempContacts;
 
 class HubCallLogHost final : public CallLogHost {
   public:
-    explicit HubCallLogHost(CMainWndUI& hub) : hub_(hub) {}
-    std::vector<CTvkDataCallLog> LoadCallLog(const std::optional<DayRange>& day) override;
+    explicit HubCallLogHost(CMainWndUI& hub);
+    ~HubCallLogHost() override;
+    void ListCallLog(const std::optional<DayRange>& day,
+                     std::function<void(std::vector<CTvkDataCallLog> rows, bool complete)> show) override;
+    void CancelCallLog() override;
+    void ReleaseCallLog(std::vector<CTvkDataCallLog> rows) override;
     std::optional<DayRange> CheckDay(const std::u16string& year, const std::u16string& month,
                                      const std::u16string& day) override;
     bool DeleteCalls(const std::vector<int>& ids) override;
@@ -34,6 +39,7 @@ class HubCallLogHost final : public CallLogHost {
 
   private:
     CMainWndUI& hub_;
+    std::unique_ptr<CallLogReader> reader_;  // made with the first list asked for
 };
 
 class HubSettingsHost final : public SettingsHost {

@@ -5,9 +5,11 @@
 #include <QFrame>
 #include <QListView>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <utility>
 
 #include "app/call_log_host.h"
 #include "app/desktop_rules.h"
@@ -125,8 +127,15 @@ void CPageRecords::ShowToday() {
 void CPageRecords::Reload() {
     // A day filter stays in force across reloads (a new call, a filed recording, a deletion),
     // so the list keeps matching the day the date fields show; "全部" ends it. Entries show the
-    // names of the contacts the book has for their numbers.
-    Fill(log_.LoadCallLog(dayFilter_));
+    // names of the contacts the book has for their numbers. The hub drops the result of an
+    // earlier read once this one is asked, so only the latest reload reaches the list.
+    reading_ = true;
+    headGeneration_ = 0;
+    log_.ListCallLog(dayFilter_,
+                     [page = QPointer<CPageRecords>(this)](std::vector<CTvkDataCallLog> rows, bool complete) {
+                         if (page)
+                             page->OnRead(std::move(rows), complete);
+                     });
 }
 
 void CPageRecords::ShowAll() {
@@ -134,34 +143,63 @@ void CPageRecords::ShowAll() {
     Reload();
 }
 
-void CPageRecords::Fill(std::vector<CTvkDataCallLog> rows) {
-    const int generation = model_->BeginLoad();
-    checkAll_->setChecked(false);  // the new entries are all unticked
-    if (rows.empty()) {
-        model_->ShowEmpty(generation);
-        loading_ = false;
-        emit loaded(generation);
+void CPageRecords::OnRead(std::vector<CTvkDataCallLog> rows, bool complete) {
+    if (!complete) {
+        // The newest calls of a long log: they show now, the rest once it is read.
+        std::vector<CTvkDataCallLog> replaced;
+        headGeneration_ = model_->BeginLoad(std::move(rows), &replaced);
+        log_.ReleaseCallLog(std::move(replaced));
+        checkAll_->setChecked(false);  // the new entries are all unticked
+        model_->ShowMore(headGeneration_, kBatch);
         return;
     }
-    loading_ = true;
-    NextBatch(generation, std::make_shared<const std::vector<CTvkDataCallLog>>(std::move(rows)), 0);
+    reading_ = false;
+    // The whole log goes on from the entries shown when it begins with them (it does: both come
+    // from one snapshot), keeping their ticks.
+    std::vector<CTvkDataCallLog> replaced;
+    if (headGeneration_ != 0 && model_->CompleteLoad(headGeneration_, rows, &replaced)) {
+        log_.ReleaseCallLog(std::move(replaced));
+        const int generation = std::exchange(headGeneration_, 0);
+        StartFilling(generation);
+        return;
+    }
+    Show(std::move(rows));
 }
 
-void CPageRecords::NextBatch(int generation, std::shared_ptr<const std::vector<CTvkDataCallLog>> rows,
-                             size_t from) {
+void CPageRecords::Fill(std::vector<CTvkDataCallLog> rows) {
+    if (reading_) {
+        reading_ = false;
+        log_.CancelCallLog();
+    }
+    Show(std::move(rows));
+}
+
+void CPageRecords::Show(std::vector<CTvkDataCallLog> rows) {
+    headGeneration_ = 0;
+    std::vector<CTvkDataCallLog> replaced;
+    const int generation = model_->BeginLoad(std::move(rows), &replaced);
+    log_.ReleaseCallLog(std::move(replaced));
+    checkAll_->setChecked(false);  // the new entries are all unticked
+    StartFilling(generation);
+}
+
+void CPageRecords::StartFilling(int generation) {
+    filling_ = true;
+    NextBatch(generation);
+}
+
+void CPageRecords::NextBatch(int generation) {
     // A newer load began meanwhile: the rest of this one never reaches the list.
     if (generation != model_->Generation())
         return;
-    const size_t to = std::min(rows->size(), from + kBatch);
-    model_->Append(generation, rows->begin() + static_cast<std::ptrdiff_t>(from),
-                   rows->begin() + static_cast<std::ptrdiff_t>(to));
-    if (to == rows->size()) {
-        loading_ = false;
+    model_->ShowMore(generation, kBatch);
+    if (model_->Complete()) {
+        filling_ = false;
         emit loaded(generation);
         return;
     }
     QMetaObject::invokeMethod(
-        this, [this, generation, rows, to] { NextBatch(generation, rows, to); }, Qt::QueuedConnection);
+        this, [this, generation] { NextBatch(generation); }, Qt::QueuedConnection);
 }
 
 void CPageRecords::FilterByDay() {

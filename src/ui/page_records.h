@@ -2,6 +2,10 @@
 // CPageRecords: the call-log page (skin main_area0.ui) — the number field with its dial pad and
 // two dial buttons, the day filter, and the list of the current account's calls, newest first,
 // with the tick-all box and the delete button. The list takes the room when the window grows.
+//
+// The hub reads the list off the UI thread (CallLogHost::ListCallLog): a long log comes first as
+// its newest calls, which show at once, then whole; the rest of its entries show in batches from
+// the event loop. A reload supersedes the read of an earlier one.
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -28,19 +32,19 @@ class RecordListModel;
 class CPageRecords : public QWidget {
     Q_OBJECT
   public:
-    // Rows handed to the list per turn of the event loop.
+    // Rows shown per turn of the event loop.
     static constexpr size_t kBatch = 500;
 
     CPageRecords(CallLogHost& log, QWidget* mainWindow, QWidget* parent);
     ~CPageRecords() override;
 
     // The call log of the current account again: the whole log, or the day of the day filter
-    // while one is in force.
+    // while one is in force. The list changes when the hub has read it.
     void Reload();
     // "全部": ends the day filter and shows the whole log.
     void ShowAll();
     bool Filtered() const { return dayFilter_.has_value(); }
-    // Rebuilds the list from these rows (a reload or the day filter).
+    // Rebuilds the list from these rows; a read still out is not wanted any more.
     void Fill(std::vector<CTvkDataCallLog> rows);
     // A recording reached its end: its entry shows "play" again.
     void OnPlaybackFinished(int logId);
@@ -48,7 +52,8 @@ class CPageRecords : public QWidget {
     RecordListModel* Model() const { return model_; }
     QListView* List() const { return list_; }
     CSoftKeyboard* Keyboard() const { return keyboard_; }
-    bool Loading() const { return loading_; }
+    // A read is out or entries are still to show.
+    bool Loading() const { return reading_ || filling_; }
 
   signals:
     // Every row of load `generation` is in the list.
@@ -59,7 +64,10 @@ class CPageRecords : public QWidget {
     void AnchorSkin();
     void ConnectControls();
     void ShowToday();
-    void NextBatch(int generation, std::shared_ptr<const std::vector<CTvkDataCallLog>> rows, size_t from);
+    void OnRead(std::vector<CTvkDataCallLog> rows, bool complete);
+    void Show(std::vector<CTvkDataCallLog> rows);
+    void StartFilling(int generation);
+    void NextBatch(int generation);
     void FilterByDay();
     void DeleteTicked();
     void OnKey(const QString& value);
@@ -73,7 +81,9 @@ class CPageRecords : public QWidget {
     QPushButton* delete_;
     QCheckBox* checkAll_;
     CSoftKeyboard* keyboard_;
-    bool loading_ = false;
+    bool reading_ = false;    // a read asked of the hub has not come whole yet
+    bool filling_ = false;    // entries of the current load are still to show
+    int headGeneration_ = 0;  // the load showing the newest calls of a read, while its rest is read
     std::optional<DayRange> dayFilter_;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/record_model.h"
 
+#include <algorithm>
+
 #include "ui/qt_text.h"
 
 namespace tvk {
@@ -7,7 +9,7 @@ namespace tvk {
 int RecordListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
-    return empty_ ? 1 : static_cast<int>(entries_.size());
+    return empty_ ? 1 : static_cast<int>(shown_);
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
@@ -22,8 +24,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
             return kEmptyTag;
         return {};
     }
-    const Entry& e = entries_[static_cast<size_t>(index.row())];
-    const CTvkDataCallLog& r = e.record;
+    const CTvkDataCallLog& r = rows_[static_cast<size_t>(index.row())];
     switch (role) {
         case Qt::DisplayRole:
         case kNameRole:
@@ -46,7 +47,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
             return ShowsStop(r.id) ? QStringLiteral("button_rec_stop.png")
                                    : QStringLiteral("button_rec_start.png");
         case kCheckedRole:
-            return e.checked;
+            return checked_[static_cast<size_t>(index.row())] != 0;
         case kEmptyRole:
             return false;
         case kHasRecordingRole:
@@ -63,34 +64,43 @@ QHash<int, QByteArray> RecordListModel::roleNames() const {
             {kCheckedRole, "checked"},   {kEmptyRole, "empty"},         {kHasRecordingRole, "hasRecording"}};
 }
 
-int RecordListModel::BeginLoad() {
+int RecordListModel::BeginLoad(std::vector<CTvkDataCallLog> rows, std::vector<CTvkDataCallLog>* replaced) {
     beginResetModel();
-    entries_.clear();
-    empty_ = false;
+    if (replaced)
+        *replaced = std::move(rows_);
+    rows_ = std::move(rows);
+    checked_.assign(rows_.size(), 0);
+    shown_ = 0;
+    empty_ = rows_.empty();
     ++generation_;
     endResetModel();
     return generation_;
 }
 
-bool RecordListModel::Append(int generation, std::vector<CTvkDataCallLog>::const_iterator first,
-                             std::vector<CTvkDataCallLog>::const_iterator last) {
-    if (generation != generation_ || empty_ || first == last)
+bool RecordListModel::CompleteLoad(int generation, std::vector<CTvkDataCallLog>& whole,
+                                   std::vector<CTvkDataCallLog>* replaced) {
+    if (generation != generation_ || empty_ || whole.size() < rows_.size())
         return false;
-    const int begin = static_cast<int>(entries_.size());
-    beginInsertRows(QModelIndex(), begin, begin + static_cast<int>(last - first) - 1);
-    for (auto it = first; it != last; ++it)
-        entries_.push_back(Entry{*it, false});
-    endInsertRows();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (whole[i].id != rows_[i].id)
+            return false;
+    }
+    // The entries shown are the whole log's first ones: they keep their place and their ticks.
+    if (replaced)
+        *replaced = std::move(rows_);
+    rows_ = std::move(whole);
+    checked_.resize(rows_.size(), 0);
     return true;
 }
 
-void RecordListModel::ShowEmpty(int generation) {
-    if (generation != generation_ || empty_)
-        return;
-    beginResetModel();
-    entries_.clear();
-    empty_ = true;
-    endResetModel();
+bool RecordListModel::ShowMore(int generation, size_t count) {
+    if (generation != generation_ || Complete() || count == 0)
+        return false;
+    const size_t to = std::min(rows_.size(), shown_ + count);
+    beginInsertRows(QModelIndex(), static_cast<int>(shown_), static_cast<int>(to) - 1);
+    shown_ = to;
+    endInsertRows();
+    return true;
 }
 
 bool RecordListModel::IsEmptyEntry(int row) const {
@@ -100,16 +110,15 @@ bool RecordListModel::IsEmptyEntry(int row) const {
 void RecordListModel::SetChecked(int row, bool checked) {
     if (empty_ || row < 0 || row >= rowCount())
         return;
-    entries_[static_cast<size_t>(row)].checked = checked;
+    checked_[static_cast<size_t>(row)] = checked;
     const QModelIndex i = index(row);
     emit dataChanged(i, i, {kCheckedRole});
 }
 
 void RecordListModel::SetAllChecked(bool checked) {
-    if (empty_ || entries_.empty())
+    if (empty_ || shown_ == 0)
         return;
-    for (Entry& e : entries_)
-        e.checked = checked;
+    std::fill(checked_.begin(), checked_.begin() + static_cast<std::ptrdiff_t>(shown_), checked);
     emit dataChanged(index(0), index(rowCount() - 1), {kCheckedRole});
 }
 
@@ -117,16 +126,16 @@ std::vector<int> RecordListModel::CheckedIds() const {
     std::vector<int> ids;
     if (empty_)
         return ids;
-    for (const Entry& e : entries_) {
-        if (e.checked)
-            ids.push_back(e.record.id);
+    for (size_t i = 0; i < shown_; ++i) {
+        if (checked_[i])
+            ids.push_back(rows_[i].id);
     }
     return ids;
 }
 
 void RecordListModel::RowsChanged(int logId) {
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].record.id == logId) {
+    for (size_t i = 0; i < shown_; ++i) {
+        if (rows_[i].id == logId) {
             const QModelIndex at = index(static_cast<int>(i));
             emit dataChanged(at, at, {kPlayImageRole});
         }

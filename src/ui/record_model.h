@@ -4,9 +4,10 @@
 // its play button; or, when the log is empty, the one empty entry (CItemEmpty, tag 9999) that
 // ticking and deleting skip.
 //
-// A load hands its rows over in batches from the event loop, so a large log never holds the
-// window still. Every load has a generation number; a batch of an earlier generation is
-// dropped, so entries of an earlier load never reach the list after a newer load began.
+// A load takes its rows at once (moved in, never copied) and shows them in batches from the event
+// loop, so a large log never holds the window still. Every load has a generation number; a batch
+// of an earlier generation is dropped, so entries of an earlier load never reach the list after a
+// newer load began.
 #include <QAbstractListModel>
 #include <set>
 #include <vector>
@@ -40,20 +41,28 @@ class RecordListModel : public QAbstractListModel {
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Empties the list and starts a new generation; returns it.
-    int BeginLoad();
+    // Starts a new generation with `rows` (newest first) and returns it. The list is empty until
+    // ShowMore; no rows at all show the empty entry alone. The rows of the previous load go to
+    // `replaced` when given (freeing a long log is slow: the caller frees them elsewhere).
+    int BeginLoad(std::vector<CTvkDataCallLog> rows, std::vector<CTvkDataCallLog>* replaced = nullptr);
+    // The load `generation` began with the newest calls only: `whole` (the whole log read in the
+    // same snapshot) takes their place when it begins with them, and the entries shown, with
+    // their ticks, stay. False (nothing changed, `whole` untouched) for an earlier load or a
+    // `whole` that does not begin with the rows loaded.
+    bool CompleteLoad(int generation, std::vector<CTvkDataCallLog>& whole,
+                      std::vector<CTvkDataCallLog>* replaced = nullptr);
     int Generation() const { return generation_; }
-    // Appends a batch of the load `generation`; false (nothing added) for an earlier load.
-    bool Append(int generation, std::vector<CTvkDataCallLog>::const_iterator first,
-                std::vector<CTvkDataCallLog>::const_iterator last);
-    // The load found no rows: the empty entry alone.
-    void ShowEmpty(int generation);
+    // Shows up to `count` more rows of the load `generation`; false (nothing added) for an earlier
+    // load or when every row is shown.
+    bool ShowMore(int generation, size_t count);
+    // Every row of the current load is shown.
+    bool Complete() const { return shown_ == rows_.size(); }
 
     bool IsEmptyEntry(int row) const;
-    const CTvkDataCallLog& Record(int row) const { return entries_[static_cast<size_t>(row)].record; }
-    bool Checked(int row) const { return entries_[static_cast<size_t>(row)].checked; }
+    const CTvkDataCallLog& Record(int row) const { return rows_[static_cast<size_t>(row)]; }
+    bool Checked(int row) const { return checked_[static_cast<size_t>(row)] != 0; }
     void SetChecked(int row, bool checked);
-    // Every entry but the empty one.
+    // Every entry shown but the empty one.
     void SetAllChecked(bool checked);
     std::vector<int> CheckedIds() const;
 
@@ -64,13 +73,11 @@ class RecordListModel : public QAbstractListModel {
     void ShowOnlyStop(int logId);
 
   private:
-    struct Entry {
-        CTvkDataCallLog record;
-        bool checked = false;
-    };
     void RowsChanged(int logId);
 
-    std::vector<Entry> entries_;
+    std::vector<CTvkDataCallLog> rows_;  // the whole load; the first shown_ are in the list
+    std::vector<char> checked_;          // one tick per row of rows_
+    size_t shown_ = 0;
     bool empty_ = false;
     int generation_ = 0;
     std::set<int> stopShown_;

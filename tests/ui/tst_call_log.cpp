@@ -1,6 +1,6 @@
 // The call-log page: entries with their type icons, the empty entry, playing recordings, tick
-// all and delete, the day filter, the dial pad and the number field, the entry buttons, and
-// loads that overtake each other.
+// all and delete, the day filter, the dial pad and the number field, the entry buttons, loads
+// that overtake each other, and a long log read off the UI thread (its newest calls first).
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDate>
@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "app/call_log_reader.h"
 #include "common/text.h"
 #include "ui/page_records.h"
 #include "ui/record_model.h"
@@ -62,6 +63,33 @@ class CallLogTest : public QObject {
         h_->Receive(box, ShortFrame(0xA1));
         h_->Receive(box, ShortFrame(0x14));
         QVERIFY(Settled());
+    }
+
+    // The program again with `count` calls in the log: call i (1..count) from 138 and i in eight
+    // digits, on 2024/03/07 for the first half and on 2024/03/08 for the rest.
+    void StartWithCalls(int count) {
+        h_.reset();
+        h_ = std::make_unique<UiHarness>(std::vector<std::string>{
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+            std::to_string(count) +
+            ") insert into table_log(user, name, phone, logtime, type, guisudi) select '', '', '138' || "
+            "printf('%08d', i), case when i <= " +
+            std::to_string(count / 2) +
+            " then '2024/03/07 09:00:00' else '2024/03/08 09:00:00' end, 1, '' from n"});
+        h_->Start();
+        QVERIFY(Settled());
+    }
+    // What the list goes through: its resets, and the rows inserted (first and last of each).
+    struct ListEvents {
+        int resets = 0;
+        std::vector<std::pair<int, int>> inserted;
+    };
+    void Record(ListEvents& events) {
+        connect(Model(), &QAbstractItemModel::modelReset, this, [&events] { ++events.resets; });
+        connect(Model(), &QAbstractItemModel::rowsInserted, this,
+                [&events](const QModelIndex&, int first, int last) {
+                    events.inserted.emplace_back(first, last);
+                });
     }
 
   private slots:
@@ -459,6 +487,86 @@ class CallLogTest : public QObject {
         QTest::qWait(50);  // the earlier load's next batch was already queued
         QCOMPARE(Model()->rowCount(), 3);
         QCOMPARE(inserted, (QStringList{"late", "late", "late"}));
+    }
+
+    // A long log shows its newest calls at once, then goes on with the rest of the same load (one
+    // reset, rows inserted from where the first ones end) until every call is listed.
+    void aLongLogShowsItsNewestCallsFirstThenAll() {
+        constexpr int kHead = CallLogReader::kHeadRows;
+        StartWithCalls(3000);
+        ListEvents events;
+        Record(events);
+        Page()->Reload();
+        QVERIFY(Page()->Loading());
+        QVERIFY(Settled());
+        QCOMPARE(events.resets, 1);
+        QVERIFY(!events.inserted.empty());
+        QCOMPARE(events.inserted.front(), std::make_pair(0, kHead - 1));
+        for (size_t i = 1; i < events.inserted.size(); ++i)
+            QCOMPARE(events.inserted[i].first, events.inserted[i - 1].second + 1);
+        QCOMPARE(events.inserted.back().second, 2999);
+        QCOMPARE(Model()->rowCount(), 3000);
+        QCOMPARE(Data(0, RecordListModel::kPhoneRole).toString(), QStringLiteral("13800003000"));
+        QCOMPARE(Data(2999, RecordListModel::kPhoneRole).toString(), QStringLiteral("13800000001"));
+    }
+
+    // An entry ticked while the rest of the log is read keeps its tick, and "删除" takes it.
+    void aTickOnTheFirstEntriesSurvivesTheRestOfTheRead() {
+        StartWithCalls(3000);
+        bool ticked = false;
+        connect(Model(), &QAbstractItemModel::rowsInserted, this, [&] {
+            if (!ticked && Page()->Loading()) {
+                ticked = true;
+                Model()->SetChecked(1, true);
+            }
+        });
+        Page()->Reload();
+        QVERIFY(Settled());
+        QVERIFY(ticked);
+        QVERIFY(Model()->Checked(1));
+        QCOMPARE(Model()->CheckedIds().size(), size_t(1));
+        Click("ButtonDelete");
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 2999);
+        QCOMPARE(h_->Scalar("select count(*) from table_log where phone='13800002999'"), std::string("0"));
+    }
+
+    // The day filter asked while the whole log is still being read: only the day's calls ever
+    // reach the list, never the older read's.
+    void aReloadSupersedesAnOlderOne() {
+        StartWithCalls(3000);
+        ListEvents events;
+        Record(events);
+        Page()->Reload();
+        for (auto [field, text] : {std::pair{"EditYear", "2024"}, {"EditMonth", "3"}, {"EditDay", "8"}})
+            h_->Child<QLineEdit>(field)->setText(QString::fromLatin1(text));
+        Click("BtnSerch");
+        QVERIFY(Settled());
+        QTest::qWait(50);  // anything of the older read would have arrived by now
+        QCOMPARE(events.resets, 1);
+        QCOMPARE(Model()->rowCount(), 1500);
+        for (int row = 0; row < Model()->rowCount(); ++row) {
+            QVERIFY(
+                Data(row, RecordListModel::kTimeRole).toString().startsWith(QStringLiteral("2024/03/08")));
+        }
+        // "全部" while the day is shown reads the whole log again.
+        Click("BtnAll");
+        QVERIFY(Settled());
+        QCOMPARE(Model()->rowCount(), 3000);
+    }
+
+    // Quitting while a long log is being read: the program ends without waiting for the read,
+    // and nothing of it reaches a page that is gone.
+    void quittingDuringARead() {
+        StartWithCalls(20000);
+        Page()->Reload();
+        QVERIFY(Page()->Loading());
+        h_.reset();
+        QTest::qWait(300);  // a result handed over after the end would run now
+        h_ = std::make_unique<UiHarness>();
+        h_->Start();
+        QVERIFY(Settled());
+        QVERIFY(Model()->IsEmptyEntry(0));
     }
 
     void tenThousandEntriesAllArrive() {

@@ -3,10 +3,13 @@
 //
 //   bench_ui startup [CALLS]  main() to the main window's first paint, as the program starts
 //                             (system box discovery, template database copy, skins, tray); with
-//                             CALLS rows in the log, also until the call-log page has them all.
+//                             CALLS rows in the log, also until the call-log page shows its first
+//                             entries and until it has them all, and the longest UI-thread stall
+//                             from the first paint until then.
 //   bench_ui fill [CALLS]     the call-log page reloading CALLS rows (default 10000): the whole
-//                             reload, the database read within it, and the longest time the UI
-//                             thread did not answer a 1 ms heartbeat timer meanwhile.
+//                             reload, the new load's first entries in the list, the read the
+//                             reload does (timed alone, on the UI thread), and the longest time
+//                             the UI thread did not answer a 1 ms heartbeat timer meanwhile.
 //   bench_ui sms [ROWS]       the SMS page and the notes page with ROWS messages and ROWS notes
 //   bench_ui notes [ROWS]     (default 100000): from the tab click (or a reload) to the first
 //                             screen of entries drawn, to every row in the list, and the longest
@@ -88,7 +91,7 @@ int Startup(int argc, char** argv, int calls) {
     QtShell shell;
     AppOptions options;
     const AppFolders folders = AppFolders::Make(docs, install);
-    double shownMs = 0, loadedMs = 0;
+    double shownMs = 0, loadedMs = 0, firstEntriesMs = 0, stallMs = 0;
     {
         CMainWndUI hub(loop, shell, folders, MakeBoxDiscovery(options, folders));
         hub.SetServerPorts(ServerPorts{0, 0});
@@ -99,12 +102,26 @@ int Startup(int argc, char** argv, int calls) {
         hub.InitWindow();
         Await([&] { return paint.painted; }, "the first paint");
         shownMs = Ms(Clock::now() - begin);
-        Await([&] { return !shell.MainWindow()->Records()->Loading(); }, "the call log");
+        Heartbeat heartbeat;
+        heartbeat.Start();
+        CPageRecords* page = shell.MainWindow()->Records();
+        const bool entries = calls > 0;
+        Await(
+            [&] {
+                if (firstEntriesMs == 0 && entries && !page->Model()->IsEmptyEntry(0) &&
+                    page->Model()->rowCount() > 0)
+                    firstEntriesMs = Ms(Clock::now() - begin);
+                return !page->Loading();
+            },
+            "the call log");
         loadedMs = Ms(Clock::now() - begin);
+        heartbeat.Stop();
+        stallMs = heartbeat.LongestMs();
         std::printf(
-            "startup calls=%d to_window_shown_ms=%.1f to_log_loaded_ms=%.1f rows=%d "
+            "startup calls=%d to_window_shown_ms=%.1f to_first_entries_ms=%.1f to_log_loaded_ms=%.1f "
+            "longest_ui_stall_after_shown_ms=%.1f rows=%d "
             "(from the QApplication; main() reached it after %.1f ms of which preparing the log %s)\n",
-            calls, shownMs, loadedMs, shell.MainWindow()->Records()->Model()->rowCount(), Ms(begin - g_start),
+            calls, shownMs, firstEntriesMs, loadedMs, stallMs, page->Model()->rowCount(), Ms(begin - g_start),
             calls > 0 ? "most" : "none");
     }
     return 0;
@@ -119,7 +136,7 @@ int Fill(int argc, char** argv, int calls) {
     Await([&] { return !page->Loading(); }, "the call log");
 
     Heartbeat heartbeat;
-    std::vector<double> totals, stalls, reads;
+    std::vector<double> totals, firsts, stalls, reads;
     for (int run = 0; run < 7; ++run) {
         const auto readBegin = Clock::now();
         const auto rows = h.Hub().Db().CallLog().List();
@@ -129,13 +146,20 @@ int Fill(int argc, char** argv, int calls) {
         Pause(100);  // the heartbeat settles
         bool done = false;
         auto connection = QObject::connect(page, &CPageRecords::loaded, [&] { done = true; });
-        Clock::time_point begin;
+        // The old entries stay until the new load begins: its first rows are its first entries.
+        Clock::time_point begin, first;
+        auto firstRows = QObject::connect(page->Model(), &QAbstractItemModel::rowsInserted, [&] {
+            if (first == Clock::time_point{})
+                first = Clock::now();
+        });
         QTimer::singleShot(0, [&] {
             begin = Clock::now();
             page->Reload();
         });
         Await([&] { return done; }, "the reload");
         totals.push_back(Ms(Clock::now() - begin));
+        firsts.push_back(Ms(first - begin));
+        QObject::disconnect(firstRows);
         Pause(20);
         heartbeat.Stop();
         QObject::disconnect(connection);
@@ -146,10 +170,12 @@ int Fill(int argc, char** argv, int calls) {
         }
     }
     std::printf(
-        "fill calls=%d runs=%zu reload_to_all_rows_ms median=%.1f max=%.1f | database_read_ms median=%.1f "
-        "| longest_ui_stall_ms median=%.1f max=%.1f | batch=%zu rows\n",
-        calls, totals.size(), Median(totals), *std::max_element(totals.begin(), totals.end()), Median(reads),
-        Median(stalls), *std::max_element(stalls.begin(), stalls.end()), CPageRecords::kBatch);
+        "fill calls=%d runs=%zu reload_to_all_rows_ms median=%.1f max=%.1f | to_first_entries_ms "
+        "median=%.1f | database_read_ms median=%.1f | longest_ui_stall_ms min=%.1f median=%.1f max=%.1f | "
+        "batch=%zu rows\n",
+        calls, totals.size(), Median(totals), *std::max_element(totals.begin(), totals.end()), Median(firsts),
+        Median(reads), *std::min_element(stalls.begin(), stalls.end()), Median(stalls),
+        *std::max_element(stalls.begin(), stalls.end()), CPageRecords::kBatch);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Speed of the desktop program under Xvfb: start to window shown (empty log and 10,000 calls), the
-# call-log page filling 10,000 entries, the SMS and notes pages filling 100,000 each (longest
-# UI-thread stall), and arming 10,000 note reminders. Figures, not pass/fail.
+# Speed of the desktop program under Xvfb: start to window shown (empty log, 10,000 and 100,000
+# calls), the call-log page reloading 10,000 and 100,000 entries, the SMS and notes pages filling
+# 100,000 each (longest UI-thread stall), and arming 10,000 note reminders. Figures, not pass/fail.
 #   tests/bench/ui_bench.sh [BUILD_DIR]   (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -14,10 +14,11 @@ for i in 1 2 3 4 5; do run startup; done
 echo "== whole process: exec, window shown, teardown, exit (hyperfine, empty log)"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x900x24" \
   hyperfine -N --warmup 2 --runs 10 "$bench startup" 2>/dev/null | grep -E 'Time|Range'
-echo "== start to window shown, 10,000 calls in the log (3 runs)"
-for i in 1 2 3; do run startup 10000; done
-echo "== call-log page filling 10,000 entries"
+echo "== start to window shown, first entries and whole log, 10,000 and 100,000 calls (3 runs each)"
+for calls in 10000 100000; do for i in 1 2 3; do run startup $calls; done; done
+echo "== call-log page reloading 10,000 and 100,000 entries"
 run fill 10000
+run fill 100000
 echo "== SMS page and notes page with 100,000 rows each: first screen, all rows, longest stall"
 run sms 100000
 run notes 100000

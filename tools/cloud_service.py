@@ -26,6 +26,8 @@ line, answering "OK <command>" (the end of stdin stops it, unless --detached):
     banner                 put a banner line before the JSON of each answer
     badjson                answer with broken JSON
     close                  close the connection without answering
+    drop CMD               close the connection without answering every request of command CMD
+                           ("drop" alone ends that)
     reply CMD FILE         answer every request of command CMD with the bytes of FILE, as they
                            are (for tests of replies the service would never send); "reply CMD"
                            alone ends that
@@ -190,6 +192,7 @@ class Behaviour:
         self.version = version
         self.download_url = download_url
         self.replies = {}  # command word -> the bytes every answer to it is
+        self.dropped = set()  # command words whose requests get no answer
 
     def command(self, line):
         words = line.split()
@@ -201,6 +204,10 @@ class Behaviour:
                     self.replies[words[1]] = f.read()
             elif words[0] == "reply" and len(words) == 2:
                 self.replies.pop(words[1], None)
+            elif words[0] == "drop" and len(words) == 2:
+                self.dropped.add(words[1])
+            elif words[0] == "drop" and len(words) == 1:
+                self.dropped.clear()
             elif words[0] in ("normal", "garbage", "banner", "badjson", "close"):
                 self.mode = words[0]
                 self.delay = 0.0
@@ -224,6 +231,10 @@ class Behaviour:
     def reply_for(self, cmd):
         with self.lock:
             return self.replies.get(cmd)
+
+    def drops(self, cmd):
+        with self.lock:
+            return cmd in self.dropped
 
 
 class Service:
@@ -377,7 +388,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             log("headers: " + " | ".join(k for k in self.headers.keys()))
         if delay:
             time.sleep(delay)
-        if mode == "close":
+        if mode == "close" or self.service.behaviour.drops(self.headers.get("cmd", "")):
             self.close_connection = True
             return
         fixed = self.service.behaviour.reply_for(self.headers.get("cmd", ""))

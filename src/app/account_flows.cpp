@@ -33,8 +33,11 @@ std::string StoredPasswordHash(const std::u16string& stored) {
 
 }  // namespace
 
-AccountFlows::AccountFlows(CloudFlowContext& cloud, AccountSession& session)
-    : cloud_(cloud), session_(session), client_(cloud.Loop(), "cloud-account") {}
+AccountFlows::AccountFlows(CloudFlowContext& cloud, AccountSession& session, UserDatabase& db)
+    : cloud_(cloud),
+      session_(session),
+      unowned_(cloud.Shell(), cloud.Ini(), db, session),
+      client_(cloud.Loop(), "cloud-account") {}
 
 void AccountFlows::Send(CloudRequest request, void (AccountFlows::*onAnswer)(const CloudEnvelope&)) {
     cloud_.Send(client_, std::move(request),
@@ -84,9 +87,12 @@ void AccountFlows::Login(const LoginForm& form) {
     const auto s = cloud_.Service(CloudFlow::kLogin);
     if (!s)
         return;
-    Send(LoginRequest({s->url, s->salt}, U8(login.acount), login.hash, TerminalVersion(), kVersion,
-                      makeRandom()),
-         &AccountFlows::OnLoginReply);
+    // A newer log-in supersedes this one: its reply, when it comes, completes nothing.
+    const int number = ++loginNumber_;
+    cloud_.Send(client_,
+                LoginRequest({s->url, s->salt}, U8(login.acount), login.hash, TerminalVersion(), kVersion,
+                             makeRandom()),
+                [this, number](const CloudEnvelope& e) { OnLoginReply(e, number); });
     pendingLogin_ = std::move(login);
 }
 
@@ -132,12 +138,29 @@ void AccountFlows::ResetPassword(const ResetForm& form) {
 }
 
 void AccountFlows::Logout() {
+    const std::u16string acount = session_.Scope();
+    // The hash log-in sends is as good as the password: it is kept only while logged in and
+    // remembered.
+    if (!acount.empty() && !session_.ForgetPasswordHash(acount))
+        spdlog::error("Cannot forget the stored password of {}", U8(acount));
+    EndSession();
+    spdlog::info("Logged out of the cloud account");
+}
+
+void AccountFlows::SessionLost() {
+    if (!cloud_.Screen().IsLoggedIn())
+        return;
+    spdlog::warn("The service says the account is not logged in there: logged out");
+    EndSession();
+    cloud_.Notice(kSessionLost);
+}
+
+void AccountFlows::EndSession() {
     session_.SetScope(u"");
     userId_.clear();
     cloud_.Shell().SetLoggedIn(false);
     cloud_.Screen().SetNickname(u"");
     ReloadAccountPages(cloud_.Shell());
-    spdlog::info("Logged out of the cloud account");
 }
 
 // ---- replies ---------------------------------------------------------------------------------------
@@ -165,7 +188,12 @@ void AccountFlows::OnRegisterReply(const CloudEnvelope& e) {
     cloud_.Done(CloudFlow::kRegister, e.code == 1);
 }
 
-void AccountFlows::OnLoginReply(const CloudEnvelope& e) {
+void AccountFlows::OnLoginReply(const CloudEnvelope& e, int number) {
+    if (number != loginNumber_) {
+        spdlog::info("A log-in reply is dropped: a newer log-in was asked for since");
+        cloud_.Done(CloudFlow::kLogin, false);
+        return;
+    }
     const std::optional<PendingLogin> login = std::exchange(pendingLogin_, std::nullopt);
     if (e.code != 1) {
         if (cloud_.Window())
@@ -187,7 +215,8 @@ void AccountFlows::CompleteLogin(const PendingLogin& login, const std::u16string
     // The row of the account that logged in (not the previous account's), or a new one.
     CTvkAccount account = session_.Find(login.acount);
     account.acount = login.acount;
-    account.password = U16(login.hash);
+    // The hash log-in sends stays on disk only while the account asks to be remembered.
+    account.password = login.remember ? U16(login.hash) : std::u16string();
     if (login.typed) {
         const std::string local = HashPassword(U8(*login.typed));
         if (!local.empty())
@@ -204,6 +233,7 @@ void AccountFlows::CompleteLogin(const PendingLogin& login, const std::u16string
     cloud_.Shell().SetLoggedIn(true);
     cloud_.Screen().SetNickname(nickname);
     ReloadAccountPages(cloud_.Shell());
+    unowned_.OfferTo(login.acount, [this] { ReloadAccountPages(cloud_.Shell()); });
     if (AccountWindowView* w = cloud_.Window())
         w->Close();
     spdlog::info("Logged in to the cloud account {} (id {})", U8(login.acount), LogExcerpt(U8(userId_)));

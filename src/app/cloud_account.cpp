@@ -6,8 +6,8 @@ namespace tvk {
 
 CloudAccount::CloudAccount(Parts parts)
     : context_(parts.loop, parts.shell, parts.ini, parts.settings, std::move(parts.cookieFile)),
-      account_(context_, parts.session),
-      sync_(context_, parts.session, parts.userDb, parts.contacts, account_.UserId()),
+      account_(context_, parts.session, parts.userDb),
+      sync_(context_, parts.session, parts.contacts, account_.UserId(), [this] { account_.SessionLost(); }),
       updates_(context_) {}
 
 }  // namespace tvk

@@ -40,11 +40,11 @@ class CloudAccount {
         const CTvkDataSet& settings;  // the proxy
         std::string cookieFile;       // of the requests
         AccountSession& session;      // a log-in makes its account current, a log-out ends it
-        UserDatabase& userDb;         // a restore is stored in one transaction
+        UserDatabase& userDb;         // the records of nobody are given to an account that logs in
         ContactsTable& contacts;      // the book backed up and restored
     };
     explicit CloudAccount(Parts parts);
-    // Stops the requests in flight; a restore that is being stored is committed as far as it got.
+    // Stops the requests in flight; a restore that is being stored stores nothing.
     ~CloudAccount() = default;
     CloudAccount(const CloudAccount&) = delete;
     CloudAccount& operator=(const CloudAccount&) = delete;

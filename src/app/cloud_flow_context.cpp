@@ -15,6 +15,22 @@ std::u16string ReplyText(const Json::Value& data, const char* name) {
     return v.isString() ? Utf8ToUtf16Lossy(v.asString()) : std::u16string();
 }
 
+std::u16string FailureReason(const CloudReply& reply) {
+    switch (reply.outcome) {
+        case TransferOutcome::kCannotConnect:
+            return kCannotConnect;
+        case TransferOutcome::kTimedOut:
+            return kNetworkTimeout;
+        case TransferOutcome::kTooLarge:
+            return kReplyTooLarge;
+        case TransferOutcome::kReplied:
+            return kReplyUnreadable;  // the service answered, but not with its JSON
+        case TransferOutcome::kFailed:
+            break;
+    }
+    return kConnectionLost;
+}
+
 CloudFlowContext::CloudFlowContext(MessageLoop& loop, UiShell& shell, const CFileConfig& ini,
                                    const CTvkDataSet& settings, std::string cookieFile)
     : loop_(loop), shell_(shell), ini_(ini), settings_(settings), cookieFile_(std::move(cookieFile)) {}
@@ -71,37 +87,44 @@ void CloudFlowContext::LogRequest(const CloudRequest& request) {
     spdlog::debug("Cloud request {} ({})", CloudKind(request.flow), request.cmdHeader);
 }
 
-void CloudFlowContext::Send(CloudClient& client, CloudRequest request, Answered onAnswer, Failed onFailure) {
+void CloudFlowContext::Send(CloudClient& client, CloudRequest request, Answered onAnswer, Failed onFailure,
+                            Wanted wanted) {
     LogRequest(request);
     const CloudFlow flow = request.flow;
     Send(
         client, flow, [request = std::move(request)] { return request; }, std::move(onAnswer),
-        std::move(onFailure));
+        std::move(onFailure), std::move(wanted));
 }
 
 void CloudFlowContext::Send(CloudClient& client, CloudFlow flow, CloudClient::RequestBuilder build,
-                            Answered onAnswer, Failed onFailure) {
+                            Answered onAnswer, Failed onFailure, Wanted wanted) {
     client.Send(flow, std::move(build), Transport(),
-                [this, onAnswer = std::move(onAnswer), onFailure = std::move(onFailure)](CloudReply reply) {
+                [this, onAnswer = std::move(onAnswer), onFailure = std::move(onFailure),
+                 wanted = std::move(wanted)](CloudReply reply) {
+                    if (Unwanted(wanted, reply.flow))
+                        return;
                     if (const CloudEnvelope* e = Answer(reply, onFailure))
                         onAnswer(*e);
                 });
 }
 
+bool CloudFlowContext::Unwanted(const Wanted& wanted, CloudFlow flow) {
+    if (!wanted || wanted())
+        return false;
+    spdlog::info("Cloud reply of kind {} dropped: the account that asked is no longer logged in",
+                 CloudKind(flow));
+    return true;
+}
+
 const CloudEnvelope* CloudFlowContext::Answer(const CloudReply& reply, const Failed& onFailure) {
     const int kind = CloudKind(reply.flow);
-    if (reply.outcome != TransferOutcome::kReplied) {
+    if (reply.outcome != TransferOutcome::kReplied || !reply.envelope) {
+        if (reply.outcome == TransferOutcome::kReplied)
+            spdlog::warn("Cloud reply of kind {} holds no JSON envelope ({} bytes)", kind, reply.bytes);
         if (onFailure)
             onFailure(reply);
         else
-            TellUnreachable(reply);
-        Done(reply.flow, false);
-        return nullptr;
-    }
-    if (!reply.envelope) {
-        // Not the service's JSON: ignored, as if nothing had come.
-        spdlog::warn("Cloud reply of kind {} ignored: it holds no JSON envelope ({} bytes)", kind,
-                     reply.bytes);
+            TellFailure(reply);
         Done(reply.flow, false);
         return nullptr;
     }
@@ -111,9 +134,8 @@ const CloudEnvelope* CloudFlowContext::Answer(const CloudReply& reply, const Fai
     return &e;
 }
 
-void CloudFlowContext::TellUnreachable(const CloudReply& reply) {
-    if (reply.outcome == TransferOutcome::kCannotConnect)
-        Notice(kCannotConnect);
+void CloudFlowContext::TellFailure(const CloudReply& reply) {
+    Notice(FailureReason(reply));
 }
 
 void LaterTurns::Post(std::function<void()> step) {

@@ -1,8 +1,10 @@
 #pragma once
-// A downloaded contact book stored into the account's book: every contact in one transaction
-// (numbers the account already has are skipped by the contact insert), a slice per turn of the UI
-// loop so the window keeps answering meanwhile. A contact the database refuses, or a failed
-// commit, undoes it all.
+// A downloaded contact book added to the account's book. The contacts are first made ready (their
+// numbers normalised, their name indexes computed) a slice per turn of the UI loop, so the window
+// keeps answering; nothing is written meanwhile. Then what the book does not hold yet is added in
+// one short transaction (ContactsTable::AddMissing): other writes made meanwhile are never part of
+// it, a backup reads the book either without or with the whole restore, and a contact the database
+// refuses undoes only the restore. Stop() drops a store before it wrote anything.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -10,44 +12,45 @@
 
 #include "app/cloud_flow_context.h"
 #include "cloud/contact_transfer.h"
+#include "data/records.h"
 
 namespace tvk {
 
 class ContactsTable;
 class MessageLoop;
-class UserDatabase;
 
 class ContactStore {
   public:
-    // Told once per store whether it was stored; may start the next store.
+    // Told once per store whether it was stored (never after Stop()); may start the next store.
     using Ended = std::function<void(bool stored)>;
 
-    // `db` holds the store's transaction; `contacts` is the account's book.
-    ContactStore(MessageLoop& loop, UserDatabase& db, ContactsTable& contacts, Ended onEnded);
-    // Stops a store in the middle: what was stored so far is kept, as after a restore of fewer
-    // contacts.
-    ~ContactStore();
+    // `contacts` is the account's book.
+    ContactStore(MessageLoop& loop, ContactsTable& contacts, Ended onEnded);
     ContactStore(const ContactStore&) = delete;
     ContactStore& operator=(const ContactStore&) = delete;
 
-    // Starts storing `contacts`; only while nothing is being stored.
+    // Starts storing `contacts` from the next turn on; only while nothing is being stored.
     void Store(std::vector<CloudContact> contacts);
+    // The store in progress ends without a word and without having written anything.
+    void Stop();
     bool Storing() const { return job_.has_value(); }
 
   private:
     struct Job {
         std::vector<CloudContact> contacts;
         size_t next = 0;
-        int bookBefore = 0;  // the account's contacts before: what was added is the difference
-        size_t stored = 0, empty = 0;
+        std::vector<CTvkDataContact> ready;
+        size_t empty = 0;
     };
 
-    void StoreSlice();
+    void PrepareSlice();
+    void Write();
 
-    UserDatabase& db_;
     ContactsTable& contacts_;
     Ended onEnded_;
     std::optional<Job> job_;
+    // A stopped store's steps still queued on the loop see another job number and do nothing.
+    int jobNumber_ = 0;
     LaterTurns later_;
 };
 

@@ -136,6 +136,8 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
                                                                 .userDb = db_.UserDb(),
                                                                 .contacts = db_.Contacts()});
     hosts_ = std::make_unique<HubHosts>(*this);
+    // Reminders follow the account: its own are armed, those that came due while it was away show.
+    session_.Listen([this] { messages_->OnAccountChanged(); });
 }
 
 CMainWndUI::~CMainWndUI() {

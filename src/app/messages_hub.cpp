@@ -53,6 +53,16 @@ int MessagesHub::ArmReminders() {
     return armed;
 }
 
+void MessagesHub::OnAccountChanged() {
+    reminders_.OnAccountChanged();
+    ArmReminders();
+}
+
+bool MessagesHub::NoteOfAnotherAccount(int noteId) {
+    const std::optional<std::u16string> owner = notes_.Owner(noteId);
+    return owner && *owner != userDb_.Account();
+}
+
 std::vector<CTvkDataNote> MessagesHub::Shown(NoteList list) {
     reminders_.ArmAhead(list.reminders);
     return std::move(list.notes);

@@ -37,6 +37,9 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
     // The reminders of the account's notes, without loading the notes (start-up, headless).
     // Returns how many were armed.
     int ArmReminders();
+    // The current account changed: its reminders are armed, and those that came due while it
+    // was away show.
+    void OnAccountChanged();
 
     // ---- MessagesHost ----
     std::vector<CTvkDataSMS> LoadSms() override;
@@ -68,6 +71,7 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
     std::optional<CTvkDataNote> ReminderNote(int noteId) override;
     void ShowReminder(const CTvkDataNote& note) override;
     void ReminderNotice(const std::u16string& text) override;
+    bool NoteOfAnotherAccount(int noteId) override;
 
     // The notes of a list read, after arming their reminders that lie ahead (every list of notes
     // read does).

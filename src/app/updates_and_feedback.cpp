@@ -20,10 +20,14 @@ void UpdatesAndFeedback::CheckVersion(bool manual) {
     const auto s = cloud_.Service(CloudFlow::kVersionCheck, !manual);
     if (!s)
         return;
-    // Failures stay quiet: the check runs at every start.
+    // The automatic check's failures stay quiet: it runs at every start. One asked for says why.
     cloud_.Send(
         client_, VersionCheckRequest({s->url, s->salt}, makeRandom()),
-        [this](const CloudEnvelope& e) { OnVersionReply(e); }, [](const CloudReply&) {});
+        [this](const CloudEnvelope& e) { OnVersionReply(e); },
+        [this](const CloudReply& reply) {
+            if (manualCheck_)
+                cloud_.TellFailure(reply);
+        });
 }
 
 void UpdatesAndFeedback::OnVersionReply(const CloudEnvelope& e) {
@@ -63,10 +67,10 @@ void UpdatesAndFeedback::SendFeedback(const std::u16string& content, const std::
         client_, FeedbackRequest(s->feedbackUrl, s->salt, ms, U8(content), U8(tel), makeRandom()),
         [this](const CloudEnvelope& e) { OnFeedbackReply(e); },
         [this](const CloudReply& reply) {
+            const bool plain = reply.outcome == TransferOutcome::kCannotConnect ||
+                               reply.outcome == TransferOutcome::kTimedOut;
             cloud_.Screen().ShowFeedbackResult(
-                false, reply.outcome == TransferOutcome::kCannotConnect ? kCannotConnect
-                       : reply.outcome == TransferOutcome::kTimedOut    ? kNetworkTimeout
-                                                                        : u"提交失败");
+                false, plain ? FailureReason(reply) : u"提交失败:" + FailureReason(reply));
         });
 }
 

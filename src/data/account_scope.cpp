@@ -6,8 +6,6 @@ namespace {
 // The rule's condition alone ("user=:account"; empty for every account's rows).
 std::string_view ScopeCondition(RowScope rule) {
     switch (rule) {
-        case RowScope::kAccountAndUnowned:
-            return "(user=:account or user='')";
         case RowScope::kAccountOnly:
             return "user=:account";
         case RowScope::kEveryAccount:
@@ -32,8 +30,6 @@ std::string Where(RowScope rule, std::string_view condition) {
 
 bool InScope(RowScope rule, std::u16string_view user, std::u16string_view account) {
     switch (rule) {
-        case RowScope::kAccountAndUnowned:
-            return user == account || user.empty();
         case RowScope::kAccountOnly:
             return user == account;
         case RowScope::kEveryAccount:

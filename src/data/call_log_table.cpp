@@ -46,14 +46,14 @@ std::vector<CTvkDataCallLog> CallLogTable::FirstOfList(int limit) {
 
 std::vector<CTvkDataCallLog> CallLogTable::ByDates(const std::u16string& from, const std::u16string& to) {
     static const std::string sql =
-        Select(scope::kCallLogLookup, "logtime>=:from and logtime<=:to") + " order by id desc";
+        Select(scope::kCallLogList, "logtime>=:from and logtime<=:to") + " order by id desc";
     Statement s = db_.Prepare(sql);
     s.Bind(":from", from).Bind(":to", to);
     return ReadRows(s, Read);
 }
 
 std::vector<CTvkDataCallLog> CallLogTable::ByNumber(const std::u16string& number) {
-    static const std::string sql = Select(scope::kCallLogLookup, "phone=:phone") + " order by id desc";
+    static const std::string sql = Select(scope::kCallLogList, "phone=:phone") + " order by id desc";
     Statement s = db_.Prepare(sql);
     s.Bind(":phone", number);
     return ReadRows(s, Read);

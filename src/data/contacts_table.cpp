@@ -1,6 +1,7 @@
 #include "data/contacts_table.h"
 
 #include <iterator>
+#include <unordered_map>
 
 #include "common/log.h"
 #include "data/account_scope.h"
@@ -75,11 +76,16 @@ std::vector<CTvkDataContact> ContactsTable::FirstByNameIndex(int limit) {
     return ReadRows(s, Read);
 }
 
-std::vector<CTvkDataContact> ContactsTable::ListOwnAfter(int afterId, int limit) {
+std::optional<std::vector<CTvkDataContact>> ContactsTable::ListOwnAfter(int afterId, int limit) {
     static const std::string sql = Select(scope::kOwnContacts, "id>:after") + " order by id limit :limit";
     Statement s = db_.Prepare(sql);
     s.Bind(":after", afterId).Bind(":limit", limit);
-    return ReadRows(s, Read);
+    std::vector<CTvkDataContact> rows = ReadRows(s, Read);
+    if (!s.error().empty()) {
+        spdlog::error("Cannot read the contacts after id {}: {}", afterId, s.error());
+        return std::nullopt;
+    }
+    return rows;
 }
 
 int ContactsTable::CountOwn() {
@@ -155,6 +161,50 @@ bool ContactsTable::AddAll(const std::vector<CTvkDataContact>& contacts) {
         }
         return true;
     });
+}
+
+std::optional<size_t> ContactsTable::AddMissing(const std::vector<CTvkDataContact>& contacts) {
+    // A contact is its name and its number; U+0000 never occurs in either.
+    auto key = [](const std::u16string& name, const std::u16string& phone) {
+        std::u16string k = name;
+        k.push_back(u'\0');
+        k += phone;
+        return k;
+    };
+    size_t added = 0;
+    const bool stored = db_.RunInTransaction([&] {
+        std::unordered_map<std::u16string, int> held;
+        static const std::string read = "select name, phone from table_contact " + Where(scope::kOwnContacts);
+        Statement book = db_.Prepare(read);
+        while (book.Step())
+            ++held[key(book.Text(0), book.Text(1))];
+        if (!book.error().empty())
+            return false;
+        Statement insert = db_.Prepare(
+            "insert into table_contact(user, cid, name, phone, head, email, company, home, other, updatetime,"
+            " guisudi, nameindex) values(:account, :cid, :name, :phone, :head, :email, :company, :home, "
+            ":other,"
+            " :updatetime, :guisudi, :nameindex)");
+        for (const CTvkDataContact& c : contacts) {
+            if (auto it = held.find(key(c.name, c.phone)); it != held.end() && it->second > 0) {
+                --it->second;
+                continue;
+            }
+            if (!insert.Reset())
+                return false;
+            insert.Bind(":cid", c.cid).Bind(":name", c.name).Bind(":phone", c.phone).Bind(":head", c.head);
+            insert.Bind(":email", c.email).Bind(":company", c.company).Bind(":home", c.home);
+            insert.Bind(":other", c.other).Bind(":updatetime", c.updatetime).Bind(":guisudi", c.guisudi);
+            insert.Bind(":nameindex", c.nameindex);
+            if (!insert.Run())
+                return false;
+            ++added;
+        }
+        return true;
+    });
+    if (!stored)
+        return std::nullopt;
+    return added;
 }
 
 bool ContactsTable::Update(const CTvkDataContact& contact) {

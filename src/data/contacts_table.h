@@ -1,6 +1,8 @@
 #pragma once
 // ContactsTable: the statements on table_contact, the contact book. Which contacts each one sees
 // is the account scope's (account_scope.h); an added contact belongs to the current account.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,9 @@ class ContactsTable {
     std::vector<CTvkDataContact> ListOwn();
     // The account's own contacts (the form list contacts has for the cloud backup) in id order,
     // at most `limit` of them after the id `afterId`: a large book is read a slice at a time.
-    std::vector<CTvkDataContact> ListOwnAfter(int afterId, int limit);
+    // Nothing when the book could not be read (a damaged page): a part of it is never returned as
+    // if it were all.
+    std::optional<std::vector<CTvkDataContact>> ListOwnAfter(int afterId, int limit);
     // How many contacts the account itself has.
     int CountOwn();
     // Phone, name and head of the account's contacts that have a name, oldest first.
@@ -46,6 +50,14 @@ class ContactsTable {
     // the database refuses fails the whole batch, which is rolled back. False also when the
     // transaction could not begin (nothing added).
     bool AddAll(const std::vector<CTvkDataContact>& contacts);
+    // A downloaded book, in one transaction: each contact is added unless the account's book
+    // already holds it as the same contact (the same name and the same number, an empty field
+    // equal to an empty field), counted with repeats: a book holding "甲 137…" once takes a second
+    // "甲 137…" of the download. So adding the same download twice adds nothing the second time,
+    // and the book then holds everything the download held. Numbers and name indexes are stored
+    // as given (the caller normalised and computed them). The number added, or nothing when the
+    // database refused a contact or the transaction (then nothing was added).
+    std::optional<size_t> AddMissing(const std::vector<CTvkDataContact>& contacts);
     // Rewrites the contact `id`: name, number (unchanged, not normalised), head, email, company,
     // home, other, location (so it follows an edited number) and the name index.
     bool Update(const CTvkDataContact& contact);

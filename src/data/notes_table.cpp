@@ -91,6 +91,15 @@ std::optional<CTvkDataNote> NotesTable::Read(int id) {
     return row ? ReadNote(s) : CTvkDataNote{};
 }
 
+std::optional<std::u16string> NotesTable::Owner(int id) {
+    static const std::string sql = "select user from table_note " + Where(scope::kNoteById, "id=:id");
+    Statement s = db_.Prepare(sql);
+    s.Bind(":id", id);
+    if (!s.Step())
+        return std::nullopt;
+    return s.Text(0);
+}
+
 std::vector<NoteReminderTime> NotesTable::ReminderTimes() {
     static const std::string sql =
         "select id, notetime from table_note " + Where(scope::kNoteReminders, "notetime<>''");

@@ -39,6 +39,8 @@ class NotesTable {
     CTvkDataNote ById(int id);
     // ById that tells a failed read (nothing) from a missing note (id 0).
     std::optional<CTvkDataNote> Read(int id);
+    // The owner of the note `id`, whoever's it is: nothing when there is no such note.
+    std::optional<std::u16string> Owner(int id);
     // The stored reminder times of the account's notes that have one, reading only ids and times.
     std::vector<NoteReminderTime> ReminderTimes();
 

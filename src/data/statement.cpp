@@ -86,6 +86,14 @@ bool Statement::Step() {
     return false;
 }
 
+bool Statement::Reset() {
+    if (!stmt_ || !error_.empty())
+        return false;
+    sqlite3_reset(stmt_);
+    done_ = false;
+    return true;
+}
+
 bool Statement::Run() {
     while (Step()) {
     }

@@ -34,6 +34,9 @@ class Statement {
     bool Step();
     // Runs to the end; true when the statement finished without error.
     bool Run();
+    // Makes the statement ready to run again, its values bound anew (a batch of inserts prepares
+    // once). False for a statement that failed: it stays failed.
+    bool Reset();
 
     // Column readers: a NULL text reads as "", a NULL or non-numeric integer as 0.
     std::u16string Text(int column) const;

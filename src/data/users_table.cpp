@@ -48,6 +48,12 @@ CTvkAccount UsersTable::Read(const std::u16string& acount) {
     return ReadFirstRow(s, ReadAccount);
 }
 
+bool UsersTable::ForgetPasswordHash(const std::u16string& acount) {
+    Statement s = db_.Prepare("update table_user set password='' where acount=:acount");
+    s.Bind(":acount", acount);
+    return s.Run();
+}
+
 bool UsersTable::Save(CTvkAccount account) {
     account.lastlogin = MostRecent().lastlogin + 1;
     if (!Read(account.acount).acount.empty()) {

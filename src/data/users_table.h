@@ -23,6 +23,8 @@ class UsersTable {
     // Stores the account (a new row, or the row of that name rewritten) and makes it the most
     // recent account. True when the statement succeeded.
     bool Save(CTvkAccount account);
+    // The account's `password` (the hash log-in sends) is emptied; nothing else changes.
+    bool ForgetPasswordHash(const std::u16string& acount);
 
   private:
     std::string Select() const;

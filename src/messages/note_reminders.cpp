@@ -77,6 +77,7 @@ void NoteReminders::Follow(int noteId, const std::u16string& storedTime) {
 }
 
 void NoteReminders::Disarm(int noteId) {
+    away_.erase(noteId);
     Forget(noteId);
     ArmEarliest();
 }
@@ -86,6 +87,7 @@ void NoteReminders::DisarmAll() {
         loop_.killTimer(kTimerBase + timerNote_);
     timerNote_ = 0;
     armed_.clear();
+    away_.clear();
     due_.clear();
     queue_.clear();
     if (alarm_)
@@ -128,6 +130,12 @@ void NoteReminders::OnWallClock() {
         Show(noteId);
 }
 
+void NoteReminders::OnAccountChanged() {
+    const std::set<int> away = std::exchange(away_, {});
+    for (int noteId : away)
+        Show(noteId);
+}
+
 void NoteReminders::OnTimer(int timerId) {
     const int noteId = timerId - kTimerBase;
     loop_.killTimer(timerId);
@@ -151,8 +159,12 @@ void NoteReminders::Show(int noteId) {
         host_.ReminderNotice(u"笔记定时器出错");
         return;
     }
-    if (note->id <= 0)
-        return;  // deleted meanwhile
+    if (note->id <= 0) {
+        // Another account's note waits for its account; a deleted one is gone.
+        if (host_.NoteOfAnotherAccount(noteId))
+            away_.insert(noteId);
+        return;
+    }
     const auto t = StoredReminderSeconds(note->notetime);
     if (!t)
         return;  // its reminder was taken away

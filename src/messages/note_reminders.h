@@ -46,6 +46,9 @@ class ReminderHost {
     virtual void ShowReminder(const CTvkDataNote& note) = 0;
     // A message for the user ("笔记定时器出错").
     virtual void ReminderNotice(const std::u16string& text) = 0;
+    // Whether the note is there but belongs to another account than the current one: its
+    // reminder then waits until its account is current again.
+    virtual bool NoteOfAnotherAccount(int /*noteId*/) { return false; }
 };
 
 class NoteReminders {
@@ -85,6 +88,9 @@ class NoteReminders {
     // The wall clock reached the earliest reminder's time, or was set: every reminder due now
     // shows, in time order, and the earliest one left gets its timer measured anew.
     void OnWallClock();
+    // The current account changed: each reminder that came due while its account was away is
+    // looked at again, and shows now when this is its account (it waits on otherwise).
+    void OnAccountChanged();
 
     // The note ids whose reminder is armed (waiting for its time).
     const std::set<int>& Armed() const { return armed_; }
@@ -104,6 +110,7 @@ class NoteReminders {
     ReminderHost& host_;
     WallClock nowMs_;
     std::set<int> armed_;
+    std::set<int> away_;                       // came due while another account was current
     std::map<int, int64_t> due_;               // note id -> due time, ms since 1970
     std::set<std::pair<int64_t, int>> queue_;  // (due time, note id), earliest first
     int timerNote_ = 0;

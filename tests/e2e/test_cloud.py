@@ -24,7 +24,8 @@ class AccountTest(CloudCase):
         self.assertIn("收到回应：", err)  # the debug lines are there, and hold no secret either
         (acount, password, local, nick, rmdpsd), = self.query(
             "select acount, password, passwordlocal, nikename, rmdpsd from table_user")
-        self.assertEqual((acount, password, nick, rmdpsd), (PHONE, md5(PASSWORD), NICK, 0))
+        # Not remembered: the hash log-in sends is not kept.
+        self.assertEqual((acount, password, nick, rmdpsd), (PHONE, "", NICK, 0))
         self.assertTrue(local.startswith("$argon2id$"), local)
         # Neither the password nor what stands for it reaches the log.
         for secret in (PASSWORD, md5(PASSWORD), local, "sign:", "TVKSESSION"):
@@ -57,10 +58,14 @@ class AccountTest(CloudCase):
     def test_remembered_password_logs_in_with_the_stored_hash(self):
         self.register(PHONE, PASSWORD, NICK)
         self.assertEqual(self.cloud("login", PHONE, PASSWORD + "\n")[0], 0)
+        self.assertEqual(self.query("select password from table_user"), [("",)])
+        # The desktop ticked "记住密码": the next log-in with the password keeps its hash.
         con = sqlite3.connect(self.user_db)
         con.execute("update table_user set rmdpsd=1")
         con.commit()
         con.close()
+        self.assertEqual(self.cloud("login", PHONE, PASSWORD + "\n")[0], 0)
+        self.assertEqual(self.query("select password from table_user"), [(md5(PASSWORD),)])
         self.assertEqual(self.cloud("login", PHONE, "\n")[:2], (0, [NICK]))
         self.assertEqual(self.query("select rmdpsd from table_user"), [(1,)])
 
@@ -100,7 +105,7 @@ class HostileReplyTest(CloudCase):
         zeros = ",".join(["0"] * (8 * 1024 * 1024))
         self.answer("get_new_version", '{"code":1,"msg":"ok","data":[%s]}' % zeros)
         rc, out, err = self.cloud("check-update", "--log-level", "debug")
-        self.assertEqual((rc, out), (1, []), err)
+        self.assertEqual((rc, out), (1, ["服务器的回复过大，无法读取"]), err)  # asked for: it says why
         self.assertIn("Cloud reply of kind 62 refused", err)
 
     def test_a_restore_of_more_contacts_than_allowed_is_refused_and_stores_nothing(self):
@@ -195,16 +200,16 @@ class FailureTest(CloudCase):
     def test_service_down(self):
         self.service.stop()
         self.assertEqual(self.cloud("login", PHONE, PASSWORD + "\n")[:2], (1, ["无法连接到服务器"]))
-        # The version check stays silent.
-        self.assertEqual(self.cloud("check-update")[:2], (1, []))
+        # A version check asked for says why too.
+        self.assertEqual(self.cloud("check-update")[:2], (1, ["无法连接到服务器"]))
 
-    def test_unreadable_replies_are_ignored(self):
-        for mode, logged in (("badjson", "ignored: it holds no JSON envelope"),
-                             ("garbage", "ignored: it holds no JSON envelope"),
-                             ("close", "failed")):
+    def test_unreadable_replies_say_why_and_store_nothing(self):
+        for mode, shown, logged in (("badjson", "服务器的回复无法识别", "holds no JSON envelope"),
+                                    ("garbage", "服务器的回复无法识别", "holds no JSON envelope"),
+                                    ("close", "与服务器的连接中断，请稍后再试", "failed")):
             self.service.cmd(mode)
             rc, out, err = self.cloud("login", PHONE, PASSWORD + "\n")
-            self.assertEqual((rc, out), (1, []), mode)
+            self.assertEqual((rc, out), (1, [shown]), mode)
             self.assertIn(logged, err, mode)
             self.assertEqual(self.query("select count(*) from table_user"), [(0,)], mode)
 
@@ -212,12 +217,28 @@ class FailureTest(CloudCase):
         self.service.cmd("banner")
         self.assertEqual(self.cloud("login", PHONE, PASSWORD + "\n")[:2], (0, [NICK]))
 
-    def test_a_restore_that_times_out_stops_the_busy_indicator_silently(self):
+    def test_a_restore_that_times_out_says_so(self):
         # Log-in waits up to 30 s and gets its answer after 12; the restore gives up after 8.
         self.service.cmd("slow 12")
         rc, out, err = self.cloud("restore", PHONE, PASSWORD + "\n", timeout=120)
-        self.assertEqual((rc, out), (1, [NICK, "正在同步联系人"]), err)
+        self.assertEqual((rc, out), (1, [NICK, "正在同步联系人", "网络超时，请稍后再试......"]), err)
         self.assertIn("Timeout was reached", err)
+
+    def test_a_backup_whose_connection_drops_says_so(self):
+        self.service.cmd("drop sync")
+        rc, out, err = self.cloud("backup", PHONE, PASSWORD + "\n")
+        self.assertEqual((rc, out), (1, [NICK, "正在备份联系人", "与服务器的连接中断，请稍后再试"]), err)
+
+    def test_a_service_that_lost_the_session_logs_the_account_out(self):
+        # As after a restart of the service: the session of the log-in is unknown there.
+        path = os.path.join(self.tmp, "not-logged-in")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(json.dumps({"code": 0, "msg": "请先登录", "data": None}, ensure_ascii=False))
+        self.service.cmd("reply sync %s" % path)
+        rc, out, err = self.cloud("backup", PHONE, PASSWORD + "\n")
+        self.assertEqual((rc, out), (1, [NICK, "正在备份联系人", "备份联系人失败:请先登录", "登录已失效，请重新登录"]),
+                         err)
+        self.assertIn("logged out", err)
 
 
 class VersionTest(CloudCase):

@@ -161,7 +161,8 @@ TEST_F(CloudFlows, LoginCompletesWithTheAccountStoredHashedAndTheNicknameShown) 
     EXPECT_EQ(hub_->Db().UserDb().Account(), u"13800138000");
     EXPECT_EQ(cloud().UserId(), u"42");
     EXPECT_EQ(shell_.reloads(Page::kContacts), reloads + 1);
-    EXPECT_EQ(Scalar("select password from table_user where acount='13800138000'"), md5Hex("secret1"));
+    // Not remembered: the hash log-in sends is not kept.
+    EXPECT_EQ(Scalar("select password from table_user where acount='13800138000'"), "");
     EXPECT_EQ(Scalar("select rmdpsd from table_user"), "0");
     EXPECT_EQ(Scalar("select nikename from table_user"), "张三");
     EXPECT_TRUE(VerifyPassword(Scalar("select passwordlocal from table_user"), "secret1"));

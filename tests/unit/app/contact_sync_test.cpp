@@ -126,7 +126,12 @@ TEST_P(RestoreReplies, EachEndsTheTransfer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cloud, RestoreReplies,
-    testing::Values(RestoreCase{"Refused", R"({"code":0,"msg":"请先登录"})", {u"下载联系人失败"}, false},
+    testing::Values(RestoreCase{"Refused", R"({"code":0,"msg":"空间已满"})", {u"下载联系人失败"}, false},
+                    // The service no longer knows the session: the window logs out too.
+                    RestoreCase{"NotLoggedIn",
+                                R"({"code":0,"msg":"请先登录"})",
+                                {u"下载联系人失败", u"登录已失效，请重新登录"},
+                                false},
                     RestoreCase{"DataNull", R"({"code":1,"msg":"ok","data":null})", {}, true},
                     RestoreCase{"DataEmpty", R"({"code":1,"msg":"ok","data":[]})", {}, true}),
     [](const testing::TestParamInfo<RestoreCase>& p) { return p.param.name; });
@@ -181,16 +186,16 @@ TEST_F(CloudFlows, RestoreThatCannotBeginItsTransactionStoresNothing) {
     EXPECT_FALSE(screen().Busy());
 }
 
-TEST_F(CloudFlows, TransportFailuresOfTheTransfersEndThemQuietlyOrWithAReason) {
+TEST_F(CloudFlows, TransportFailuresOfTheTransfersEndThemWithAReason) {
     LogIn();
     server_.Queue({RawHttpServer::Action::kClose, {}});
     cloud().Restore();
     ASSERT_TRUE(WaitFlows(2));
     EXPECT_FALSE(screen().Busy());
     EXPECT_FALSE(loop_.isTimerArmed(kTimerContactTransfer));
-    EXPECT_TRUE(Notices().empty());
+    EXPECT_EQ(Notices(), std::vector<std::u16string>{u"与服务器的连接中断，请稍后再试"});
 
-    // Nobody listens any more: "无法连接到服务器", except for the version check.
+    // Nobody listens any more: "无法连接到服务器"; the automatic version check stays quiet.
     int closedPort;
     {
         RawHttpServer gone;
@@ -199,11 +204,15 @@ TEST_F(CloudFlows, TransportFailuresOfTheTransfersEndThemQuietlyOrWithAReason) {
     hub_->Ini().SetValue(u"cloud", u"url", U16("http://127.0.0.1:" + std::to_string(closedPort) + "/"));
     cloud().Restore();
     ASSERT_TRUE(WaitFlows(3));
-    EXPECT_EQ(Notices(), std::vector<std::u16string>{u"无法连接到服务器"});
+    EXPECT_EQ(Notices().back(), u"无法连接到服务器");
     EXPECT_FALSE(screen().Busy());
-    cloud().CheckVersion(true);
+    cloud().CheckVersion(false);
     ASSERT_TRUE(WaitFlows(4));
-    EXPECT_EQ(Notices().size(), 1u);
+    EXPECT_EQ(Notices().size(), 2u);
+    cloud().CheckVersion(true);  // asked for: it says why
+    ASSERT_TRUE(WaitFlows(5));
+    EXPECT_EQ(Notices().size(), 3u);
+    EXPECT_EQ(Notices().back(), u"无法连接到服务器");
 }
 
 }  // namespace

@@ -124,7 +124,8 @@ TEST_F(ContactBook, ListReadOffTheUiThreadMatchesTheHubsOwnRead) {
     std::vector<std::u16string> names;
     Book().ListContactBook(u"", [&](std::vector<CTvkDataContact> sorted, bool) { names = Names(sorted); });
     ASSERT_TRUE(Until([&] { return !names.empty(); }));
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"", u"50% off", u"李四", u"Tom", u"张三", u"张无主"}));
+    // The account's contacts only: nobody's "张无主" is not among them.
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"", u"50% off", u"李四", u"Tom", u"张三"}));
 }
 
 // A large book comes first as its first contacts, read by a query of their own, then whole: the
@@ -151,14 +152,14 @@ TEST_F(ContactBook, ALargeBookShowsItsFirstContactsFirstInTheListsOrder) {
     ASSERT_TRUE(Until([&] { return !complete.empty() && complete.back(); }));
     ASSERT_EQ(complete, (std::vector<bool>{false, true}));
     const auto book = Book().LoadContacts();
-    ASSERT_EQ(book.size(), 1201u);
+    ASSERT_EQ(book.size(), 1200u);  // the account's own: neither B's nor nobody's
     EXPECT_EQ(Ids(parts[1]), Ids(book));
     ASSERT_EQ(parts[0].size(), size_t{ContactBookReader::kHeadRows});
     EXPECT_EQ(Ids(parts[0]), Ids({book.begin(), book.begin() + ContactBookReader::kHeadRows}));
-    // The first part spans the nameless, 无主, the emoji and the first full-width letters.
+    // The first part spans the nameless, the emoji and the first full-width letters.
     EXPECT_EQ(parts[0][0].name, u"");
-    EXPECT_EQ(parts[0][200].name, u"无主");
-    EXPECT_EQ(parts[0][201].nameindex[0], 0xD83D);
+    EXPECT_EQ(parts[0][199].name, u"");
+    EXPECT_EQ(parts[0][200].nameindex[0], 0xD83D);
     EXPECT_EQ(parts[0].back().nameindex[0], 0xFF21);
 
     // A search has no first part: it comes whole.
@@ -248,7 +249,7 @@ TEST_P(ContactSearch, FindsByNameNumberOrInitials) {
     Add(u"under_score", u"101");
     Add(u"back\\slash", u"102");
     hub_->Db().UserDb().SetAccount(u"");
-    Add(u"张无主", u"13800000000");  // no account's: listed, but never found while A is logged in
+    Add(u"张无主", u"13800000000");  // nobody's: neither listed nor found while A is logged in
     hub_->Db().UserDb().SetAccount(u"A");
     EXPECT_EQ(Names(Book().SearchContactBook(GetParam().key)), GetParam().found);
 }
@@ -261,10 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SearchCase{"percent_is_literal", u"%", {u"50% off"}},
                     SearchCase{"underscore_is_literal", u"_", {u"under_score"}},
                     SearchCase{"backslash", u"\\", {u"back\\slash"}},
-                    SearchCase{
-                        "empty_key_is_the_whole_book",
-                        u"",
-                        {u"50% off", u"back\\slash", u"李四", u"Tom", u"under_score", u"张三", u"张无主"}}),
+                    SearchCase{"empty_key_is_the_whole_book",
+                               u"",
+                               {u"50% off", u"back\\slash", u"李四", u"Tom", u"under_score", u"张三"}}),
     [](const testing::TestParamInfo<SearchCase>& p) { return std::string(p.param.what); });
 
 // ---- saving ------------------------------------------------------------------------------------
@@ -402,7 +402,7 @@ TEST_F(ContactBook, DeleteAsksFirstAndTouchesOnlyTheAccountsRows) {
     Book().AskClearContacts();
     EXPECT_EQ(shell_.questions().back(), u"删除联系人: 您确定清空本地联系人吗？");
     EXPECT_EQ(Scalar("select group_concat(name) from table_contact order by id"), "无主,别人");
-    EXPECT_EQ(Names(Book().LoadContacts()), std::vector<std::u16string>{u"无主"});
+    EXPECT_TRUE(Book().LoadContacts().empty());   // nobody's 无主 is not the account's to show
     EXPECT_EQ(shell_.notices().size(), notices);  // deletes that worked say nothing
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/account_records.h"
 #include "support/db_fixture.h"
 
 namespace tvk {
@@ -17,16 +18,13 @@ namespace {
 using test::DbTest;
 
 TEST(AccountScope, ConditionsAndRowTests) {
-    EXPECT_EQ(Where(RowScope::kAccountAndUnowned, "id=:id"), "where (user=:account or user='') and id=:id");
     EXPECT_EQ(Where(RowScope::kAccountOnly), "where user=:account");
     EXPECT_EQ(Where(RowScope::kEveryAccount, "id=:id"), "where id=:id");
     EXPECT_EQ(Where(RowScope::kEveryAccount), "");
     const struct {
         RowScope rule;
         bool own, unowned, other;
-    } cases[] = {{RowScope::kAccountAndUnowned, true, true, false},
-                 {RowScope::kAccountOnly, true, false, false},
-                 {RowScope::kEveryAccount, true, true, true}};
+    } cases[] = {{RowScope::kAccountOnly, true, false, false}, {RowScope::kEveryAccount, true, true, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(InScope(c.rule, u"A", u"A"), c.own);
         EXPECT_EQ(InScope(c.rule, u"", u"A"), c.unowned);
@@ -67,7 +65,7 @@ TEST_F(DbTest, EachQuerySeesTheRowsOfItsScope) {
         {"first screen of contacts", [&] { return names(db_.Contacts().FirstByNameIndex(10)); }},
         {"contact search", [&] { return names(db_.Contacts().Search(u"1")); }},
         {"own contacts", [&] { return names(db_.Contacts().ListOwn()); }},
-        {"own contacts after an id", [&] { return names(db_.Contacts().ListOwnAfter(0, 10)); }},
+        {"own contacts after an id", [&] { return names(db_.Contacts().ListOwnAfter(0, 10).value()); }},
         {"named contacts", [&] { return U8(db_.Contacts().NamedOfAccount().at(0).name); }},
         {"contact by number", [&] { return one(db_.Contacts().ByNumber(u"1")); }},
         {"call-log list", [&] { return names(db_.CallLog().List()); }},
@@ -82,14 +80,28 @@ TEST_F(DbTest, EachQuerySeesTheRowsOfItsScope) {
         {"notes by number", [&] { return names(db_.Notes().ByNumber(u"1").notes); }},
         {"note by id", [&] { return one(db_.Notes().ById(2)) + one(db_.Notes().ById(1)); }},
     };
-    const char* expected[] = {"A,-",   "-,A", "A", "A",   "A", "A", "A", "-,A",   "-,B,A",
-                              "-,B,A", "B",   "A", "-,A", "A", "A", "A", "-,B,A", "A"};
+    // Every list and look-up a person sees shows the account's rows only; the call windows'
+    // look-up by id reaches any row.
+    const char* expected[] = {"A", "A", "A", "A", "A", "A", "A", "A", "A",
+                              "A", "B", "A", "A", "A", "A", "A", "A", "A"};
     static_assert(std::size(expected) == std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].second(), expected[i]) << cases[i].first;
     EXPECT_EQ(db_.Contacts().CountOwn(), 1);
     EXPECT_EQ(db_.CallLog().HighestId(u"1"), 3);
     EXPECT_EQ(db_.Notes().ReminderTimes().size(), 1u);
+    EXPECT_EQ(db_.Notes().Owner(3), std::optional<std::u16string>(u""));
+    EXPECT_EQ(db_.Notes().Owner(9), std::nullopt);
+
+    // The rows of nobody, given to an account: each kind at once.
+    AccountRecords records(db_.UserDb());
+    EXPECT_TRUE(records.AnyUnowned());
+    ASSERT_TRUE(records.GiveUnownedTo(u"A"));
+    EXPECT_FALSE(records.AnyUnowned());
+    EXPECT_EQ(names(db_.Contacts().List()), "A,-");
+    EXPECT_EQ(names(db_.CallLog().List()), "-,A");
+    EXPECT_EQ(names(db_.Sms().List()), "-,A");
+    EXPECT_EQ(names(db_.Notes().List().notes), "-,A");
 }
 
 }  // namespace

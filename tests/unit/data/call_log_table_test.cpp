@@ -44,13 +44,13 @@ TEST_F(DbTest, CallLogQueriesFilterAsTheirStatementsSay) {
     db_.CallLog().Add(Call(u"4", kCallPhoneOut, u"2024/04/02 00:00:00"));
 
     db_.UserDb().SetAccount(u"A");
-    EXPECT_EQ(db_.CallLog().List().size(), 4u);  // A's rows and the unowned one
-    // By dates ignores the owner; the upper bound day+1 includes the whole day.
+    EXPECT_EQ(db_.CallLog().List().size(), 3u);  // A's rows only
+    // By dates sees A's rows too; the upper bound day+1 includes the whole day.
     auto day = db_.CallLog().ByDates(u"2024/04/01 00:00:00", u"2024/04/02 00:00:00");
-    ASSERT_EQ(day.size(), 4u);
+    ASSERT_EQ(day.size(), 2u);
     EXPECT_EQ(day.back().phone, u"2");
     EXPECT_EQ(db_.CallLog().HighestId(u"2"), 3);
-    EXPECT_EQ(db_.CallLog().HighestId(u""), 5);
+    EXPECT_EQ(db_.CallLog().HighestId(u""), 5);  // the call windows' own look-ups see every row
     EXPECT_EQ(db_.CallLog().HighestId(u"none"), 0);
     EXPECT_TRUE(db_.CallLog().Delete(5));
     EXPECT_EQ(db_.CallLog().List().size(), 3u);

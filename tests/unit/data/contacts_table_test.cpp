@@ -35,9 +35,9 @@ TEST_F(DbTest, ListAndSearchSeeTheRightOwners) {
     db_.Contacts().Add(Contact(u"李五", u"300"));
 
     db_.UserDb().SetAccount(u"A");
-    auto listed = db_.Contacts().List();
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[1].indexLetter, u'L');
+    auto listed = db_.Contacts().List();  // the account's own, as every query of the book
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].indexLetter, u'L');
     EXPECT_EQ(db_.Contacts().ListOwn().size(), 1u);
     auto found = db_.Contacts().Search(u"L");  // initials; case-sensitive owner test drops "a"
     ASSERT_EQ(found.size(), 1u);
@@ -84,6 +84,28 @@ TEST_F(DbTest, BatchOfContactsRunsInOneTransaction) {
     EXPECT_TRUE(db_.Contacts().AddAll({}));
     EXPECT_TRUE(db_.Contacts().AddAll({Contact(u"甲", u"1"), Contact(u"乙", u"2"), Contact(u"甲", u"1")}));
     EXPECT_EQ(Scalar("select count(*) from table_contact"), "2");
+}
+
+// A downloaded book adds what the account's book does not hold as the same contact (name and
+// number, empty fields equal, repeats counted), other accounts' books aside.
+TEST_F(DbTest, AddMissingAddsWhatTheBookDoesNotHoldAsTheSameContact) {
+    db_.UserDb().SetAccount(u"B");
+    ASSERT_TRUE(db_.Contacts().Add(Contact(u"甲", u"1")));
+    db_.UserDb().SetAccount(u"A");
+    ASSERT_TRUE(db_.Contacts().Add(Contact(u"甲", u"1")));
+    const std::vector<CTvkDataContact> download = {Contact(u"甲", u"1"), Contact(u"甲", u"1"),
+                                                   Contact(u"乙", u""),  Contact(u"丙", u""),
+                                                   Contact(u"", u"2"),   Contact(u"丁", u"2")};
+    EXPECT_EQ(db_.Contacts().AddMissing(download), std::optional<size_t>(5));
+    EXPECT_EQ(db_.Contacts().AddMissing(download), std::optional<size_t>(0));
+    EXPECT_EQ(Scalar("select count(*) from table_contact where user='A'"), "6");
+    EXPECT_EQ(Scalar("select count(*) from table_contact where user='B'"), "1");
+    // One contact refused: nothing of the download stays.
+    Scalar(
+        "create trigger refuse before insert on table_contact when new.name='坏' "
+        "begin select raise(abort, 'refused'); end");
+    EXPECT_EQ(db_.Contacts().AddMissing({Contact(u"戊", u"3"), Contact(u"坏", u"4")}), std::nullopt);
+    EXPECT_EQ(Scalar("select count(*) from table_contact where user='A'"), "6");
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(DbTest, NoteListsShowLocalTimeAndGiveTheStoredReminderTimes) {
               (std::vector<NoteReminderTime>{{2, now - 60}, {3, now + 90}, {4, now + 30LL * 86400}}));
     db_.UserDb().SetAccount(u"B");
     EXPECT_TRUE(db_.Notes().ReminderTimes().empty());
-    EXPECT_EQ(db_.Notes().ByNumber(u"100").reminders.size(), 3u);   // by number: every account's
+    EXPECT_TRUE(db_.Notes().ByNumber(u"100").notes.empty());        // by number: the account's own
     EXPECT_EQ(db_.Notes().ById(listed.notes[1].id).notetime, u"");  // another account's note
     db_.UserDb().SetAccount(u"A");
     EXPECT_EQ(db_.Notes().ById(listed.notes[1].id).notetime, ToU16(now + 90));  // stored form

@@ -37,6 +37,9 @@ std::u16string Reason(WorkbookError::Code code) {
         case Code::kUnsupported:
         case Code::kCellInUse:
         case Code::kReadOnly:
+        case Code::kFolderReadOnly:
+        case Code::kOpenElsewhere:
+        case Code::kChanged:
         case Code::kSaveFailed:
             break;
     }

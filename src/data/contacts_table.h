@@ -1,6 +1,7 @@
 #pragma once
 // ContactsTable: the statements on table_contact, the contact book. Which contacts each one sees
 // is the account scope's (account_scope.h); an added contact belongs to the current account.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,10 @@ class ContactsTable {
     // The number is normalised and the name index computed from the name. True also when the
     // normalised number is already a contact of the account with a name: nothing is added.
     bool Add(const CTvkDataContact& contact);
-    // Every contact added in one transaction. A contact already in the book counts as added; one
-    // the database refuses fails the whole batch, which is rolled back. False also when the
-    // transaction could not begin (nothing added).
-    bool AddAll(const std::vector<CTvkDataContact>& contacts);
+    // Every contact added in one transaction; how many were new (a contact already in the book,
+    // or twice in the batch, is left as it is). One the database refuses fails the whole batch,
+    // which is rolled back: nothing then, as when the transaction could not begin.
+    std::optional<size_t> AddAll(const std::vector<CTvkDataContact>& contacts);
     // Rewrites the contact `id`: name, number (unchanged, not normalised), head, email, company,
     // home, other, location (so it follows an edited number) and the name index.
     bool Update(const CTvkDataContact& contact);
@@ -54,6 +55,8 @@ class ContactsTable {
     bool DeleteOwn();
 
   private:
+    // Add(); `added` says whether the number was new.
+    bool AddOne(const CTvkDataContact& contact, bool& added);
     std::vector<CTvkDataContact> Query(const std::string& sql);
 
     UserDatabase& db_;

@@ -37,6 +37,9 @@ std::u16string Reason(WorkbookError::Code code) {
         case Code::kUnsupported:
         case Code::kCellInUse:
         case Code::kReadOnly:
+        case Code::kFolderReadOnly:
+        case Code::kOpenElsewhere:
+        case Code::kChanged:
         case Code::kSaveFailed:
             break;
     }
@@ -121,13 +124,11 @@ std::u16string Label(const std::u16string& statusText, const std::u16string& mar
 }  // namespace
 
 StatusLook LookAtLoad(int status, const std::u16string& mark) {
+    const std::u16string text = StatusText(status);
     StatusLook look;
     look.icon = status > 0;
-    if (!mark.empty() || status > 1) {
-        const bool shown = status >= 2 && status <= 4;
-        look.label = Label(shown ? StatusText(status) : u"", mark);
-        look.colour = shown ? StatusColour(status) : 0;
-    }
+    look.label = text.empty() ? ShortMark(mark) : Label(text, mark);
+    look.colour = StatusColour(status);
     return look;
 }
 
@@ -178,33 +179,78 @@ Result<std::vector<TempContact>> ReadCallList(const std::string& path, const Cal
     return entries;
 }
 
-bool WriteBackStatus(const std::string& path, int row, int code, const std::u16string& text,
-                     const std::function<void(const std::u16string&)>& notice, std::string* detail) {
-    auto fail = [&](const std::u16string& shown, const std::string& why) {
-        spdlog::warn("Status of row {} not written to {}: {}", row + 1, path, why);
-        if (detail)
-            *detail = why;
-        notice(shown);
-        return false;
-    };
-    auto book = Workbook::Open(path);
-    if (!book)
-        return fail(u"写入表格失败，请关闭文件再重新保存", book.error().message);
-    const int last = book->LastRow();
-    if (last != 0 && row <= last) {
-        if (code != 0) {
-            if (auto w = book->WriteNumber(row, kStatusColumn, code); !w)
-                return fail(u"备注失败，请在使用期间关闭打开的EXCEL文件", w.error().message);
-        }
-        if (!text.empty()) {
-            if (auto w = book->WriteText(row, kMarkColumn, U8(text)); !w)
-                return fail(u"备注失败，请在使用期间关闭打开的EXCEL文件", w.error().message);
-        }
+std::u16string NumberInRow(const Workbook& book, int row, int numberColumn) {
+    return CellText(book, row, numberColumn);
+}
+
+std::u16string ShownLabel(const TempContact& entry) {
+    return entry.marking > 0 ? u"备注中..." : entry.look.label;
+}
+
+namespace {
+
+// What the user is told when a mark is not written, by why.
+std::u16string MarkNotice(WorkbookError::Code code) {
+    using Code = WorkbookError::Code;
+    switch (code) {
+        case Code::kCellInUse:
+            return u"备注失败，该行的状态单元格含有其他单元格共用的公式，请在表格中删除该公式后再试";
+        case Code::kUnsupported:
+            return u"备注失败，该表格的格式无法保存这段备注，请将表格另存为.xlsx或新版.xls后再试";
+        case Code::kFolderReadOnly:
+            return u"备注失败，表格所在的文件夹不允许写入，请把表格放到可以写入的文件夹后重新导入";
+        case Code::kChanged:
+            return u"备注失败，表格正被其他程序修改，请稍后再试";
+        default:
+            // The file is held elsewhere (the lock file of an office program), may not be
+            // written, or the save failed: the case the close-Excel notice was made for.
+            return u"备注失败，请在使用期间关闭打开的EXCEL文件";
     }
-    if (auto saved = book->Save(path); !saved)
-        return fail(u"备注失败，请在使用期间关闭打开的EXCEL文件", saved.error().message);
-    spdlog::info("Status {} written to row {} of {}", code, row + 1, path);
-    return true;
+}
+
+}  // namespace
+
+MarkOutcome WriteBackStatus(const MarkRequest& request) {
+    auto fail = [&](MarkOutcome::Result result, const std::u16string& shown, const std::string& why) {
+        spdlog::warn("Status of row {} not written to {}: {}", request.row + 1, request.path, why);
+        return MarkOutcome{result, shown, why};
+    };
+    // A second try when another program saved the file between our read and our save.
+    for (int attempt = 0;; ++attempt) {
+        auto book = Workbook::Open(request.path);
+        if (!book)
+            return fail(MarkOutcome::kFailed, std::u16string(kMarkCannotOpen), book.error().message);
+        if (request.numberColumn >= 0) {
+            const std::u16string now = NumberInRow(*book, request.row, request.numberColumn);
+            if (now != request.number) {
+                return fail(MarkOutcome::kRowMoved,
+                            u"表格已被修改，该行已不是这个号码，没有备注；名单已重新载入，请核对后再拨打",
+                            "row " + std::to_string(request.row + 1) + " holds \"" + U8(now) +
+                                "\" instead of \"" + U8(request.number) + "\"");
+            }
+        }
+        if (request.code != 0) {
+            if (auto w = book->WriteNumber(request.row, kStatusColumn, request.code); !w)
+                return fail(MarkOutcome::kFailed, MarkNotice(w.error().code), w.error().message);
+        }
+        if (!request.text.empty()) {
+            if (auto w = book->WriteText(request.row, kMarkColumn, U8(request.text)); !w)
+                return fail(MarkOutcome::kFailed, MarkNotice(w.error().code), w.error().message);
+        }
+        if (request.beforeSave)
+            request.beforeSave();
+        auto saved = book->Save(request.path);
+        if (saved)
+            break;
+        if (saved.error().code == WorkbookError::Code::kChanged && attempt == 0) {
+            spdlog::info("{} was saved by another program meanwhile: marking row {} in its new version",
+                         request.path, request.row + 1);
+            continue;
+        }
+        return fail(MarkOutcome::kFailed, MarkNotice(saved.error().code), saved.error().message);
+    }
+    spdlog::info("Status {} written to row {} of {}", request.code, request.row + 1, request.path);
+    return MarkOutcome{MarkOutcome::kDone, {}, {}};
 }
 
 }  // namespace tvk

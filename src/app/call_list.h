@@ -5,11 +5,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
 
 namespace tvk {
+
+class Workbook;
 
 // The columns the user chose, 0-based ("A" is 0); the remark column may be left out (-1).
 struct CallListColumns {
@@ -48,6 +51,7 @@ struct TempContact {
     int status = 0;       // the code in CV: 0 not yet contacted ... 4 blacklist
     StatusLook look;
     bool ticked = false;
+    int marking = 0;  // marks of this entry not yet written into the workbook
 };
 
 // "未联系", "已联系", "未接通", "再联系", "黑名单" for codes 0 to 4; "" for other codes.
@@ -59,9 +63,9 @@ std::u16string ShortName(const std::u16string& name);
 // A mark of twelve or more characters: its first twelve and "...".
 std::u16string ShortMark(const std::u16string& mark);
 
-// How an entry looks when the list is loaded: codes 2 to 4 show their text in their colour (0
-// and 1 none, colour 0), then the mark; the label is set only when there is a mark or the code
-// is above 1; any code above 0 shows the icon.
+// How an entry looks when the list is loaded: every code shows its text ("未联系" and "已联系"
+// too, so that every entry shows a status to click) in its colour, then the mark; any code above
+// 0 shows the icon.
 StatusLook LookAtLoad(int status, const std::u16string& mark);
 // After a status was written back (mark as called): the code's text and the mark; the label
 // changes only when there is a mark or the code is above 0 (`look` is kept otherwise).
@@ -85,11 +89,50 @@ struct CallListError {
 Result<std::vector<TempContact>> ReadCallList(const std::string& path, const CallListColumns& columns,
                                               CallListError* error = nullptr);
 
-// The write-back of a status: the code into CV (unless 0) and the text into CW (unless empty)
-// of sheet row `row`, then the workbook saved in place. A workbook that cannot be opened shows
-// "写入表格失败，请关闭文件再重新保存", one that cannot be saved "备注失败，请在使用期间关闭打开的EXCEL文件";
-// either returns false. `detail` (when given) gets the reason for the log.
-bool WriteBackStatus(const std::string& path, int row, int code, const std::u16string& text,
-                     const std::function<void(const std::u16string&)>& notice, std::string* detail = nullptr);
+// The write-back of a status into one entry's row: the code into CV (unless 0) and the text into
+// CW (unless empty). It runs off the UI thread (a large list takes a second), so it hands its
+// outcome back instead of showing it.
+struct MarkRequest {
+    std::string path;
+    int row = 0;  // sheet row, 0-based
+    // The entry's number as it was read from `numberColumn`: the row must still hold it (someone
+    // may have inserted or deleted rows since), else nothing is written. No check when the
+    // column is -1.
+    int numberColumn = -1;
+    std::u16string number;
+    int code = 0;
+    std::u16string text;
+    // Runs after the new file is ready and before it replaces the old one (tests save the file
+    // as another program would, in that moment).
+    std::function<void()> beforeSave;
+};
+
+struct MarkOutcome {
+    enum Result {
+        kDone,
+        kFailed,    // nothing written; `notice` says why
+        kRowMoved,  // the row holds another number now: nothing written, the list is out of date
+    };
+    Result result = kFailed;
+    std::u16string notice;  // what the user is told (empty when done)
+    std::string detail;     // the reason, for the log and the command line
+};
+
+// A workbook to be marked that cannot be opened.
+inline constexpr std::u16string_view kMarkCannotOpen = u"写入表格失败，请关闭文件再重新保存";
+
+// Reads the workbook, checks the row, writes and saves it in place. When another program saved
+// the file meanwhile, the new version is read and the mark tried once more; after a second such
+// save it gives up, and the other program's save stays. An office program that has the file open
+// (its lock file beside it) gets "备注失败，请在使用期间关闭打开的EXCEL文件"; a file that cannot be
+// opened "写入表格失败，请关闭文件再重新保存"; a cell the workbook must keep, a text its format
+// cannot hold and a folder that cannot be written each a notice that names it.
+MarkOutcome WriteBackStatus(const MarkRequest& request);
+
+// The row's number by the reading rule (what the list would show in `numberColumn`).
+std::u16string NumberInRow(const Workbook& book, int row, int numberColumn);
+
+// What the status label of an entry shows: "备注中..." while a mark is being written, else its look.
+std::u16string ShownLabel(const TempContact& entry);
 
 }  // namespace tvk

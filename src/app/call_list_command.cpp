@@ -33,20 +33,41 @@ int PrintList(const std::string& path, const CallListColumns& columns) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int MarkCalled(const std::string& path, int shownRow) {
+// The letter of a column as the user typed it ("B" for 1).
+char Letter(int column) {
+    return static_cast<char>('A' + column);
+}
+
+int MarkCalled(const std::string& path, int shownRow, int numberColumn) {
+    auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "tovrilka-dialer: %s\n", why.c_str());
+        return 1;
+    };
+    auto book = Workbook::Open(path);
+    if (!book) {
+        // As the page words it, with the reason.
+        return fail(U8(kMarkCannotOpen) + " (" + book.error().message + ")");
+    }
     // The row must be one of the sheet: a status written below the list would mark nobody.
-    if (auto book = Workbook::Open(path); book && shownRow > book->LastRow()) {
-        std::fprintf(stderr, "tovrilka-dialer: %s has no row %d (its last row is %d)\n", path.c_str(),
-                     shownRow, book->LastRow());
-        return 1;
+    if (shownRow > book->LastRow()) {
+        return fail(path + " has no row " + std::to_string(shownRow) + " (its last row is " +
+                    std::to_string(book->LastRow()) + ")");
     }
-    std::u16string notice;
-    std::string detail;
-    if (!WriteBackStatus(
-            path, shownRow - 1, 1, u"", [&](const std::u16string& n) { notice = n; }, &detail)) {
-        std::fprintf(stderr, "tovrilka-dialer: %s (%s)\n", U8(notice).c_str(), detail.c_str());
-        return 1;
+    // Only an entry is marked: the page lists no row without a number, so none is marked here.
+    const std::u16string number = NumberInRow(*book, shownRow - 1, numberColumn);
+    if (number.empty()) {
+        return fail(path + ": row " + std::to_string(shownRow) + " has no number in column " +
+                    Letter(numberColumn) + ", so it is no entry of the list");
     }
+    const MarkOutcome outcome = WriteBackStatus({.path = path,
+                                                 .row = shownRow - 1,
+                                                 .numberColumn = numberColumn,
+                                                 .number = number,
+                                                 .code = 1,
+                                                 .text = {},
+                                                 .beforeSave = {}});
+    if (outcome.result != MarkOutcome::kDone)
+        return fail(U8(outcome.notice) + " (" + outcome.detail + ")");
     return 0;
 }
 
@@ -56,7 +77,9 @@ int RunCallListCommand(const AppOptions& options) {
     if (options.callList)
         return PrintList(*options.callList, options.callListColumns);
     if (options.markCalled)
-        return MarkCalled(options.markCalled->path, options.markCalled->row);
+        // The number column is B, as the import dialog offers it, unless --columns names another.
+        return MarkCalled(options.markCalled->path, options.markCalled->row,
+                          options.callListColumns.number >= 0 ? options.callListColumns.number : 1);
     return 1;
 }
 

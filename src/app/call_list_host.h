@@ -47,8 +47,9 @@ class CallListHost {
     // Where the file chooser opens: the folder of the last list's file while it is there, else
     // the documents folder.
     virtual std::string ImportFolder() const = 0;
-    // After the file chooser: the INI keys remember the file ("" when the chooser was cancelled)
-    // and the letters as typed; a chosen file is loaded, and a failure to read it is told.
+    // After the file chooser: a chosen file is loaded, and a failure to read it is told; once it
+    // has loaded, the INI keys remember it and the letters as typed. A cancelled chooser ("")
+    // and a file that cannot be read leave the list and the remembered file as they were.
     virtual void ImportChosen(const std::string& path, const std::u16string& name,
                               const std::u16string& number, const std::u16string& remark) = 0;
     // At start: the file and letters the INI keys remember, loaded when all four are there.
@@ -66,8 +67,11 @@ class CallListHost {
     // Dials the entry's number on the fixed line or through the phone; only when the dial
     // started, marks it called (status 1 into its row's CV).
     virtual bool Dial(size_t index, bool viaPhone) = 0;
-    // Mark as called: writes `code` and `text` back into the row's cells and, when that worked,
-    // shows them on the entry. False when no entry has that row or the write-back failed.
+    // Mark as called: writes `code` and `text` back into the row's cells off the UI thread; the
+    // entry shows "备注中..." meanwhile (ShownLabel) and, when the write worked, the code and text.
+    // Marks are written in the order they were given. A failure is told; a row that holds another
+    // number than the entry's is not written, and the list is read again. False (and nothing
+    // queued) when no entry has that row.
     virtual bool MarkCalled(int row, int code, const std::u16string& text) = 0;
     // The status menu: items 1 to 4 set the code and clear the mark, on the list only (the
     // workbook keeps what it had); item 0 changes nothing.
@@ -79,7 +83,11 @@ class CallListHost {
     virtual bool TickAll() = 0;
 
     // "ButtonAdd": the ticked entries into the contact book in one transaction ("<*_*>" becomes
-    // "+" and "<*0*>" becomes "&" in names and numbers); "请选择要保存的联系人" when none is ticked.
+    // "+" and "<*0*>" becomes "&" in names and numbers), each with its number's location; only
+    // entries whose number holds a digit (a heading row's "电话" does not), and numbers already
+    // in the book stay as they are. The notice says how many were saved and skipped
+    // ("批量添加联系人成功：保存3个，跳过2个（已在联系人中1个，号码无效1个）");
+    // "请选择要保存的联系人" when none is ticked. False when nothing was saved.
     virtual bool AddTickedToContacts() = 0;
     // "ButtonSend": the names and numbers of the ticked entries, in list order; nothing (and
     // "请先选择要发送的联系人") when none is ticked.

@@ -243,14 +243,20 @@ void CMainWndUI::Notice(const std::u16string& text) {
     shell_.ShowNotice(text);
 }
 
-bool CMainWndUI::AddContactsBatch(const std::vector<CTvkDataContact>& contacts) {
-    if (!db_.Contacts().AddAll(contacts)) {
+std::optional<size_t> CMainWndUI::AddContactsBatch(const std::vector<CTvkDataContact>& contacts) {
+    // Each gets its location, as a contact saved one at a time does.
+    std::vector<CTvkDataContact> located = contacts;
+    for (CTvkDataContact& c : located) {
+        if (c.guisudi.empty() && !c.phone.empty())
+            c.guisudi = db_.Location().Describe(c.phone);
+    }
+    const std::optional<size_t> added = db_.Contacts().AddAll(located);
+    if (!added) {
         Notice(u"批量添加联系人失败");
-        return false;
+        return std::nullopt;
     }
     shell_.ReloadPage(Page::kContacts);
-    Notice(u"批量添加联系人成功");
-    return true;
+    return added;
 }
 
 bool CMainWndUI::SaveSettingsRecord() {

@@ -159,7 +159,7 @@ class CMainWndUI : private BoxEvents,
     // Adds the contacts in one transaction (each number normalised, numbers already in the book
     // skipped), reloads the contacts page and says "批量添加联系人成功"; "批量添加联系人失败" when
     // the transaction cannot start. A batch of zero contacts succeeds too.
-    bool AddContactsBatch(const std::vector<CTvkDataContact>& contacts) override;
+    std::optional<size_t> AddContactsBatch(const std::vector<CTvkDataContact>& contacts) override;
     // The contact book's list, window, saving and deleting (contacts_hub.h).
     ContactsHub& Contacts() { return *contacts_; }
 

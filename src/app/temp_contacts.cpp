@@ -1,5 +1,6 @@
 #include "app/temp_contacts.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -20,7 +21,11 @@ struct TempContacts::LoadResult {
     CallListError error;
 };
 
-TempContacts::TempContacts(Parts parts) : parts_(parts), worker_(parts.loop, "call-list"), loads_(worker_) {}
+TempContacts::TempContacts(Parts parts)
+    : parts_(parts),
+      worker_(parts.loop, "call-list"),
+      loads_(worker_),
+      marks_(parts.loop, "call-list-mark") {}
 
 TempContacts::~TempContacts() = default;
 
@@ -55,13 +60,11 @@ std::optional<CallListColumns> TempContacts::CheckImport(const std::u16string& n
 
 void TempContacts::ImportChosen(const std::string& path, const std::u16string& name,
                                 const std::u16string& number, const std::u16string& remark) {
-    if (!path.empty()) {
-        Load(path, {ColumnFromLetters(name), ColumnFromLetters(number), ColumnFromLetters(remark)}, true);
-    }
-    parts_.ini.SetValue(kSection, u"key_file", U16(path));
-    parts_.ini.SetValue(kSection, u"key_name", name);
-    parts_.ini.SetValue(kSection, u"key_phone", number);
-    parts_.ini.SetValue(kSection, u"key_remark", remark);
+    // A cancelled chooser changes nothing; a chosen file is remembered once it has loaded.
+    if (path.empty())
+        return;
+    StartLoad(path, {ColumnFromLetters(name), ColumnFromLetters(number), ColumnFromLetters(remark)}, true,
+              Remember{name, number, remark});
 }
 
 void TempContacts::LoadSaved() {
@@ -79,6 +82,11 @@ void TempContacts::LoadSaved() {
 }
 
 void TempContacts::Load(const std::string& path, const CallListColumns& columns, bool tellFailure) {
+    StartLoad(path, columns, tellFailure, std::nullopt);
+}
+
+void TempContacts::StartLoad(const std::string& path, const CallListColumns& columns, bool tellFailure,
+                             std::optional<Remember> remember) {
     loading_ = true;
     // The read owns its path and columns: it may outlive this object (see Worker).
     loads_.Ask<LoadResult>(
@@ -90,13 +98,13 @@ void TempContacts::Load(const std::string& path, const CallListColumns& columns,
                 result.entries = std::move(*read);
             return result;
         },
-        [this, path, columns, tellFailure](LoadResult result) {
-            OnLoaded(path, columns, tellFailure, std::move(result));
+        [this, path, columns, tellFailure, remember = std::move(remember)](LoadResult result) {
+            OnLoaded(path, columns, tellFailure, remember, std::move(result));
         });
 }
 
 void TempContacts::OnLoaded(const std::string& path, const CallListColumns& columns, bool tellFailure,
-                            LoadResult result) {
+                            const std::optional<Remember>& remember, LoadResult result) {
     loading_ = false;
     if (!result.ok) {
         // A file that is not there is not news (the list stays as it was); any other failure is
@@ -104,6 +112,13 @@ void TempContacts::OnLoaded(const std::string& path, const CallListColumns& colu
         if (tellFailure && !result.error.missing)
             parts_.shell.ShowNotice(result.error.notice);
         return;
+    }
+    // Only a list that loaded is brought back at the next start.
+    if (remember) {
+        parts_.ini.SetValue(kSection, u"key_file", U16(path));
+        parts_.ini.SetValue(kSection, u"key_name", remember->name);
+        parts_.ini.SetValue(kSection, u"key_phone", remember->number);
+        parts_.ini.SetValue(kSection, u"key_remark", remember->remark);
     }
     // The list and the file it is written back into change together; an empty sheet empties
     // the list, so that no entry of an earlier file is ever marked in this one.
@@ -133,18 +148,47 @@ bool TempContacts::MarkCalled(int row, int code, const std::u16string& text) {
         ++i;
     if (i == entries_.size())
         return false;
-    if (!WriteBackStatus(path_, row, code, text,
-                         [this](const std::u16string& n) { parts_.shell.ShowNotice(n); }))
-        return false;
     TempContact& e = entries_[i];
-    if (code != 0) {
-        e.status = code;
-        e.mark = text;
-    }
-    e.look = LookAfterWriteBack(e.look, code, text);
+    MarkRequest request{.path = path_,
+                        .row = row,
+                        .numberColumn = columns_.number,
+                        .number = e.number,
+                        .code = code,
+                        .text = text,
+                        .beforeSave = {}};
+    ++e.marking;
     if (view_)
         view_->OnEntryChanged(i);
+    // The job owns its request: it may outlive this object (see Worker).
+    marks_.Run<MarkOutcome>([request](const JobContext&) { return WriteBackStatus(request); },
+                            [this, request](MarkOutcome outcome) { OnMarked(request, outcome); });
     return true;
+}
+
+void TempContacts::OnMarked(const MarkRequest& request, const MarkOutcome& outcome) {
+    // The entry as the list holds it now: a load may have replaced the list meanwhile.
+    size_t i = 0;
+    const bool sameList = request.path == path_;
+    while (sameList && i < entries_.size() &&
+           (entries_[i].row != request.row || entries_[i].number != request.number))
+        ++i;
+    TempContact* e = sameList && i < entries_.size() ? &entries_[i] : nullptr;
+    if (e && e->marking > 0)
+        --e->marking;
+    if (outcome.result != MarkOutcome::kDone) {
+        parts_.shell.ShowNotice(outcome.notice);
+        // The rows have moved: the list on the screen no longer matches the file.
+        if (outcome.result == MarkOutcome::kRowMoved && sameList)
+            Load(path_, columns_, true);
+    } else if (e) {
+        if (request.code != 0) {
+            e->status = request.code;
+            e->mark = request.text;
+        }
+        e->look = LookAfterWriteBack(e->look, request.code, request.text);
+    }
+    if (e && view_)
+        view_->OnEntryChanged(i);
 }
 
 void TempContacts::ChooseStatus(size_t index, int item) {
@@ -175,11 +219,26 @@ bool TempContacts::TickAll() {
     return allTicked_;
 }
 
+namespace {
+
+// A number that can be dialled holds at least one digit (a heading's "电话" holds none).
+bool HoldsDigits(const std::u16string& number) {
+    return std::any_of(number.begin(), number.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+std::u16string Count(size_t n) {
+    return U16(std::to_string(n)) + u"个";
+}
+
+}  // namespace
+
 bool TempContacts::AddTickedToContacts() {
     std::vector<CTvkDataContact> contacts;
+    size_t ticked = 0, invalid = 0;
     for (const TempContact& e : entries_) {
         if (!e.ticked)
             continue;
+        ++ticked;
         // Names and numbers come back with the characters another program escaped.
         auto unescape = [](const std::u16string& s) {
             return ReplaceAll(ReplaceAll(s, u"<*_*>", u"+"), u"<*0*>", u"&");
@@ -187,15 +246,42 @@ bool TempContacts::AddTickedToContacts() {
         CTvkDataContact c;
         c.name = unescape(e.name);
         c.phone = unescape(e.number);
+        if (!HoldsDigits(c.phone)) {
+            ++invalid;
+            continue;
+        }
         c.other = e.remark;
         c.nameindex = NameIndex(c.name);
         contacts.push_back(std::move(c));
     }
-    if (contacts.empty()) {
+    if (ticked == 0) {
         parts_.shell.ShowNotice(u"请选择要保存的联系人");
         return false;
     }
-    return parts_.actions.AddContactsBatch(contacts);
+    size_t saved = 0;
+    if (!contacts.empty()) {
+        const std::optional<size_t> added = parts_.actions.AddContactsBatch(contacts);
+        if (!added)
+            return false;  // the failure was shown
+        saved = *added;
+    }
+    const size_t known = contacts.size() - saved;
+    std::u16string skipped;
+    if (known + invalid > 0) {
+        std::u16string why;
+        if (known > 0)
+            why = u"已在联系人中" + Count(known);
+        if (invalid > 0)
+            why += (why.empty() ? u"" : u"，") + (u"号码无效" + Count(invalid));
+        skipped = u"跳过" + Count(known + invalid) + u"（" + why + u"）";
+    }
+    if (saved == 0) {
+        parts_.shell.ShowNotice(u"没有可保存的联系人：" + skipped);
+        return false;
+    }
+    parts_.shell.ShowNotice(u"批量添加联系人成功：保存" + Count(saved) +
+                            (skipped.empty() ? u"" : u"，" + skipped));
+    return true;
 }
 
 std::optional<TempContacts::Recipients> TempContacts::TickedRecipients() {

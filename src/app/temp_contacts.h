@@ -8,7 +8,9 @@
 //
 // A list is read on the list's Worker and handed over through the MessageLoop, so a hundred
 // thousand rows never hold the window still; a newer load supersedes an older one, and a read
-// that hangs (a FIFO, a stuck mount) holds neither the window nor the program's end.
+// that hangs (a stuck mount; a FIFO is refused before it is opened) holds neither the window nor
+// the program's end. Marks are written on a Worker of their own, one after another in the order
+// they were given, so that a load never waits behind a mark nor a mark behind a load.
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +39,7 @@ class TempContacts final : public CallListHost {
         CallListActions& actions;
     };
     explicit TempContacts(Parts parts);
-    // A load still reading hands nothing over; it is not waited for (see Worker).
+    // A load or mark still running hands nothing over; it is not waited for (see Worker).
     ~TempContacts() override;
     TempContacts(const TempContacts&) = delete;
     TempContacts& operator=(const TempContacts&) = delete;
@@ -75,8 +77,15 @@ class TempContacts final : public CallListHost {
 
   private:
     struct LoadResult;
+    // The letters an import typed, kept in the INI keys once their file has loaded.
+    struct Remember {
+        std::u16string name, number, remark;
+    };
+    void StartLoad(const std::string& path, const CallListColumns& columns, bool tellFailure,
+                   std::optional<Remember> remember);
     void OnLoaded(const std::string& path, const CallListColumns& columns, bool tellFailure,
-                  LoadResult result);
+                  const std::optional<Remember>& remember, LoadResult result);
+    void OnMarked(const MarkRequest& request, const MarkOutcome& outcome);
 
     Parts parts_;
     View* view_ = nullptr;
@@ -88,6 +97,7 @@ class TempContacts final : public CallListHost {
     bool loading_ = false;  // the load asked for last has not arrived yet
     Worker worker_;         // reads the workbooks, and frees the lists they replace
     Worker::Lane loads_;    // the latest load; results of earlier ones are dropped
+    Worker marks_;          // writes the marks, in order
 };
 
 }  // namespace tvk

@@ -132,6 +132,12 @@ CTvkDataContact ContactsTable::ByNumber(const std::u16string& number) {
 }
 
 bool ContactsTable::Add(const CTvkDataContact& contact) {
+    bool added = false;
+    return AddOne(contact, added);
+}
+
+bool ContactsTable::AddOne(const CTvkDataContact& contact, bool& added) {
+    added = false;
     const std::u16string phone = NormalisePhone(contact.phone);
     {
         static const std::string sql =
@@ -150,17 +156,25 @@ bool ContactsTable::Add(const CTvkDataContact& contact) {
     s.Bind(":email", contact.email).Bind(":company", contact.company).Bind(":home", contact.home);
     s.Bind(":other", contact.other).Bind(":updatetime", contact.updatetime).Bind(":guisudi", contact.guisudi);
     s.Bind(":nameindex", NameIndex(contact.name));
-    return s.Run();
+    added = s.Run();
+    return added;
 }
 
-bool ContactsTable::AddAll(const std::vector<CTvkDataContact>& contacts) {
-    return db_.RunInTransaction([&] {
+std::optional<size_t> ContactsTable::AddAll(const std::vector<CTvkDataContact>& contacts) {
+    size_t count = 0;
+    const bool ok = db_.RunInTransaction([&] {
+        count = 0;
         for (const auto& c : contacts) {
-            if (!Add(c))
+            bool added = false;
+            if (!AddOne(c, added))
                 return false;
+            count += added ? 1 : 0;
         }
         return true;
     });
+    if (!ok)
+        return std::nullopt;
+    return count;
 }
 
 std::optional<size_t> ContactsTable::AddMissing(const std::vector<CTvkDataContact>& contacts) {

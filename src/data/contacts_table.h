@@ -46,10 +46,10 @@ class ContactsTable {
     // The number is normalised and the name index computed from the name. True also when the
     // normalised number is already a contact of the account with a name: nothing is added.
     bool Add(const CTvkDataContact& contact);
-    // Every contact added in one transaction. A contact already in the book counts as added; one
-    // the database refuses fails the whole batch, which is rolled back. False also when the
-    // transaction could not begin (nothing added).
-    bool AddAll(const std::vector<CTvkDataContact>& contacts);
+    // Every contact added in one transaction; how many were new (a contact already in the book,
+    // or twice in the batch, is left as it is). One the database refuses fails the whole batch,
+    // which is rolled back: nothing then, as when the transaction could not begin.
+    std::optional<size_t> AddAll(const std::vector<CTvkDataContact>& contacts);
     // A downloaded book, in one transaction: each contact is added unless the account's book
     // already holds it as the same contact (the same name and the same number, an empty field
     // equal to an empty field), counted with repeats: a book holding "甲 137…" once takes a second
@@ -66,6 +66,8 @@ class ContactsTable {
     bool DeleteOwn();
 
   private:
+    // Add(); `added` says whether the number was new.
+    bool AddOne(const CTvkDataContact& contact, bool& added);
     std::vector<CTvkDataContact> Query(const std::string& sql);
 
     UserDatabase& db_;

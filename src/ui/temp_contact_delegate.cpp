@@ -15,6 +15,7 @@ namespace tvk {
 namespace {
 
 constexpr int kButton = 28;
+constexpr int kArrowRoom = 22;  // the status's drop-down arrow and its margin
 
 }  // namespace
 
@@ -82,7 +83,18 @@ void TempContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     text(c.number, index.data(TempContactModel::kNumberRole).toString(), dark);
     text(c.remark, index.data(TempContactModel::kRemarkRole).toString(), grey);
 
+    // The status is a control: framed, with the arrow of a drop-down at its right, so that it
+    // reads as something to click (it opens the status menu).
     QRect status = PartRect(r, kStatus);
+    painter->setPen(QColor(0xC8, 0xD6, 0xE5));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(status).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    // Its arrow stands 11 pixels inside the right edge, its tip just below the middle.
+    const QPoint tip(status.right() - 11, status.center().y() + 3);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0x80, 0x80, 0x80));
+    painter->drawPolygon(QPolygon({tip + QPoint(-5, -5), tip + QPoint(5, -5), tip}));
+    status.adjust(6, 0, -kArrowRoom, 0);
     const QString icon = index.data(TempContactModel::kIconRole).toString();
     if (!icon.isEmpty()) {
         painter->drawPixmap(status.left(), r.top() + (r.height() - 18) / 2, SkinPixmap(icon, {18, 18}));

@@ -32,7 +32,7 @@ QVariant TempContactModel::data(const QModelIndex& index, int role) const {
         case kStatusRole:
             return e.status;
         case kLabelRole:
-            return ToQ(e.look.label);
+            return ToQ(ShownLabel(e));
         case kColourRole:
             return QColor::fromRgb(e.look.colour);
         case kIconRole:

@@ -6,6 +6,7 @@
 #include "workbook/shared/cell_write.h"
 #include "workbook/shared/compound_file.h"
 #include "workbook/shared/file_io.h"
+#include "workbook/shared/office_lock.h"
 #include "workbook/xls/xls_reader.h"
 #include "workbook/xls/xls_writer.h"
 #include "workbook/xlsx/xlsx_reader.h"
@@ -18,6 +19,10 @@ using Code = WorkbookError::Code;
 struct Workbook::Contents {
     WorkbookFormat format = WorkbookFormat::kXlsx;
     std::string bytes;  // the file as read
+    // The file it was read from, and which version: a save back to it checks that nobody has
+    // saved over it since.
+    std::string path;
+    std::optional<FileStamp> stamp;
     std::string sheetName;
     XlsxLayout xlsx;
     CellGrid cells;
@@ -39,13 +44,19 @@ Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 Workbook::~Workbook() = default;
 
 WorkbookResult<Workbook> Workbook::Open(const std::string& path) {
-    auto bytes = ReadWholeFile(path, workbook_limits::kMaxFileBytes);
+    FileStamp stamp;
+    auto bytes = ReadWholeFile(path, workbook_limits::kMaxFileBytes, &stamp);
     if (!bytes)
         return bytes.error();
     const auto format = FormatOfContent(*bytes);
     if (!format)
         return MakeError(WorkbookError::Code::kNotWorkbook, "this is neither an .xlsx nor an .xls workbook");
-    return FromBytes(std::move(*bytes), *format);
+    auto book = FromBytes(std::move(*bytes), *format);
+    if (book) {
+        book->contents_->path = path;
+        book->contents_->stamp = stamp;
+    }
+    return book;
 }
 
 WorkbookResult<Workbook> Workbook::FromBytes(std::string bytes, WorkbookFormat format) {
@@ -137,10 +148,13 @@ WorkbookResult<std::string> Workbook::Serialize() const {
 }
 
 WorkbookStatus Workbook::Save(const std::string& path) const {
+    if (auto lock = OfficeLockOf(path))
+        return MakeError(Code::kOpenElsewhere, "another program has " + path + " open (" + *lock + ")");
     auto bytes = Serialize();
     if (!bytes)
         return bytes.error();
-    return ReplaceFileAtomically(path, *bytes);
+    const bool sameFile = contents_->stamp && path == contents_->path;
+    return ReplaceFileAtomically(path, *bytes, sameFile ? &*contents_->stamp : nullptr);
 }
 
 }  // namespace tvk

@@ -4,7 +4,9 @@
 // XML part is rewritten (every other part of the archive is copied as stored); in an .xls only
 // the sheet's records in the Workbook stream change (every other stream is copied as it was).
 // A save goes to a temporary file in the same folder, which replaces the original only once it
-// is complete, so a failure or a crash never leaves a damaged workbook.
+// is complete, so a failure or a crash never leaves a damaged workbook. The new file keeps the
+// old one's permissions, owner (where allowed) and extended attributes with the ACLs; other hard
+// links to the old file keep the old content.
 //
 // Rows and columns count from 0. Every way a file can be wrong ends in a WorkbookError with its
 // code; hostile files meet the limits of workbook/limits.h.
@@ -35,7 +37,8 @@ std::optional<WorkbookFormat> FormatOfContent(std::string_view bytes);
 class Workbook {
   public:
     // Reads the file at `path` in the format its content shows (a list renamed from .xls to
-    // .xlsx still opens); kNotWorkbook when it is neither.
+    // .xlsx still opens); kNotWorkbook when it is neither, or not a regular file (a FIFO is
+    // refused before it is opened, and no open waits).
     static WorkbookResult<Workbook> Open(const std::string& path);
     // The same from bytes in memory.
     static WorkbookResult<Workbook> FromBytes(std::string bytes, WorkbookFormat format);
@@ -60,7 +63,9 @@ class Workbook {
 
     // The file's bytes with the writes applied.
     WorkbookResult<std::string> Serialize() const;
-    // Puts the file with the writes in place of the file at `path`.
+    // Puts the file with the writes in place of the file at `path`. Refused with kOpenElsewhere
+    // while an office program's lock file lies beside it, and, when `path` is the one this
+    // workbook was opened from, with kChanged once another program has saved it since.
     WorkbookStatus Save(const std::string& path) const;
 
   private:

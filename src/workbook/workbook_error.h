@@ -21,8 +21,11 @@ struct WorkbookError {
         // formula that others share, a part of an array formula or of a data table): it is left
         // as it is, and so is the file
         kCellInUse,
-        kReadOnly,    // the file may not be written
-        kSaveFailed,  // writing the new file or putting it in place failed
+        kReadOnly,        // the file may not be written
+        kFolderReadOnly,  // the file may be written, but no new file can be made beside it
+        kOpenElsewhere,   // an office program has the file open (its lock file lies beside it)
+        kChanged,         // the file is no longer the one that was read: another program saved it
+        kSaveFailed,      // writing the new file or putting it in place failed
     };
     Code code;
     std::string message;

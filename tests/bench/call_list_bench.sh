@@ -7,8 +7,12 @@
 #          read-only mode (.xlsx) and xlrd (.xls), each reading name, number, remark and status
 #   mark   status 1 into CV of one row of a 10,000-row list and save: ours (.xlsx and .xls, a
 #          fresh copy each run) against openpyxl loading, setting the cell and saving (.xlsx)
+#   read   the workbook library alone reading the 10,000-row lists (every cell looked at)
 #   page   the temporary contacts page loading 100,000 rows: load to the last entry shown and
 #          the longest UI-thread stall meanwhile (offscreen Qt)
+#   page mark  the page marking one entry of 100,000 rows as a dial does (written on a worker):
+#          from the mark to the entry showing it, the longest UI-thread stall meanwhile; next to
+#          it the same mark by our library alone and by openpyxl (load, set the cell, save)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/release}
@@ -60,6 +64,10 @@ for what, fn in (("openpyxl read-only list_10000.xlsx", openpyxl_load), ("xlrd l
     print("load %s runs=7 median_ms=%.2f best_ms=%.2f entries=%d" % (what, median, best, n))
 PY
 
+echo "== read: the workbook library alone (median of 7 runs)"
+"$build/bench/bench_workbook" read "$work/list_10000.xlsx"
+"$build/bench/bench_workbook" read "$work/list_10000.xls"
+
 echo "== mark one row of 10,000 and save (median of 7 runs)"
 "$build/bench/bench_workbook" mark "$work/list_10000.xlsx" 5000
 "$build/bench/bench_workbook" mark "$work/list_10000.xls" 5000
@@ -82,3 +90,20 @@ echo "== the page loading 100,000 rows (offscreen)"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_ui" calllist "$work/list_100000.xlsx" 2>/dev/null | grep '^calllist'
 echo "== the page loading 10,000 rows of .xls (offscreen)"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_ui" calllist "$work/list_10000.xls" 2>/dev/null | grep '^calllist'
+echo "== the page marking one entry of 100,000 rows (offscreen), beside the library alone and openpyxl"
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_ui" callmark "$work/list_100000.xlsx" 2>/dev/null | grep '^callmark'
+"$build/bench/bench_workbook" mark "$work/list_100000.xlsx" 50000 3
+$py - "$work" <<'PY'
+import shutil, statistics, sys, time
+import openpyxl
+work = sys.argv[1]
+ms = []
+for _ in range(3):
+    shutil.copyfile(work + "/list_100000.xlsx", work + "/copy.xlsx")
+    t = time.perf_counter()
+    wb = openpyxl.load_workbook(work + "/copy.xlsx")
+    wb.worksheets[0].cell(row=50000, column=100, value=1)
+    wb.save(work + "/copy.xlsx")
+    ms.append((time.perf_counter() - t) * 1000)
+print("mark openpyxl load+set+save list_100000.xlsx runs=3 median_ms=%.2f best_ms=%.2f" % (statistics.median(ms), min(ms)))
+PY

@@ -19,6 +19,9 @@
 //   bench_ui calllist FILE    the temporary contacts page loading the workbook FILE (name A,
 //                             number B, remark C): load to the last entry shown, and the longest
 //                             UI-thread stall meanwhile (the workbook is read on a worker thread).
+//   bench_ui callmark FILE    the same page marking the middle entry of FILE called, as a dial
+//                             does: from the mark to the entry showing it, and the longest UI-thread
+//                             stall meanwhile (the workbook is written on a worker thread).
 #include <QApplication>
 #include <QEventLoop>
 #include <QTest>
@@ -330,6 +333,57 @@ int CallList(int argc, char** argv, const std::string& file) {
     return rows > 0 ? 0 : 1;
 }
 
+int CallMark(int argc, char** argv, const std::string& file) {
+    QApplication app(argc, argv);
+    test::PrepareTestApplication(app);
+    test::UiHarness h;
+    h.Start();
+    CCPageContactsTemporary* page = h.Window().TempContactsPage();
+    h.Window().SelectPage(3);
+    bool loaded = false;
+    auto connection = QObject::connect(page, &CCPageContactsTemporary::loaded, [&] { loaded = true; });
+    page->Logic().Load(file, {0, 1, 2}, true);
+    Await([&] { return loaded; }, "the call list");
+    QObject::disconnect(connection);
+    const auto& entries = page->Logic().Entries();
+    if (entries.empty()) {
+        std::fprintf(stderr, "callmark: %s has no entries\n", file.c_str());
+        return 1;
+    }
+    const size_t middle = entries.size() / 2;
+    const int row = entries[middle].row;
+    Heartbeat heartbeat;
+    std::vector<double> totals, stalls;
+    for (int run = 0; run < 5; ++run) {
+        heartbeat.Start();
+        Pause(100);
+        Clock::time_point begin;
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            begin = Clock::now();
+            // Alternating codes, so that every run changes the cell.
+            asked = page->Logic().MarkCalled(row, run % 2 == 0 ? 2 : 3, u"");
+        });
+        Await([&] { return asked && page->Logic().Entries()[middle].marking == 0; }, "the mark");
+        totals.push_back(Ms(Clock::now() - begin));
+        Pause(20);
+        heartbeat.Stop();
+        stalls.push_back(heartbeat.LongestMs());
+    }
+    const int written = page->Logic().Entries()[middle].status;
+    std::printf(
+        "callmark file=%s entries=%zu row=%d runs=%zu mark_to_shown_ms median=%.1f | longest_ui_stall_ms "
+        "median=%.1f max=%.1f\n",
+        std::filesystem::path(file).filename().c_str(), entries.size(), row + 1, totals.size(),
+        Median(totals), Median(stalls), *std::max_element(stalls.begin(), stalls.end()));
+    // The last run wrote 2 (runs 0, 2 and 4): anything else means no mark was written.
+    if (written != 2) {
+        std::fprintf(stderr, "callmark: the entry shows status %d, not 2\n", written);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 }  // namespace tvk::bench
 
@@ -342,6 +396,13 @@ int main(int argc, char** argv) {
         spdlog::set_level(spdlog::level::warn);
         return tvk::bench::CallList(argc, argv, argv[2]);
     }
+    if (mode == "callmark" && argc > 2) {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        tvk::test::UiTestEnvironment environment;
+        spdlog::set_level(spdlog::level::warn);
+        return tvk::bench::CallMark(argc, argv, argv[2]);
+    }
     const int calls = argc > 2 ? std::atoi(argv[2])
                                : (mode == "fill" || mode == "arm"      ? 10000
                                   : (mode == "sms" || mode == "notes") ? 100000
@@ -350,7 +411,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: bench_ui startup [CALLS] | fill [CALLS] | sms [ROWS] | notes [ROWS] | arm [NOTES] | "
-            "calllist FILE\n");
+            "calllist FILE | callmark FILE\n");
         return 2;
     }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))

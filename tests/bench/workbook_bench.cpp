@@ -79,7 +79,14 @@ int Mark(const std::string& file, int row, int runs) {
     for (int i = 0; i < runs; ++i) {
         std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
         const auto begin = Clock::now();
-        const bool ok = tvk::WriteBackStatus(copy, row - 1, 1, u"", [](const std::u16string&) {});
+        const bool ok = tvk::WriteBackStatus({.path = copy,
+                                              .row = row - 1,
+                                              .numberColumn = -1,
+                                              .number = {},
+                                              .code = 1,
+                                              .text = {},
+                                              .beforeSave = {}})
+                            .result == tvk::MarkOutcome::kDone;
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
         if (!ok) {
             std::fprintf(stderr, "bench_workbook: the write-back failed\n");

@@ -180,6 +180,34 @@ class CallListCommands(DialerTestCase):
         self.assertEqual(r.returncode, 1)
         self.assertIn("no row 8", r.stderr)
 
+    def test_a_fifo_fails_at_once(self):
+        # Its open() would wait for a writer that never comes, as a stuck mount would.
+        fifo = os.path.join(self.tmp, "list.xlsx")
+        os.mkfifo(fifo)
+        for args in (["--call-list", fifo, "--columns", "A,B"], ["--mark-called", fifo, "2"]):
+            r = subprocess.run([DIALER, *args], env=self.env(), capture_output=True, text=True, timeout=10)
+            self.assertEqual(r.returncode, 1, args)
+            self.assertIn("not a regular file", r.stderr, args)
+
+    def test_mark_called_needs_a_number_in_the_row(self):
+        # Row 3 has no number in B, the number column unless --columns names another; its remark
+        # (C) says "空号".
+        path = self.copy("list.xlsx")
+        with open(path, "rb") as f:
+            original = f.read()
+        for args in ([], ["--columns", "A,B,C"]):
+            r = self.cli("--mark-called", path, "3", *args)
+            self.assertEqual(r.returncode, 1, args)
+            self.assertIn("row 3 has no number in column B", r.stderr)
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), original)
+        self.mark(path, 4)
+        r = self.cli("--mark-called", path, "3", "--columns", "A,C")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        snapshot = xlsx_snapshot(path)
+        self.assertEqual(snapshot[("名单", "CV4")][0], 1)
+        self.assertEqual(snapshot[("名单", "CV3")][0], 1)
+
     def test_runs_beside_a_running_instance(self):
         dialer = self.start_dialer()
         r = self.cli("--call-list", self.copy("list.xls"), "--columns", "A,B,C")

@@ -132,6 +132,9 @@ class TempContactsTest : public QObject {
         CImportExcel* dialog = OpenImport();
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("导入联系人"));
+        // The list comes back at the next start: the hint must not ask for a new import.
+        QCOMPARE(dialog->findChild<QLabel*>("labelHint1")->text(),
+                 QStringLiteral("1、支持导入Excel表格，下次启动时自动载入上次的表格"));
         Click("ButtonInport");  // one dialog at a time
         QCOMPARE(UiHarness::Windows(QStringLiteral("CImportExcel")).size(), 1);
         dialog->findChild<QComboBox*>("ComboNumber")->setCurrentText(QString());
@@ -167,10 +170,21 @@ class TempContactsTest : public QObject {
         QCOMPARE(Data(4, TempContactModel::kIconRole).toString(), QStringLiteral("call_type_mobile_out.png"));
         QCOMPARE(Data(1, TempContactModel::kIconRole).toString(), QString());
         QCOMPARE(Ini(u"key_file"), U16(path));
-        // The next import starts in the folder of this one; cancelling it forgets the file.
+        // A called entry and one not yet called both say so, in a status that looks like a
+        // control: framed, with a drop-down arrow.
+        QCOMPARE(Data(1, TempContactModel::kLabelRole).toString(), QStringLiteral("未联系"));
+        QListView* list = Page()->List();
+        const QImage shot = list->viewport()->grab().toImage();
+        const QRect entry = list->visualRect(Model()->index(1));
+        // The arrow stands 11 pixels inside the status's right edge, at its middle.
+        const QRect status = TempContactDelegate::PartRect(entry, TempContactDelegate::kStatus);
+        const QPoint arrow(status.right() - 11, status.center().y());
+        QCOMPARE(shot.pixelColor(arrow * shot.devicePixelRatio()), QColor(0x80, 0x80, 0x80));
+        // The next import starts in the folder of this one; cancelling it keeps the list and the
+        // file the next start reads.
         Import("");
         QCOMPARE(chosen_.back(), files_->path());
-        QCOMPARE(Ini(u"key_file"), u"");
+        QCOMPARE(Ini(u"key_file"), U16(path));
         QCOMPARE(Model()->rowCount(), 5);
     }
 
@@ -223,8 +237,9 @@ class TempContactsTest : public QObject {
         ClickEntry(4, TempContactDelegate::kCheck);
         QVERIFY(Data(1, TempContactModel::kTickedRole).toBool());
         Click("ButtonAdd");
-        QCOMPARE(h_->NoticeText(), QStringLiteral("批量添加联系人成功"));
+        QCOMPARE(h_->NoticeText(), QStringLiteral("批量添加联系人成功：保存2个"));
         Click("ButtonAdd");
+        QCOMPARE(h_->NoticeText(), QStringLiteral("没有可保存的联系人：跳过2个（已在联系人中2个）"));
         QCOMPARE(h_->Scalar("select count(*) from table_contact"), std::string("2"));
         QCOMPARE(
             h_->Scalar("select group_concat(name, ',') from (select name from table_contact order by phone)"),

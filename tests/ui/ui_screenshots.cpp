@@ -159,6 +159,7 @@ int Screenshots(const QString& folder) {
     temp->Logic().Load(list.toStdString(), {0, 1, 2}, true);
     UiHarness::WaitFor([&] { return !temp->Logic().Loading() && !temp->Filling(); });
     temp->Logic().MarkCalled(3, 1, u"");
+    UiHarness::WaitFor([&] { return temp->Logic().Entries()[2].marking == 0; });
     temp->Logic().SetTicked(1, true);
     h.Window().SelectPage(3);
     ok = Save(&h.Window(), folder + "/call-list.png") && ok;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,20 +21,75 @@ std::string Reason(int err) {
     return std::strerror(err);
 }
 
+FileStamp StampFrom(const struct stat& st) {
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+WorkbookError NotARegularFile(const std::string& path) {
+    return MakeError(Code::kNotWorkbook, path + " is not a regular file");
+}
+
+// The extended attributes of `from` onto the open new file: user attributes, POSIX ACLs
+// (system.posix_acl_*), security labels. One the file system or our rights refuse is left out,
+// as a copy by cp --preserve=xattr leaves it out.
+void CopyExtendedAttributes(const std::string& from, int to) {
+    ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+    if (size <= 0)
+        return;
+    std::string names(static_cast<size_t>(size), '\0');
+    size = ::listxattr(from.c_str(), names.data(), names.size());
+    if (size <= 0)
+        return;
+    names.resize(static_cast<size_t>(size));
+    std::string value;
+    for (size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        const ssize_t n = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
+        if (n < 0)
+            continue;
+        value.resize(static_cast<size_t>(n));
+        const ssize_t got = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+        if (got < 0)
+            continue;
+        ::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(got), 0);
+    }
+}
+
 }  // namespace
 
-WorkbookResult<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+bool StampOf(const std::string& path, FileStamp& stamp) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    stamp = StampFrom(st);
+    return true;
+}
+
+bool SameVersion(const FileStamp& a, const FileStamp& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+WorkbookResult<std::string> ReadWholeFile(const std::string& path, size_t maxBytes, FileStamp* stamp) {
+    // Look before opening: the open() of a FIFO waits for a writer, and O_NONBLOCK below does not
+    // help every kind of file (a stuck network mount).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return NotARegularFile(path);
+    // Without waiting, should the file have been swapped for a FIFO since that look.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return MakeError(Code::kMissing, "there is no file " + path);
         return MakeError(Code::kUnreadable, "cannot open " + path + ": " + Reason(errno));
     }
-    struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return MakeError(Code::kUnreadable, "cannot read " + path + ": " + Reason(errno));
     if (!S_ISREG(st.st_mode))
-        return MakeError(Code::kNotWorkbook, path + " is not a regular file");
+        return NotARegularFile(path);
+    if (stamp)
+        *stamp = StampFrom(st);
     if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         return MakeError(Code::kTooLarge,
                          path + " is larger than " + std::to_string(maxBytes >> 20) + " MiB");
@@ -64,7 +120,8 @@ WorkbookResult<std::string> ReadWholeFile(const std::string& path, size_t maxByt
     return data;
 }
 
-WorkbookStatus ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+WorkbookStatus ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                                     const FileStamp* expected) {
     // The file a link points to is the one replaced; the link stays a link.
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr) {
@@ -83,8 +140,14 @@ WorkbookStatus ReplaceFileAtomically(const std::string& path, std::string_view b
     const std::string folder = target.substr(0, slash);
     std::string tmp = folder + "/." + target.substr(slash + 1) + ".XXXXXX";
     Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return MakeError(Code::kSaveFailed, "cannot create a file in " + folder + ": " + Reason(errno));
+    if (fd.get() < 0) {
+        const int err = errno;
+        if (err == EACCES || err == EPERM || err == EROFS) {
+            return MakeError(Code::kFolderReadOnly,
+                             "no new file may be made in the folder " + folder + ": " + Reason(err));
+        }
+        return MakeError(Code::kSaveFailed, "cannot create a file in " + folder + ": " + Reason(err));
+    }
     auto fail = [&](const std::string& what) -> WorkbookStatus {
         const int err = errno;
         ::unlink(tmp.c_str());
@@ -98,12 +161,20 @@ WorkbookStatus ReplaceFileAtomically(const std::string& path, std::string_view b
             // Not allowed for an ordinary user; the file then belongs to whoever saved it.
         }
     }
+    CopyExtendedAttributes(target, fd.get());
     if (!WriteAll(fd.get(), bytes))
         return fail("cannot write " + tmp);
     if (::fsync(fd.get()) != 0)
         return fail("cannot write " + tmp + " to the disk");
     if (fd.Close() != 0)
         return fail("cannot write " + tmp);
+    if (expected) {
+        FileStamp now;
+        if (!StampOf(target, now) || !SameVersion(now, *expected)) {
+            ::unlink(tmp.c_str());
+            return MakeError(Code::kChanged, path + " was changed by another program since it was read");
+        }
+    }
     if (::rename(tmp.c_str(), target.c_str()) != 0)
         return fail("cannot replace " + path);
     // The rename itself reaches the disk with the folder.

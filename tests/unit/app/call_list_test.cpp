@@ -18,6 +18,7 @@
 #include "app/temp_contacts.h"
 #include "common/text.h"
 #include "support/hub_fixture.h"
+#include "support/temp_dir.h"
 #include "workbook/workbook.h"
 
 namespace tvk {
@@ -92,6 +93,51 @@ TEST(CallListRead, BadWorkbooksSayWhy) {
     }
 }
 
+// Another program saves the list while a mark is being written: the mark is made once more in
+// their version, which keeps their change; when they save again in that moment the mark gives up
+// and their save stays.
+TEST(CallListMark, AnotherProgramsSaveMeanwhileIsKept) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "list.xlsx");
+    int saves = 0;
+    auto theirSave = [&] {
+        ++saves;
+        auto book = Workbook::Open(path);
+        ASSERT_TRUE(book);
+        ASSERT_TRUE(book->WriteText(2, 2, "他们的保存" + std::to_string(saves)));
+        ASSERT_TRUE(book->Save(path));
+    };
+    MarkRequest once{.path = path,
+                     .row = 1,
+                     .numberColumn = 1,
+                     .number = u"13800138000",
+                     .code = 1,
+                     .text = {},
+                     .beforeSave = [&] {
+                         if (saves == 0)
+                             theirSave();
+                     }};
+    EXPECT_EQ(WriteBackStatus(once).result, MarkOutcome::kDone);
+    auto book = Workbook::Open(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->ReadText(2, 2), "他们的保存1");
+    EXPECT_EQ(book->ReadNumber(1, kStatusColumn), 1);
+
+    saves = 0;
+    MarkRequest always = once;
+    always.row = 3;
+    always.number = u"13900139000";
+    always.beforeSave = theirSave;
+    const MarkOutcome outcome = WriteBackStatus(always);
+    EXPECT_EQ(outcome.result, MarkOutcome::kFailed);
+    EXPECT_EQ(outcome.notice, u"备注失败，表格正被其他程序修改，请稍后再试");
+    EXPECT_EQ(saves, 2);
+    book = Workbook::Open(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->ReadText(2, 2), "他们的保存2");
+    EXPECT_EQ(book->ReadNumber(3, kStatusColumn), 0);
+}
+
 // ---- how a status shows --------------------------------------------------------------------------
 
 TEST(CallListLook, StatusTextsColoursAndCuts) {
@@ -102,15 +148,16 @@ TEST(CallListLook, StatusTextsColoursAndCuts) {
         uint32_t colour;
         bool icon;
     } atLoad[] = {
-        {0, u"", u"", 0, false},
-        {1, u"", u"", 0, true},  // called: the icon, no text
+        // Every code shows its text, "未联系" included, so that every status reads as one.
+        {0, u"", u"未联系", 0x0099FF, false},
+        {1, u"", u"已联系", 0x0099FF, true},
         {2, u"", u"未接通", 0x0099FF, true},
         {3, u"", u"再联系", 0x0099FF, true},
         {4, u"", u"黑名单", 0xFF0000, true},
-        {5, u"", u"", 0, true},  // no text for codes above 4
+        {5, u"", u"", 0x0099FF, true},  // no text for codes above 4
         {2, u"改天", u"未接通 改天", 0x0099FF, true},
-        {0, u"改天", u" 改天", 0, false},
-        {1, u"一二三四五六七八九十一二三", u" 一二三四五六七八九十一二...", 0, true},
+        {0, u"改天", u"未联系 改天", 0x0099FF, false},
+        {1, u"一二三四五六七八九十一二三", u"已联系 一二三四五六七八九十一二...", 0x0099FF, true},
     };
     for (const AtLoad& c : atLoad) {
         const StatusLook look = LookAtLoad(c.status, c.mark);
@@ -226,6 +273,19 @@ class TempContactsPage : public test::HubFixture, public TempContacts::View {
         ASSERT_TRUE(Until([&] { return !page_->Loading(); }));
         EXPECT_EQ(loads_, before + 1);
     }
+    // Marks the entry of `row` and waits until its mark has been written or refused.
+    void MarkAndWait(int row, int code, const std::u16string& text) {
+        page_->MarkCalled(row, code, text);
+        EXPECT_TRUE(Until([&] { return !StillMarking(); }));
+    }
+    std::u16string LastNotice() { return shell_.notices().empty() ? u"" : shell_.notices().back(); }
+    bool StillMarking() {
+        for (const TempContact& e : page_->Entries()) {
+            if (e.marking > 0)
+                return true;
+        }
+        return false;
+    }
     size_t IndexOfRow(int row) {
         for (size_t i = 0; i < page_->Entries().size(); ++i) {
             if (page_->Entries()[i].row == row)
@@ -275,12 +335,20 @@ TEST_F(TempContactsPage, ImportChecksTheLettersAndRemembersTheChoice) {
     ASSERT_TRUE(Until([&] { return !next.Loading(); }));
     EXPECT_EQ(next.Entries().size(), 5u);
 
-    // A cancelled file dialog forgets the file: nothing to reload.
-    page_->ImportChosen("", u"A", u"B", u"C");
-    EXPECT_EQ(Ini(u"key_file"), u"");
+    // A cancelled file dialog, and a file that cannot be read, keep the list that is on the
+    // screen and the one the next start reads.
+    page_->ImportChosen("", u"D", u"E", u"F");
+    const std::string bad = Copy("not_a_workbook.xls");
+    page_->ImportChosen(bad, u"D", u"E", u"F");
+    ASSERT_TRUE(Until([&] { return !page_->Loading(); }));
+    EXPECT_EQ(LastNotice(), u"无法读取表格 not_a_workbook.xls：该文件不是Excel表格");
+    EXPECT_EQ(Ini(u"key_file"), U16(path));
+    EXPECT_EQ(Ini(u"key_name"), u"a");
+    EXPECT_EQ(Ini(u"key_remark"), u"c");
     TempContacts after(hub_->PartsForCallList());
     after.LoadSaved();
-    EXPECT_FALSE(after.Loading());
+    ASSERT_TRUE(Until([&] { return !after.Loading(); }));
+    EXPECT_EQ(after.Entries().size(), 5u);
     EXPECT_EQ(page_->Entries().size(), 5u);  // the list on the screen stays
 }
 
@@ -358,18 +426,122 @@ TEST_F(TempContactsPage, WriteBackFailuresKeepTheEntryAsItWas) {
     const StatusLook look = page_->Entries()[1].look;
     // Read-only: not written, whoever runs the test.
     ::chmod(path.c_str(), 0444);
-    EXPECT_FALSE(page_->MarkCalled(1, 1, u""));
+    MarkAndWait(1, 1, u"");
     EXPECT_EQ(shell_.notices().back(), u"备注失败，请在使用期间关闭打开的EXCEL文件");
     EXPECT_EQ(page_->Entries()[1].status, 0);
     EXPECT_EQ(page_->Entries()[1].look.label, look.label);
     // Gone: it cannot even be opened.
     std::filesystem::remove(path);
-    EXPECT_FALSE(page_->MarkCalled(1, 1, u""));
+    MarkAndWait(1, 1, u"");
     EXPECT_EQ(shell_.notices().back(), u"写入表格失败，请关闭文件再重新保存");
+    EXPECT_EQ(page_->Entries()[1].status, 0);
     // A row that is no entry: nothing at all.
     const size_t notices = shell_.notices().size();
     EXPECT_FALSE(page_->MarkCalled(2, 1, u""));  // row 3 has no number
     EXPECT_EQ(shell_.notices().size(), notices);
+}
+
+// A cell the workbook will not let go of is not the close-Excel case: the notice says what holds
+// the cell (a formula other cells share) or what the file cannot hold (Chinese in an Excel 5 file
+// whose code page has none).
+TEST_F(TempContactsPage, RefusedCellsAreToldForWhatTheyAre) {
+    struct Case {
+        const char* file;
+        int row;
+        std::u16string text;
+        std::u16string notice;
+    } cases[] = {
+        {"shared_formula.xlsx", 1, u"",
+         u"备注失败，该行的状态单元格含有其他单元格共用的公式，请在表格中删除该公式后再试"},
+        {"gn_biff5_latin.xls", 1, u"已回访",
+         u"备注失败，该表格的格式无法保存这段备注，请将表格另存为.xlsx或新版.xls后再试"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Copy(c.file);
+        LoadAndWait(path, {0, 1, 2});
+        const std::string before = test::ReadBytes(path);
+        ASSERT_NE(IndexOfRow(c.row), SIZE_MAX) << c.file;
+        MarkAndWait(c.row, 2, c.text);
+        EXPECT_EQ(LastNotice(), c.notice) << c.file;
+        EXPECT_EQ(page_->Entries()[IndexOfRow(c.row)].status, 0) << c.file;
+        EXPECT_TRUE(test::ReadBytes(path) == before) << c.file;
+    }
+}
+
+// LibreOffice (".~lock.NAME#") or Excel and WPS ("~$NAME") have the list open: that is the case
+// of the close-Excel notice, and nothing is written until the lock is gone.
+TEST_F(TempContactsPage, AListAnOfficeProgramHasOpenIsNotMarked) {
+    for (const char* lock : {".~lock.list.xlsx#", "~$list.xlsx"}) {
+        const std::string path = Copy("list.xlsx");
+        LoadAndWait(path);
+        const std::string before = test::ReadBytes(path);
+        test::WriteBytes(dir_.file(lock), "lock");
+        MarkAndWait(1, 1, u"");
+        EXPECT_EQ(LastNotice(), u"备注失败，请在使用期间关闭打开的EXCEL文件") << lock;
+        EXPECT_EQ(page_->Entries()[1].status, 0) << lock;
+        EXPECT_TRUE(test::ReadBytes(path) == before) << lock;
+        std::filesystem::remove(dir_.file(lock));
+        MarkAndWait(1, 1, u"");
+        EXPECT_EQ(page_->Entries()[1].status, 1) << lock;
+    }
+}
+
+// Someone inserted a row above the entry since the list was read: its row now holds another
+// person's number. Nothing is written, the list is read again, and the user is told.
+TEST_F(TempContactsPage, AMovedRowIsNotMarkedAndTheListIsReadAgain) {
+    const std::string path = Copy("list.xlsx");
+    LoadAndWait(path);
+    {
+        auto book = Workbook::Open(path);
+        ASSERT_TRUE(book);
+        ASSERT_TRUE(book->WriteText(3, 0, "新来的"));
+        ASSERT_TRUE(book->WriteText(3, 1, "13600136000"));
+        ASSERT_TRUE(book->Save(path));
+    }
+    const std::string before = test::ReadBytes(path);
+    const int loads = loads_;
+    MarkAndWait(3, 1, u"");  // 王五 was in row 4
+    EXPECT_TRUE(test::ReadBytes(path) == before);
+    EXPECT_EQ(LastNotice(), u"表格已被修改，该行已不是这个号码，没有备注；名单已重新载入，请核对后再拨打");
+    ASSERT_TRUE(Until([&] { return loads_ == loads + 1 && !page_->Loading(); }));
+    EXPECT_EQ(page_->Entries()[IndexOfRow(3)].number, u"13600136000");
+}
+
+// The mark is written off the UI thread: the entry shows "备注中..." until it is done, and marks
+// given one after another land in that order.
+TEST_F(TempContactsPage, MarksRunOffTheWindowAndInOrder) {
+    const std::string path = Copy("list.xlsx");
+    LoadAndWait(path);
+    const size_t zhang = IndexOfRow(1);
+    ASSERT_TRUE(page_->MarkCalled(1, 2, u"第一次"));
+    ASSERT_TRUE(page_->MarkCalled(1, 3, u"第二次"));
+    EXPECT_EQ(page_->Entries()[zhang].marking, 2);
+    EXPECT_EQ(ShownLabel(page_->Entries()[zhang]), u"备注中...");
+    EXPECT_EQ(page_->Entries()[zhang].status, 0);
+    ASSERT_TRUE(Until([&] { return !StillMarking(); }));
+    EXPECT_EQ(page_->Entries()[zhang].status, 3);
+    EXPECT_EQ(ShownLabel(page_->Entries()[zhang]), u"再联系 第二次");
+    auto book = Workbook::Open(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->ReadNumber(1, kStatusColumn), 3);
+    EXPECT_EQ(book->ReadText(1, kMarkColumn), "第二次");
+}
+
+// A FIFO (whose open() would wait for a writer, as a stuck mount waits) is refused at once with
+// a notice, by the reading rule and by the page.
+TEST_F(TempContactsPage, AFifoIsRefusedAtOnce) {
+    HangingFile fifo(dir_.file("list.xlsx"));
+    CallListError error;
+    EXPECT_TRUE(fifo.ReturnsWhileHanging([&] {
+        EXPECT_FALSE(ReadCallList(fifo.path(), {0, 1, 2}, &error));
+    }));
+    EXPECT_EQ(error.notice, u"无法读取表格 list.xlsx：该文件不是Excel表格");
+    EXPECT_NE(error.detail.find("not a regular file"), std::string::npos) << error.detail;
+    EXPECT_TRUE(fifo.ReturnsWhileHanging([&] {
+        page_->Load(fifo.path(), {0, 1, 2}, true);
+        EXPECT_TRUE(Until([&] { return !page_->Loading(); }, 5));
+    }));
+    EXPECT_EQ(LastNotice(), u"无法读取表格 list.xlsx：该文件不是Excel表格");
 }
 
 TEST_F(TempContactsPage, TheStatusMenuChangesTheListOnly) {
@@ -384,7 +556,7 @@ TEST_F(TempContactsPage, TheStatusMenuChangesTheListOnly) {
     EXPECT_EQ(page_->Entries()[3].mark, u"");
     EXPECT_EQ(page_->Entries()[3].look.label, u"未接通");
     page_->ChooseStatus(2, 0);  // "menu_0": no change
-    EXPECT_EQ(page_->Entries()[2].look.label, u"");
+    EXPECT_EQ(page_->Entries()[2].look.label, u"未联系");
     EXPECT_TRUE(test::ReadBytes(path) == before);
     LoadAndWait(path);  // gone when the list is loaded again
     EXPECT_EQ(page_->Entries()[1].status, 0);
@@ -394,20 +566,19 @@ TEST_F(TempContactsPage, TheStatusMenuChangesTheListOnly) {
 TEST_F(TempContactsPage, TickedEntriesGoIntoTheContactBookOnce) {
     LoadAndWait(Copy("list.xlsx"));
     EXPECT_FALSE(page_->AddTickedToContacts());
-    EXPECT_EQ(shell_.notices().back(), u"请选择要保存的联系人");
+    EXPECT_EQ(LastNotice(), u"请选择要保存的联系人");
     EXPECT_FALSE(page_->TickedRecipients());
-    EXPECT_EQ(shell_.notices().back(), u"请先选择要发送的联系人");
+    EXPECT_EQ(LastNotice(), u"请先选择要发送的联系人");
 
     page_->SetTicked(1, true);
     page_->SetTicked(2, true);
     ASSERT_TRUE(page_->AddTickedToContacts());
-    EXPECT_EQ(shell_.notices().back(), u"批量添加联系人成功");
-    ASSERT_TRUE(page_->AddTickedToContacts());  // the same numbers again: nothing new
+    EXPECT_EQ(LastNotice(), u"批量添加联系人成功：保存2个");
     EXPECT_EQ(Scalar("select count(*) from table_contact"), "2");
-    EXPECT_EQ(
-        Scalar(
-            "select name || '|' || other || '|' || nameindex from table_contact where phone='13800138000'"),
-        "张三|老客户|ZS");
+    EXPECT_EQ(Scalar("select name || '|' || other || '|' || nameindex || '|' || guisudi from table_contact "
+                     "where phone='13800138000'"),
+              U8(u"张三|老客户|ZS|" + hub_->Db().Location().Describe(u"13800138000")));
+    EXPECT_NE(Scalar("select guisudi from table_contact where phone='13800138000'"), "");
 
     auto recipients = page_->TickedRecipients();
     ASSERT_TRUE(recipients);
@@ -419,9 +590,20 @@ TEST_F(TempContactsPage, TickedEntriesGoIntoTheContactBookOnce) {
     EXPECT_EQ(tickChanges_, 1);
     for (const auto& e : page_->Entries())
         EXPECT_TRUE(e.ticked);
+    // Every entry: the heading row ("电话" holds no digit) is no contact, and the two saved
+    // before are not saved again.
+    ASSERT_TRUE(page_->AddTickedToContacts());
+    EXPECT_EQ(LastNotice(), u"批量添加联系人成功：保存2个，跳过3个（已在联系人中2个，号码无效1个）");
+    EXPECT_EQ(Scalar("select count(*) from table_contact"), "4");
+    EXPECT_EQ(Scalar("select count(*) from table_contact where name='姓名'"), "0");
+    EXPECT_EQ(Scalar("select count(*) from table_contact where guisudi=''"), "0");
     EXPECT_FALSE(page_->TickAll());
     for (const auto& e : page_->Entries())
         EXPECT_FALSE(e.ticked);
+    // Only entries without a valid number ticked: nothing is saved, and that is said.
+    page_->SetTicked(0, true);
+    EXPECT_FALSE(page_->AddTickedToContacts());
+    EXPECT_EQ(LastNotice(), u"没有可保存的联系人：跳过1个（号码无效1个）");
 }
 
 TEST_F(TempContactsPage, EscapedCharactersComeBackInContacts) {

@@ -534,18 +534,25 @@ TEST_F(ContactBook, AnUnreadableBookIsEmptyWithOneLogLine) {
 
 TEST_F(ContactBook, BatchAddStoresEachNewNumberOnceAndReloadsThePage) {
     const int reloadsBefore = shell_.reloads(Page::kContacts);
-    ASSERT_TRUE(hub_->AddContactsBatch({Contact(u"张三", u"13800138000"), Contact(u"李四", u"+8613900139000"),
-                                        Contact(u"张三again", u"+86 138-0013-8000")}));
-    EXPECT_EQ(shell_.notices().back(), u"批量添加联系人成功");
+    const auto added =
+        hub_->AddContactsBatch({Contact(u"张三", u"13800138000"), Contact(u"李四", u"+8613900139000"),
+                                Contact(u"张三again", u"+86 138-0013-8000")});
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*added, 2u);
     EXPECT_EQ(shell_.reloads(Page::kContacts), reloadsBefore + 1);
     EXPECT_EQ(Scalar("select count(*) from table_contact"), "2");
     EXPECT_EQ(Scalar("select nameindex from table_contact where phone='13800138000'"), "ZS");
     EXPECT_EQ(Scalar("select name from table_contact where phone='13900139000'"), "李四");
+    // Each with its location, as a contact saved on its own.
+    EXPECT_EQ(Scalar("select guisudi from table_contact where phone='13900139000'"),
+              U8(hub_->Db().Location().Describe(u"13900139000")));
+    EXPECT_NE(Scalar("select guisudi from table_contact where phone='13900139000'"), "");
 }
 
 TEST_F(ContactBook, EmptyBatchStillSucceeds) {
-    ASSERT_TRUE(hub_->AddContactsBatch({}));
-    EXPECT_EQ(shell_.notices().back(), u"批量添加联系人成功");
+    const auto added = hub_->AddContactsBatch({});
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*added, 0u);
 }
 
 TEST_F(ContactBook, BatchThatCannotStartItsTransactionAddsNothing) {

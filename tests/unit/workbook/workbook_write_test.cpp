@@ -1,12 +1,20 @@
 // Writing a status back into a call list: the cell written changes and nothing else does, in
 // every kind of file the readers take; a save that fails leaves the file as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "support/temp_dir.h"
 #include "workbook/shared/compound_file.h"
@@ -465,6 +473,154 @@ TEST(WorkbookSave, WorksWhileAnotherProgramHasTheFileOpen) {
     std::ostringstream seen;
     seen << holder.rdbuf();
     EXPECT_TRUE(seen.str() == original);
+}
+
+// Another program saved the file after it was read: the old content must not come back over its
+// save. Each way a save shows is refused (a new file renamed into place, the same file rewritten
+// longer, rewritten with the same size), and the file keeps what the other program wrote.
+TEST(WorkbookSave, AnotherProgramsSaveIsNotUndone) {
+    enum How { kRenamedIn, kRewrittenLonger, kSameSizeLater };
+    for (How how : {kRenamedIn, kRewrittenLonger, kSameSizeLater}) {
+        test::TempDir dir;
+        const std::string path = CopyFixture(dir.path(), "list.xlsx");
+        auto book = Workbook::Open(path);
+        ASSERT_TRUE(book);
+        ASSERT_TRUE(book->WriteNumber(1, kStatus, 1));
+        std::string theirs = ReadBytes(path);
+        if (how == kRenamedIn) {
+            const std::string other = dir.file("other.tmp");
+            test::WriteBytes(other, theirs + "their save");
+            ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+            theirs += "their save";
+        } else if (how == kRewrittenLonger) {
+            theirs += "their save";
+            test::WriteBytes(path, theirs);
+        } else {
+            // The same bytes written again a moment later: only the time shows it.
+            timespec earlier[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), earlier, 0), 0);
+            book = Workbook::Open(path);
+            ASSERT_TRUE(book);
+            ASSERT_TRUE(book->WriteNumber(1, kStatus, 1));
+            test::WriteBytes(path, theirs);
+        }
+        auto saved = book->Save(path);
+        ASSERT_FALSE(saved) << how;
+        EXPECT_EQ(saved.error().code, Code::kChanged) << how;
+        EXPECT_TRUE(ReadBytes(path) == theirs) << how;
+    }
+}
+
+// LibreOffice keeps ".~lock.NAME#" beside a file it has open, Excel and WPS "~$NAME": while
+// either lies there the file is not written; a lock of another file does not count.
+TEST(WorkbookSave, NotWhileAnOfficeProgramHasTheFileOpen) {
+    for (const char* lock : {".~lock.list.xlsx#", "~$list.xlsx"}) {
+        test::TempDir dir;
+        const std::string path = CopyFixture(dir.path(), "list.xlsx");
+        const std::string original = ReadBytes(path);
+        test::WriteBytes(dir.file(".~lock.other.xlsx#"), "x");
+        test::WriteBytes(dir.file(lock),
+                         ",someone,host,01.01.2026 10:00,file:///home/someone/.config/libreoffice/4;");
+        auto book = Workbook::Open(path);
+        ASSERT_TRUE(book);
+        ASSERT_TRUE(book->WriteNumber(1, kStatus, 1));
+        auto saved = book->Save(path);
+        ASSERT_FALSE(saved) << lock;
+        EXPECT_EQ(saved.error().code, Code::kOpenElsewhere) << lock;
+        EXPECT_NE(saved.error().message.find(lock), std::string::npos) << saved.error().message;
+        EXPECT_TRUE(ReadBytes(path) == original) << lock;
+        std::filesystem::remove(dir.file(lock));
+        EXPECT_TRUE(book->Save(path)) << lock;
+    }
+}
+
+// Extended attributes, POSIX ACLs (kept as the attribute system.posix_acl_access) included, stay
+// with the file. Hard links cannot: the path names the new file, other names the old one.
+TEST(WorkbookSave, KeepsExtendedAttributesAndAcls) {
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "list.xls");
+    ::chmod(path.c_str(), 0640);
+    ASSERT_EQ(::setxattr(path.c_str(), "user.origin", "crm", 3, 0), 0) << std::strerror(errno);
+    // user::rw- user:65534:rw- group::r-- mask::rw- other::---, as setfacl writes it.
+    struct Entry {
+        uint16_t tag, perm;
+        uint32_t id;
+    };
+    const uint32_t version = 2;
+    const Entry entries[] = {{0x01, 6, 0xFFFFFFFF},
+                             {0x02, 6, 65534},
+                             {0x04, 4, 0xFFFFFFFF},
+                             {0x10, 6, 0xFFFFFFFF},
+                             {0x20, 0, 0xFFFFFFFF}};
+    std::string acl(reinterpret_cast<const char*>(&version), 4);
+    acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    const bool acls = ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    WriteAndReopen(path, 1, kStatus, 1);
+    char value[256];
+    const ssize_t n = ::getxattr(path.c_str(), "user.origin", value, sizeof value);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(std::string(value, 3), "crm");
+    if (acls) {
+        const ssize_t m = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+        ASSERT_GT(m, 0);
+        EXPECT_EQ(std::string(value, static_cast<size_t>(m)), acl);
+    }
+}
+
+// A folder we may not write to: the file itself may be writable, but no new file can be made
+// beside it, and the error says so. Run as another user, since root may write anywhere.
+TEST(WorkbookSave, AFolderThatCannotBeWrittenIsNamed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    test::TempDir dir;
+    const std::string path = CopyFixture(dir.path(), "list.xlsx");
+    ::chmod(path.c_str(), 0666);
+    ::chmod(dir.pathText().c_str(), 0755);
+    const std::string original = ReadBytes(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        auto book = Workbook::Open(path);
+        if (!book)
+            ::_exit(101);
+        if (!book->WriteNumber(1, kStatus, 1))
+            ::_exit(102);
+        auto saved = book->Save(path);
+        ::_exit(saved ? 0 : 10 + static_cast<int>(saved.error().code));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 10 + static_cast<int>(Code::kFolderReadOnly));
+    EXPECT_TRUE(ReadBytes(path) == original);
+}
+
+// Only a regular file is opened: a FIFO (whose open() would wait for a writer, as a stuck mount
+// waits) and a folder are refused at once.
+TEST(WorkbookOpen, OnlyRegularFilesAndWithoutWaiting) {
+    test::TempDir dir;
+    const std::string fifo = dir.file("list.xlsx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> returned{false};
+    WorkbookResult<Workbook> opened = MakeError(Code::kMissing, "not yet");
+    std::thread reader([&] {
+        opened = Workbook::Open(fifo);
+        returned = true;
+    });
+    for (int i = 0; i < 500 && !returned; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool inTime = returned;
+    if (!inTime)  // a writer lets the reader go, so that the test ends
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    reader.join();
+    EXPECT_TRUE(inTime) << "Open() waited on a FIFO";
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().code, Code::kNotWorkbook);
+    EXPECT_NE(opened.error().message.find("not a regular file"), std::string::npos) << opened.error().message;
+    auto folder = Workbook::Open(dir.pathText());
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error().code, Code::kNotWorkbook);
 }
 
 }  // namespace

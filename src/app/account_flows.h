@@ -57,7 +57,8 @@ class AccountFlows {
     std::u16string userId_;
     std::optional<PendingLogin> pendingLogin_;
     std::optional<PendingReset> pendingReset_;
-    CloudClient client_;  // last: no reply reaches the members above once they are gone
+    std::u16string registering_;  // the phone of the registration on its way
+    CloudClient client_;          // last: no reply reaches the members above once they are gone
 };
 
 }  // namespace tvk

@@ -385,6 +385,33 @@ class SettingsDialogsTest : public QObject {
         QVERIFY(!box->isVisible());
     }
 
+    // A notice in answer to the user takes the keyboard: also when an older notice is still open
+    // behind the main window, and when the window that had the keyboard (a file chooser) has just
+    // closed and none of the program's windows has it yet.
+    void aNoticeInAnswerToTheUserTakesTheKeyboard() {
+        ActivateMainWindow();
+        h_->Hub().Notice(u"导入失败");
+        CMessageBox* box = h_->Window().NoticeBox();
+        QTRY_VERIFY(box->isActiveWindow());
+        ActivateMainWindow();  // the user goes on in the main window; the old notice stays open
+        QVERIFY(box->isVisible());
+        h_->Hub().Notice(u"文件格式不正确");
+        QTRY_VERIFY(box->isActiveWindow());
+        QCOMPARE(box->Text(), QStringLiteral("文件格式不正确"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnOK"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!box->isVisible());
+
+        ActivateMainWindow();
+        QTest::mouseClick(&h_->Window(), Qt::LeftButton, {}, QPoint(300, 300));
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!QApplication::activeWindow());
+        h_->Hub().Notice(u"导入失败");
+        QTRY_VERIFY(box->isActiveWindow());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+    }
+
     void managementDialogRefusesWhatTheLinkCannotUse_data() {
         QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("port");

@@ -32,6 +32,8 @@ AppFolders FoldersFor(const std::string& documents) {
     const ShippedFiles shipped = FindShippedFiles(InstallFolder());
     AppFolders folders = AppFolders::Make(documents, shipped.dataParent);
     folders.userGuide = shipped.userGuide;
+    // A demo keeps its data apart, but the user picks files from the usual place.
+    folders.chooserStart = DocumentsFolder();
     return folders;
 }
 

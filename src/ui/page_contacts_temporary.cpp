@@ -24,12 +24,12 @@
 namespace tvk {
 namespace {
 
-// The program's file chooser with the filters "All", "Xls", "Xlsx" in that order, the first
-// chosen; only a file that exists can be chosen. "" when the user cancels.
+// The program's file chooser with the filters all files, "Xls", "Xlsx" in that order (named in
+// the program's language), the first chosen; only a file that exists can be chosen. "" when the user cancels.
 QString ChooseWorkbook(QWidget* parent, const QString& folder) {
-    QPointer<QFileDialog> chooser = MakeFileChooser(parent, folder, QStringLiteral("打开"),
-                                                    QStringLiteral("All (*.*);;Xls (*.xls);;Xlsx (*.xlsx)"));
-    chooser->selectNameFilter(QStringLiteral("All (*.*)"));
+    QPointer<QFileDialog> chooser = MakeFileChooser(
+        parent, folder, QStringLiteral("打开"), QStringLiteral("全部文件 (*.*);;Xls (*.xls);;Xlsx (*.xlsx)"));
+    chooser->selectNameFilter(QStringLiteral("全部文件 (*.*)"));
     QString chosen;
     if (chooser->exec() == QDialog::Accepted && chooser && !chooser->selectedFiles().isEmpty())
         chosen = chooser->selectedFiles().first();

@@ -151,6 +151,7 @@ void QtShell::ShowLockScreen(const std::vector<CTvkAccount>& accounts, const CTv
 void QtShell::HideLockScreen() {
     if (window_)
         window_->Lock().Hide();
+    cloud_.ShowHeldBack();
 }
 
 void QtShell::SetLoggedIn(bool loggedIn) {

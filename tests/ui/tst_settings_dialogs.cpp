@@ -495,14 +495,17 @@ class SettingsDialogsTest : public QObject {
         QCOMPARE(ProgramLocale(QLocale(system)).name(), program);
     }
 
-    // The upgrade dialog's file chooser: in Chinese (Qt's translations are loaded), starting in
-    // the documents folder.
+    // The upgrade dialog's file chooser: in Chinese (Qt's translations are loaded, and the texts
+    // they lack are the program's own), starting in the documents folder.
     void fileChooserSpeaksChineseAndStartsInTheDocumentsFolder() {
         const QString open = QCoreApplication::translate("QFileDialog", "&Open");
         QVERIFY2(open.contains(QStringLiteral("打开")), qPrintable(open));
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+                 QStringLiteral("文件夹"));
         QWidget* dialog = Open(DialogKind::kUpgrade);
         QVERIFY(dialog);
         QString folder, button, title;
+        QStringList filters;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -510,6 +513,7 @@ class SettingsDialogsTest : public QObject {
                 return;
             folder = chooser->directory().absolutePath();
             title = chooser->windowTitle();
+            filters = chooser->nameFilters();
             if (auto* box = chooser->findChild<QDialogButtonBox*>())
                 button = box->button(QDialogButtonBox::Open)->text();
             poll.stop();
@@ -518,6 +522,7 @@ class SettingsDialogsTest : public QObject {
         poll.start(20);
         QTest::mouseClick(dialog->findChild<QAbstractButton*>("btnImport"), Qt::LeftButton);
         QCOMPARE(title, QStringLiteral("导入文件"));
+        QCOMPARE(filters, QStringList{QStringLiteral("全部文件 (*)")});
         QCOMPARE(folder, QDir(QString::fromStdString(h_->Documents())).absolutePath());
         QCOMPARE(button, open);
         QVERIFY(dialog->findChild<QLineEdit*>("editPath")->text().isEmpty());

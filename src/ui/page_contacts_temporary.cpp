@@ -19,6 +19,7 @@
 #include "ui/sms_new.h"
 #include "ui/temp_contact_model.h"
 #include "ui/temp_menu.h"
+#include "ui/text_fit.h"
 #include "ui_main_area3.h"
 
 namespace tvk {
@@ -49,6 +50,8 @@ CCPageContactsTemporary::CCPageContactsTemporary(CallListHost& list, QWidget* ma
     SetButtonImage(ui_->ButtonInport, QStringLiteral("button_excel.png"));
     SetButtonImage(ui_->ButtonSend, QStringLiteral("recordBtnSms.png"));
     SetButtonImage(ui_->ButtonAdd, QStringLiteral("recordBtnAdd.png"));
+    // "导入Excel表格" with its picture needs more than the skin's width in some fonts.
+    FitWidthToText(ui_->ButtonInport, Qt::RightEdge, ui_->ButtonSend);
     BuildList();
     AnchorSkin();
     connect(ui_->ButtonInport, &QPushButton::clicked, this, &CCPageContactsTemporary::OpenImport);

@@ -113,6 +113,7 @@ void AccountFlows::Register(const RegisterForm& form) {
     if (!FormPasses("lable_reg_tip", RegisterFormTip(form), CloudFlow::kRegister))
         return;
     if (const auto s = cloud_.Service(CloudFlow::kRegister)) {
+        registering_ = form.phone;
         Send(RegisterRequest({s->url, s->salt}, U8(form.phone), U8(form.code), U8(form.nickname),
                              md5Hex(U8(form.password)), makeRandom()),
              &AccountFlows::OnRegisterReply);
@@ -169,7 +170,7 @@ void AccountFlows::OnCodeReply(const CloudEnvelope& e) {
     if (e.code != 1) {
         cloud_.Notice(U16(e.msg));
     } else if (AccountWindowView* w = cloud_.Window(); w && w->VisiblePanel() == AccountPanel::kRegister) {
-        w->SetText("lable_reg_tip", u"发送验证成功，请注意查看");
+        w->SetSuccess("lable_reg_tip", u"发送验证成功，请注意查看");
     }
     cloud_.Done(CloudFlow::kCode, e.code == 1);
 }
@@ -177,7 +178,13 @@ void AccountFlows::OnCodeReply(const CloudEnvelope& e) {
 void AccountFlows::OnRegisterReply(const CloudEnvelope& e) {
     if (e.code == 1) {
         userId_ = IdText(e.data);
-        cloud_.SetTip("lable_reg_tip", u"注册Tovrilka账号成功");
+        // Registering does not log in: the log-in panel takes the new account.
+        if (AccountWindowView* w = cloud_.Window()) {
+            w->ShowPanel(AccountPanel::kLogin);
+            w->SetText("edit_login_acount", registering_);
+            w->SetText("edit_login_pwd", u"");
+            w->SetSuccess("lable_login_tip", u"注册Tovrilka账号成功");
+        }
         spdlog::info("Registered cloud account {} (id {})", LogExcerpt(U8(ReplyText(e.data, "phone"))),
                      LogExcerpt(U8(userId_)));
     } else if (cloud_.Window()) {

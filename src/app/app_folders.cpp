@@ -22,10 +22,12 @@ AppFolders AppFolders::Make(const std::string& documentsFolder, const std::strin
 
 std::string DocumentsFolder(const AppFolders& folders) {
     namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!folders.chooserStart.empty() && fs::is_directory(folders.chooserStart, ec))
+        return folders.chooserStart;
     fs::path root = fs::path(folders.root).lexically_normal();
     if (!root.has_filename())
         root = root.parent_path();  // ".../TovrilkaDialer/" names the folder itself
-    std::error_code ec;
     const fs::path parent = fs::absolute(root, ec).parent_path();
     if (!ec && root.has_parent_path() && fs::is_directory(parent, ec))
         return parent.string();

@@ -16,14 +16,18 @@ struct AppFolders {
     std::string locationDb;  // dataParent + "/Data/MoblieAreacode.db"
     std::string cookieFile;  // root + "dialercookie.txt": the cloud requests' cookies
     std::string userGuide;   // the installed user guide ("帮助" shows it); empty when unknown
+    // Where the file choosers open: the user's documents folder, also when the program keeps its
+    // data elsewhere (the demo's folder). Empty: the folder that holds root.
+    std::string chooserStart;
 
     // `dataParent` is the folder whose Data/ holds the shipped databases (platform/paths.h
     // FindShippedFiles): the program's own folder only in a build tree, never when installed.
     static AppFolders Make(const std::string& documentsFolder, const std::string& dataParent);
 };
 
-// The folder that holds root (the documents folder), absolute and without a closing "/", where
-// the file choosers open; the home folder when root has no parent folder.
+// Where the file choosers open: chooserStart when set, else the folder that holds root (the
+// documents folder), absolute and without a closing "/"; the home folder when root has no
+// parent folder.
 std::string DocumentsFolder(const AppFolders& folders);
 
 }  // namespace tvk

@@ -10,6 +10,7 @@
 #include "app/call_list_command.h"
 #include "app/cloud_command.h"
 #include "app/demo_box.h"
+#include "app/demo_data.h"
 #include "app/headless_shell.h"
 #include "app/hub.h"
 #include "app/terminal_input.h"
@@ -34,6 +35,8 @@ AppFolders FoldersFor(const std::string& documents) {
     const ShippedFiles shipped = FindShippedFiles(InstallFolder());
     AppFolders folders = AppFolders::Make(documents, shipped.dataParent);
     folders.userGuide = shipped.userGuide;
+    // A demo keeps its data apart, but the user picks files from the usual place.
+    folders.chooserStart = DocumentsFolder();
     return folders;
 }
 
@@ -147,6 +150,8 @@ int RunHeadless(AppContext& ctx) {
     {
         CMainWndUI hub(loop, shell, ctx.folders, MakeBoxDiscovery(ctx.options, ctx.folders));
         hub.SetServerPorts(ServerPortsFor(ctx.options));
+        if (ctx.options.demo)
+            FillDemoData(hub.Db(), hub.Ini(), ctx.folders);
         ctx.showRequest.Set([&] { loop.post([&hub] { hub.OnShowRequest(); }); });
         ctx.quitRequest.Set([&] { loop.post([&hub] { hub.Quit(); }); });
         hub.InitWindow();
@@ -260,7 +265,9 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         if (demo->Start())
             runOptions.serialPaths = demo->SerialPaths();
     }
-    AppContext ctx{runOptions, FoldersFor(documents), showRequest, quitRequest, openRequest, link};
+    AppContext ctx{runOptions, FoldersFor(documents), showRequest, quitRequest, openRequest, link, {}};
+    if (demo)
+        ctx.anotherDemoCall = [box = demo.get()] { box->PlayAnotherCall(); };
     const bool useGui = gui && !options.headless && HasDisplay();
     if (!useGui && gui && !options.headless)
         spdlog::info("No display found; running headless");

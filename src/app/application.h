@@ -90,6 +90,8 @@ struct AppContext {
     Relay& quitRequest;
     LinkRelay& openRequest;
     std::string openLink;
+    // The demo's "another call" (empty outside the demo). Any thread.
+    std::function<void()> anotherDemoCall;
 };
 
 // Runs the hub until it quits; returns the exit code. The desktop program passes its Qt runner.

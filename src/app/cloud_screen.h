@@ -24,6 +24,9 @@ class AccountWindowView {
     virtual AccountPanel VisiblePanel() const = 0;
     virtual void ShowPanel(AccountPanel panel) = 0;
     virtual void SetText(const std::string& control, const std::u16string& text) = 0;
+    // A tip that says something went well (a code sent, an account registered), shown apart from
+    // the refusals.
+    virtual void SetSuccess(const std::string& label, const std::u16string& text) { SetText(label, text); }
     // The log-in panel's remember-password box; with `remembered` the password edit stands for
     // the stored password (a masked placeholder) until the user types one.
     virtual void SetRemember(bool checked, bool remembered) = 0;

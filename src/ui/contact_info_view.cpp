@@ -5,6 +5,7 @@
 #include <QListWidget>
 
 #include "common/log.h"
+#include "ui/dialog_rules.h"
 #include "ui/qt_text.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
@@ -45,6 +46,11 @@ ContactWindow::ContactWindow(CContactInfo& logic, QWidget* mainWindow)
     });
     for (QLineEdit* edit : {ui_->EditName, ui_->EditPhone, ui_->EditEmail, ui_->EditCompany, ui_->EditHome})
         connect(edit, &QLineEdit::returnPressed, ui_->ButtonSave, &QPushButton::click);
+    // Enter edits while the details show and saves while the editor shows (only the shown
+    // panel's button counts); Esc closes the window as its close button does.
+    ui_->ButtonEdit->setDefault(true);
+    ui_->ButtonSave->setDefault(true);
+    ApplyDialogRules(this);
 }
 
 ContactWindow::~ContactWindow() = default;

@@ -18,6 +18,9 @@ class DesktopActions {
     virtual void ToggleCapture() = 0;
     // "btnMin": the window goes to the tray.
     virtual void HideToTray() = 0;
+    // In the demo: another scripted call, asked for from the menu or with F9.
+    virtual bool CanPlayDemoCall() const { return false; }
+    virtual void PlayDemoCall() {}
 };
 
 }  // namespace tvk

@@ -15,6 +15,35 @@ static void InitResources() {
 }
 
 namespace tvk {
+namespace {
+
+// The few texts of Qt's file chooser that Debian's Qt catalogue leaves in English (the kind of
+// an entry in the chooser's detail view), in the program's language. Asked after the catalogue,
+// it answers only these.
+class MissingQtTexts : public QTranslator {
+  public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileSystemModel") != 0)
+            return {};
+        static const struct {
+            const char* source;
+            const char* text;
+        } kTexts[] = {{"Folder", "文件夹"},
+                      {"Drive", "驱动器"},
+                      {"Shortcut", "快捷方式"},
+                      {"Alias", "替身"},
+                      {"Unknown", "未知"}};
+        for (const auto& t : kTexts) {
+            if (qstrcmp(source, t.source) == 0)
+                return QString::fromUtf8(t.text);
+        }
+        return {};
+    }
+};
+
+}  // namespace
 
 QLocale ProgramLocale(const QLocale& system) {
     return system.language() == QLocale::Chinese ? system : QLocale(QLocale::Chinese, QLocale::China);
@@ -30,6 +59,10 @@ bool InstallQtTranslations(QApplication& app) {
         delete translator;
         return false;
     }
+    // Installed first, asked last: the catalogue's own texts win.
+    if (locale.language() == QLocale::Chinese && locale.territory() != QLocale::Taiwan &&
+        locale.territory() != QLocale::HongKong)
+        QCoreApplication::installTranslator(new MissingQtTexts(&app));
     return QCoreApplication::installTranslator(translator);
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/application.h"
+#include "app/demo_data.h"
 #include "app/hub.h"
 #include "common/log.h"
 #include "ui/desktop_app.h"
@@ -20,7 +21,11 @@ int RunGui(AppContext& ctx, int& argc, char** argv) {
     {
         CMainWndUI hub(loop, shell, ctx.folders, MakeBoxDiscovery(ctx.options, ctx.folders));
         hub.SetServerPorts(ServerPortsFor(ctx.options));
+        // A new demo starts with filled pages, before the pages first read.
+        if (ctx.options.demo)
+            FillDemoData(hub.Db(), hub.Ini(), ctx.folders);
         shell.Attach(hub);
+        shell.SetDemoCall(ctx.anotherDemoCall);
         // Requests from other threads only post to the loop; the loop drops them once it ended.
         ctx.showRequest.Set([&] { loop.post([&hub] { hub.OnShowRequest(); }); });
         ctx.quitRequest.Set([&] { loop.post([&hub] { hub.Quit(); }); });

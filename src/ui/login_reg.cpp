@@ -3,8 +3,10 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 
 #include "app/cloud_account_host.h"
+#include "ui/dialog_rules.h"
 #include "ui/qt_text.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
@@ -35,6 +37,10 @@ CLoginRegUI::CLoginRegUI(CloudAccountHost& cloud, QWidget* mainWindow, AccountPa
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     }
     Connect();
+    // Enter presses the shown panel's own button (only the shown one counts), Esc closes.
+    for (QPushButton* b : {ui_->button_login_login, ui_->button_reg_register, ui_->button_find_resetpwd})
+        b->setDefault(true);
+    ApplyDialogRules(this);
     move(mainWindow->geometry().center() - QPoint(width() / 2, height() / 2));
     Open(panel);
 }
@@ -68,7 +74,6 @@ void CLoginRegUI::Connect() {
         cloud_.ResetPassword({FromQ(Text("edit_find_acount")), FromQ(Text("edit_find_captcha")),
                               FromQ(Text("edit_find_newpwd")), FromQ(Text("edit_find_confirmpwd"))});
     });
-    connect(ui_->edit_login_pwd, &QLineEdit::returnPressed, ui_->button_login_login, &QAbstractButton::click);
     // Typing a password, or another account, replaces the remembered password.
     for (QLineEdit* e : {ui_->edit_login_pwd, ui_->edit_login_acount})
         connect(e, &QLineEdit::textEdited, this, [this] { OfferRemembered(false); });
@@ -81,9 +86,6 @@ QString CLoginRegUI::Text(const char* edit) const {
 
 void CLoginRegUI::Open(AccountPanel panel) {
     ShowPanel(panel);
-    const QString title = ToQ(AccountWindowTitle(panel));
-    setWindowTitle(title);
-    ui_->labelTitle->setText(title);
     show();
     raise();
     activateWindow();
@@ -99,8 +101,20 @@ AccountPanel CLoginRegUI::VisiblePanel() const {
 }
 
 void CLoginRegUI::ShowPanel(AccountPanel panel) {
-    if (auto* page = ui_->panels->findChild<QWidget*>(QString::fromLatin1(AccountPanelName(panel))))
-        ui_->panels->setCurrentWidget(page);
+    auto* page = ui_->panels->findChild<QWidget*>(QString::fromLatin1(AccountPanelName(panel)));
+    if (!page)
+        return;
+    const bool changed = ui_->panels->currentWidget() != page;
+    ui_->panels->setCurrentWidget(page);
+    // The title names the panel shown, whoever switched to it.
+    const QString title = ToQ(AccountWindowTitle(panel));
+    setWindowTitle(title);
+    ui_->labelTitle->setText(title);
+    // Typing goes on in the new panel's first field.
+    if (changed && isVisible()) {
+        if (QLineEdit* first = page->findChild<QLineEdit*>())
+            first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void CLoginRegUI::SetText(const std::string& control, const std::u16string& text) {
@@ -108,8 +122,23 @@ void CLoginRegUI::SetText(const std::string& control, const std::u16string& text
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(ToQ(text));
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
-        label->setTextFormat(Qt::PlainText);  // the tips show the service's messages
-        label->setText(ToQ(text));
+        ShowTip(label, ToQ(text), false);
+    }
+}
+
+void CLoginRegUI::SetSuccess(const std::string& label, const std::u16string& text) {
+    if (auto* tip = findChild<QLabel*>(QString::fromStdString(label)))
+        ShowTip(tip, ToQ(text), true);
+}
+
+void CLoginRegUI::ShowTip(QLabel* label, const QString& text, bool success) {
+    label->setTextFormat(Qt::PlainText);  // the tips show the service's messages
+    label->setText(text);
+    // The style sheet colours a refusal red and a success green.
+    if (label->property("success").toBool() != success) {
+        label->setProperty("success", success);
+        label->style()->unpolish(label);
+        label->style()->polish(label);
     }
 }
 

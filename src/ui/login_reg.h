@@ -11,6 +11,8 @@
 
 #include "app/cloud_screen.h"
 
+class QLabel;
+
 namespace Ui {
 class LoginRegSkin;
 }
@@ -34,6 +36,7 @@ class CLoginRegUI : public QWidget, public AccountWindowView {
     AccountPanel VisiblePanel() const override;
     void ShowPanel(AccountPanel panel) override;
     void SetText(const std::string& control, const std::u16string& text) override;
+    void SetSuccess(const std::string& label, const std::u16string& text) override;
     void SetRemember(bool checked, bool remembered) override;
     void Close() override;
 
@@ -41,6 +44,7 @@ class CLoginRegUI : public QWidget, public AccountWindowView {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void ShowTip(QLabel* label, const QString& text, bool success);
     void Connect();
     void OfferRemembered(bool remembered);
     QString Text(const char* edit) const;

@@ -30,6 +30,13 @@ CDuiMenu::CDuiMenu(SettingsHost& settings, LockHost& lock, DesktopHost& desktop,
       ui_(std::make_unique<Ui::MenuSkin>()) {
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    if (actions_.CanPlayDemoCall()) {
+        // The demo plays a few calls at its start; more come from here (or F9).
+        auto* demo = new QAction(QStringLiteral("演示来电 (F9)"), this);
+        demo->setObjectName(QStringLiteral("menu_demo_call"));
+        insertAction(QWidget::actions().isEmpty() ? nullptr : QWidget::actions().front(), demo);
+        connect(demo, &QAction::triggered, this, [this] { actions_.PlayDemoCall(); });
+    }
     ShowSettings();
     Connect();
 }

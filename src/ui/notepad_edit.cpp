@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "messages/messages_host.h"
 #include "ui/dialog_frame.h"
@@ -9,6 +10,7 @@
 #include "ui/notepad_time.h"
 #include "ui/qt_text.h"
 #include "ui/skin_images.h"
+#include "ui/text_fit.h"
 #include "ui_dlg_notepad_info.h"
 
 namespace tvk {
@@ -40,7 +42,7 @@ CNotepadEdit::CNotepadEdit(NotesHost& notes, NoticeHost& notices, MessageWindows
     ui_->EditName->setText(ToQ(draft.name));
     ui_->EditPhone->setText(ToQ(draft.phone));
     ui_->EditNotepad->setPlainText(ToQ(draft.content));
-    ui_->ButtonTime->setText(ToQ(draft.timeText));
+    ShowTime(ToQ(draft.timeText));
     ShowHead(ui_->ButtonHead, ToQ(draft.head));
 
     if (draft.mode == NoteMode::kReminder) {
@@ -92,7 +94,7 @@ NoteDraft CNotepadEdit::Draft() const {
 
 void CNotepadEdit::SetReminder(const QString& text, std::time_t seconds) {
     draft_.reminder = seconds;
-    ui_->ButtonTime->setText(text);
+    ShowTime(text);
 }
 
 void CNotepadEdit::ChooseTime() {
@@ -100,7 +102,7 @@ void CNotepadEdit::ChooseTime() {
     // note without a reminder.
     const std::time_t initial = draft_.reminder.value_or(std::time(nullptr) + 3600);
     draft_.reminder.reset();
-    ui_->ButtonTime->setText(ToQ(kNoReminder));
+    ShowTime(ToQ(kNoReminder));
     if (timeDialog_)
         timeDialog_->close();
     timeDialog_ = new CNotepadTime(notices_, this, initial, [this](const QString& text, std::time_t seconds) {
@@ -113,6 +115,19 @@ void CNotepadEdit::ChooseTime() {
 void CNotepadEdit::Save() {
     if (notes_.SaveNote(Draft()))
         close();
+}
+
+void CNotepadEdit::ShowTime(const QString& text) {
+    ui_->ButtonTime->setText(text);
+    // A whole date and time ("2026-12-13 11:08:20") is wider than the skin's button: the buttons
+    // of the right column widen to the left, the fields beside them give way.
+    FitWidthToText(ui_->ButtonTime, Qt::LeftEdge, ui_->EditPhone);
+    QRect contacts = ui_->ButtonContacts->geometry();
+    contacts.setLeft(std::min(contacts.left(), ui_->ButtonTime->geometry().left()));
+    ui_->ButtonContacts->setGeometry(contacts);
+    QRect name = ui_->EditName->geometry();
+    name.setRight(std::min(name.right(), ui_->EditPhone->geometry().right()));
+    ui_->EditName->setGeometry(name);
 }
 
 }  // namespace tvk

@@ -34,6 +34,7 @@ class CNotepadEdit : public QWidget {
     CNotepadTime* TimeDialog() const;
 
   private:
+    void ShowTime(const QString& text);
     void ChooseTime();
     void Save();
 

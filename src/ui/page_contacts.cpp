@@ -105,6 +105,7 @@ void CPageContacts::OnRead(std::vector<CTvkDataContact> sorted, bool complete) {
         headGeneration_ = model_->BeginLoad(std::move(sorted), &replaced);
         host_.ReleaseContactBook(std::move(replaced));
         model_->ShowMore(headGeneration_, kFirstBatch);
+        StartAtTopForNewKey();
         ui_->labelCount->clear();
         ui_->labelEmpty->hide();
         return;
@@ -152,13 +153,24 @@ void CPageContacts::NextBatch(int generation) {
     // A newer load began meanwhile: the rest of this one never reaches the list.
     if (generation != model_->Generation())
         return;
-    model_->ShowMore(generation, model_->rowCount() == 0 ? kFirstBatch : kBatch);
+    const bool first = model_->rowCount() == 0;
+    model_->ShowMore(generation, first ? kFirstBatch : kBatch);
+    if (first)
+        StartAtTopForNewKey();
     if (model_->Complete()) {
         Finish(generation);
         return;
     }
     QMetaObject::invokeMethod(
         this, [this, generation] { NextBatch(generation); }, Qt::QueuedConnection);
+}
+
+void CPageContacts::StartAtTopForNewKey() {
+    // The results of another search start at their top; a reload of the same list keeps its place.
+    if (shownKey_ && *shownKey_ == key_)
+        return;
+    shownKey_ = key_;
+    list_->scrollToTop();
 }
 
 void CPageContacts::Finish(int generation) {

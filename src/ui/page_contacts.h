@@ -10,6 +10,7 @@
 // user looks at it. A newer reload or search drops what an older one has not shown yet.
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/records.h"
@@ -62,6 +63,7 @@ class CPageContacts : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void StartAtTopForNewKey();
     void AnchorSkin();
     void Load();
     // A list the hub read for the latest Load: its first contacts, or all of it (`complete`).
@@ -77,6 +79,7 @@ class CPageContacts : public QWidget {
     std::unique_ptr<Ui::PageContactsSkin> ui_;
     ContactListModel* model_;
     QListView* list_;
+    std::optional<QString> shownKey_;  // the search whose results the list shows
     QString key_;
     bool stale_ = true;       // the list does not show the book as it is
     bool reading_ = false;    // the hub reads the list asked for last

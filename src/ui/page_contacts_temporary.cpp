@@ -19,17 +19,18 @@
 #include "ui/sms_new.h"
 #include "ui/temp_contact_model.h"
 #include "ui/temp_menu.h"
+#include "ui/text_fit.h"
 #include "ui_main_area3.h"
 
 namespace tvk {
 namespace {
 
-// The program's file chooser with the filters "All", "Xls", "Xlsx" in that order, the first
-// chosen; only a file that exists can be chosen. "" when the user cancels.
+// The program's file chooser with the filters all files, "Xls", "Xlsx" in that order (named in
+// the program's language), the first chosen; only a file that exists can be chosen. "" when the user cancels.
 QString ChooseWorkbook(QWidget* parent, const QString& folder) {
-    QPointer<QFileDialog> chooser = MakeFileChooser(parent, folder, QStringLiteral("打开"),
-                                                    QStringLiteral("All (*.*);;Xls (*.xls);;Xlsx (*.xlsx)"));
-    chooser->selectNameFilter(QStringLiteral("All (*.*)"));
+    QPointer<QFileDialog> chooser = MakeFileChooser(
+        parent, folder, QStringLiteral("打开"), QStringLiteral("全部文件 (*.*);;Xls (*.xls);;Xlsx (*.xlsx)"));
+    chooser->selectNameFilter(QStringLiteral("全部文件 (*.*)"));
     QString chosen;
     if (chooser->exec() == QDialog::Accepted && chooser && !chooser->selectedFiles().isEmpty())
         chosen = chooser->selectedFiles().first();
@@ -49,6 +50,8 @@ CCPageContactsTemporary::CCPageContactsTemporary(CallListHost& list, QWidget* ma
     SetButtonImage(ui_->ButtonInport, QStringLiteral("button_excel.png"));
     SetButtonImage(ui_->ButtonSend, QStringLiteral("recordBtnSms.png"));
     SetButtonImage(ui_->ButtonAdd, QStringLiteral("recordBtnAdd.png"));
+    // "导入Excel表格" with its picture needs more than the skin's width in some fonts.
+    FitWidthToText(ui_->ButtonInport, Qt::RightEdge, ui_->ButtonSend);
     BuildList();
     AnchorSkin();
     connect(ui_->ButtonInport, &QPushButton::clicked, this, &CCPageContactsTemporary::OpenImport);

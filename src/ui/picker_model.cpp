@@ -30,8 +30,9 @@ QVariant PickerModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags PickerModel::flags(const QModelIndex& index) const {
-    // A click anywhere on the row ticks it (the picker handles it), so the view never edits.
-    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    // A click anywhere on the row ticks it (the picker handles it), so the view never edits; the
+    // highlighted row is selected.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
 void PickerModel::SetContacts(std::vector<CTvkDataContact> contacts) {

@@ -3,6 +3,7 @@
 #include "app/cloud_account_host.h"
 #include "ui/cloud_dialogs.h"
 #include "ui/dialog_slots.h"
+#include "ui/lock_screen.h"
 #include "ui/login_reg.h"
 #include "ui/qt_text.h"
 #include "ui/tvk_dialer.h"
@@ -58,11 +59,20 @@ AccountWindowView* QtCloudScreen::AccountWindow() {
 void QtCloudScreen::ShowNewVersion(const std::u16string& version, const std::string& downloadUrl) {
     if (!dialogs_)
         return;
+    if (window_ && window_->Lock().IsShown()) {
+        heldVersion_.emplace(version, downloadUrl);
+        return;
+    }
     CSettingUpdate* dialog = dialogs_->Update();
     if (!dialog)
         dialog = static_cast<CSettingUpdate*>(dialogs_->Open(DialogKind::kUpdate));
     if (dialog)
         dialog->ShowNewVersion(ToQ(version), downloadUrl);
+}
+
+void QtCloudScreen::ShowHeldBack() {
+    if (auto held = std::exchange(heldVersion_, std::nullopt))
+        ShowNewVersion(held->first, held->second);
 }
 
 void QtCloudScreen::ShowNoNewVersion() {

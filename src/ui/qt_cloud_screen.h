@@ -3,6 +3,9 @@
 // time), the main window's login panels, nickname and busy indicator, and the version check and
 // feedback dialogs (kept by DialogSlots).
 #include <QPointer>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/cloud_screen.h"
 
@@ -29,12 +32,16 @@ class QtCloudScreen : public CloudScreen {
     void ShowNewVersion(const std::u16string& version, const std::string& downloadUrl) override;
     void ShowNoNewVersion() override;
     void ShowFeedbackResult(bool sent, const std::u16string& text) override;
+    // Nothing but the lock screen shows while the program is locked: a new version found then is
+    // offered once it is unlocked.
+    void ShowHeldBack();
 
   private:
     CloudAccountHost* cloud_ = nullptr;
     TvkDialer* window_ = nullptr;
     DialogSlots* dialogs_ = nullptr;
     QPointer<CLoginRegUI> login_;
+    std::optional<std::pair<std::u16string, std::string>> heldVersion_;
 };
 
 }  // namespace tvk

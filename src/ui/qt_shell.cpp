@@ -1,5 +1,7 @@
 #include "ui/qt_shell.h"
 
+#include <QShortcut>
+
 #include "app/contacts_hub.h"
 #include "app/hub.h"
 #include "app/hub_hosts.h"
@@ -151,6 +153,7 @@ void QtShell::ShowLockScreen(const std::vector<CTvkAccount>& accounts, const CTv
 void QtShell::HideLockScreen() {
     if (window_)
         window_->Lock().Hide();
+    cloud_.ShowHeldBack();
 }
 
 void QtShell::SetLoggedIn(bool loggedIn) {
@@ -211,6 +214,20 @@ CSettingBaseUI* QtShell::OpenDialog(DialogKind kind) {
 void QtShell::ToggleCapture() {
     if (hub_ && hub_->Hosts().Settings().ToggleShortcut() && tray_)
         tray_->Refresh();
+}
+
+void QtShell::SetDemoCall(std::function<void()> anotherCall) {
+    demoCall_ = std::move(anotherCall);
+    if (demoCall_ && window_) {
+        auto* key = new QShortcut(QKeySequence(Qt::Key_F9), window_.get());
+        key->setObjectName(QStringLiteral("demoCallKey"));
+        QObject::connect(key, &QShortcut::activated, window_.get(), [this] { PlayDemoCall(); });
+    }
+}
+
+void QtShell::PlayDemoCall() {
+    if (demoCall_)
+        demoCall_();
 }
 
 void QtShell::HideToTray() {

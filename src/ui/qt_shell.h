@@ -5,6 +5,7 @@
 // reach beyond it: the main menu, the settings dialogs, the tray icon and the quick call.
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,10 +70,15 @@ class QtShell : public UiShell, public DesktopActions {
     CSettingBaseUI* OpenDialog(DialogKind kind) override;
     void ToggleCapture() override;
     void HideToTray() override;
+    bool CanPlayDemoCall() const override { return static_cast<bool>(demoCall_); }
+    void PlayDemoCall() override;
+    // The demo's "another call" (empty outside the demo): the main menu offers it, F9 asks for it.
+    void SetDemoCall(std::function<void()> anotherCall);
 
   private:
     CMainWndUI* hub_ = nullptr;
     std::unique_ptr<TvkDialer> window_;
+    std::function<void()> demoCall_;
     std::unique_ptr<DialogSlots> dialogs_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<QuickCall> quick_;

@@ -1,10 +1,13 @@
 #include "ui/record_delegate.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QToolTip>
 
 #include "ui/list_entry_frame.h"
@@ -25,9 +28,36 @@ constexpr int kButtonX[] = {456, 488, 520, 552, 584, 616};
 struct Columns {
     QRect name, phone, typeIcon, time, location;
 };
-Columns ColumnsOf(const QRect& r) {
+QFont NameFont(const QFont& base) {
+    QFont bold = base;
+    bold.setPixelSize(15);
+    bold.setBold(true);
+    return bold;
+}
+QFont SmallFont(const QFont& base) {
+    QFont small = base;
+    small.setPixelSize(12);
+    return small;
+}
+// The width a whole call time takes in the entry's small font ("2026/12/13 11:08:20").
+int TimeWidth(const QFont& base) {
+    return QFontMetrics(SmallFont(base)).horizontalAdvance(QStringLiteral("0000/00/00 00:00:00")) + 2;
+}
+// The width of a mobile number in the small font: the name column never gets narrower.
+int PhoneWidth() {
+    QFont small = QApplication::font();
+    small.setPixelSize(12);
+    return QFontMetrics(small).horizontalAdvance(QStringLiteral("00000000000")) + 2;
+}
+// In a narrow list the name column gives way first (down to a whole mobile number), so the
+// call's time keeps its day and minute.
+Columns ColumnsOf(const QRect& r, int timeWidth) {
     const int buttons = r.left() + kButtonX[0] + (r.width() - kDrawnWidth);
-    const int nameWidth = std::max(96, 180 + (r.width() - kDrawnWidth) / 2);
+    int nameWidth = std::max(96, 180 + (r.width() - kDrawnWidth) / 2);
+    const int middleNeed = 24 + timeWidth;
+    const int missing = middleNeed - (buttons - 8 - (r.left() + 96 + nameWidth + 8));
+    if (missing > 0)
+        nameWidth = std::max(PhoneWidth(), nameWidth - missing);
     const int middle = r.left() + 96 + nameWidth + 8;
     const int middleWidth = std::max(40, buttons - 8 - middle);
     return {QRect(r.left() + 96, r.top() + 10, nameWidth, 22),
@@ -125,12 +155,8 @@ void RecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 
     const QString name = index.data(RecordListModel::kNameRole).toString();
     const QString phone = index.data(RecordListModel::kPhoneRole).toString();
-    QFont bold = option.font;
-    bold.setPixelSize(15);
-    bold.setBold(true);
-    QFont small = option.font;
-    small.setPixelSize(12);
-    const Columns c = ColumnsOf(r);
+    const QFont bold = NameFont(option.font), small = SmallFont(option.font);
+    const Columns c = ColumnsOf(r, TimeWidth(option.font));
     auto elided = [painter](const QString& text, const QRect& box) {
         return painter->fontMetrics().elidedText(text, Qt::ElideRight, box.width());
     };
@@ -146,8 +172,9 @@ void RecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QString typeIcon = index.data(RecordListModel::kTypeIconRole).toString();
     if (!typeIcon.isEmpty())
         painter->drawPixmap(c.typeIcon.topLeft(), Picture(typeIcon, {18, 18}));
-    painter->drawText(c.time, Qt::AlignLeft | Qt::AlignVCenter,
-                      elided(index.data(RecordListModel::kTimeRole).toString(), c.time));
+    painter->drawText(
+        c.time, Qt::AlignLeft | Qt::AlignVCenter,
+        ShownTime(index.data(RecordListModel::kTimeRole).toString(), c.time.width(), option.font));
     painter->drawText(c.location, Qt::AlignLeft | Qt::AlignVCenter,
                       elided(index.data(RecordListModel::kLocationRole).toString(), c.location));
 
@@ -168,6 +195,29 @@ void RecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->restore();
 }
 
+QRect RecordDelegate::TimeRect(const QRect& item, const QFont& font) {
+    return ColumnsOf(item, TimeWidth(font)).time;
+}
+
+QString RecordDelegate::ShownTime(const QString& time, int width, const QFont& font) {
+    // "2026/12/13 11:08:20", else "12/13 11:08:20", else "12/13 11:08": a date is shortened
+    // from its ends, never cut in its middle.
+    const QFontMetrics metrics(SmallFont(font));
+    QString shown = time;
+    if (metrics.horizontalAdvance(shown) <= width)
+        return shown;
+    static const QRegularExpression kFull(
+        QStringLiteral("^\\d{4}[/-](\\d\\d[/-]\\d\\d \\d\\d:\\d\\d)(:\\d\\d)?$"));
+    const QRegularExpressionMatch m = kFull.match(time);
+    if (m.hasMatch()) {
+        shown = m.captured(1) + m.captured(2);
+        if (metrics.horizontalAdvance(shown) <= width)
+            return shown;
+        shown = m.captured(1);
+    }
+    return metrics.elidedText(shown, Qt::ElideRight, width);
+}
+
 bool RecordDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip || index.data(RecordListModel::kEmptyRole).toBool())
@@ -177,6 +227,24 @@ bool RecordDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
         if (hit.contains(event->pos())) {
             QToolTip::showText(event->globalPos(), ButtonTip(static_cast<Button>(b), index), view->viewport(),
                                hit);
+            return true;
+        }
+    }
+    // A text cut to fit its column shows whole in the tooltip.
+    const Columns c = ColumnsOf(option.rect, TimeWidth(option.font));
+    const QString name = index.data(RecordListModel::kNameRole).toString();
+    const QString phone = index.data(RecordListModel::kPhoneRole).toString();
+    const struct {
+        QRect box;
+        QString text;
+        QFont font;
+    } texts[] = {{c.name, name.isEmpty() ? phone : name, NameFont(option.font)},
+                 {c.phone, name.isEmpty() ? QString() : phone, SmallFont(option.font)},
+                 {c.time, index.data(RecordListModel::kTimeRole).toString(), SmallFont(option.font)},
+                 {c.location, index.data(RecordListModel::kLocationRole).toString(), SmallFont(option.font)}};
+    for (const auto& t : texts) {
+        if (t.box.contains(event->pos()) && QFontMetrics(t.font).horizontalAdvance(t.text) > t.box.width()) {
+            QToolTip::showText(event->globalPos(), t.text, view->viewport(), t.box);
             return true;
         }
     }

@@ -18,6 +18,11 @@ class RecordDelegate : public QStyledItemDelegate {
 
     // Where a button of an entry drawn in `item` lies.
     static QRect ButtonRect(const QRect& item, Button button);
+    // Where an entry drawn in `font` (the list's) shows the call's time.
+    static QRect TimeRect(const QRect& item, const QFont& font);
+    // A call's time as an entry shows it in `width` pixels: whole when it fits, else without the
+    // year, else also without the seconds; the tooltip shows it whole.
+    static QString ShownTime(const QString& time, int width, const QFont& font);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -43,7 +43,7 @@ CSettingGrade::CSettingGrade(FirmwareHost& firmware, DesktopHost& desktop, QWidg
 
 void CSettingGrade::ChooseFile() {
     const QString path = ChooseFileToOpen(this, QString::fromStdString(desktop_.DocumentsFolder()),
-                                          QStringLiteral("导入文件"), QStringLiteral("All (*)"));
+                                          QStringLiteral("导入文件"), QStringLiteral("全部文件 (*)"));
     if (!path.isEmpty())
         path_->setText(path);
 }

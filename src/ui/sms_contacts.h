@@ -3,9 +3,11 @@
 // that the SMS dialogs and the note editor use to choose recipients. It lists the contacts it is
 // given with check boxes ("containerParent"), sorted by name index; "EditSearch" with
 // "ButtonSearch" (or Return) narrows the list to the contacts whose name, number or initials
-// contain the key, and keeps the ticks of those hidden; "btnCheckAll" ticks or unticks every
-// contact shown. "btnOk" hands back the ticked contacts, in list order; "btnCancel" and
-// "btnClosed" close it handing back nothing.
+// contain the key as the user types, keeps the ticks of those hidden and highlights the first
+// match (Up and Down move the highlight); "btnCheckAll" ticks or unticks every contact shown.
+// "btnOk" (and Enter) hands back the ticked contacts, in list order, or the highlighted one when
+// nobody is ticked; with neither it stays open and says so. "btnCancel", "btnClosed" and Esc
+// close it handing back nothing.
 //
 // Use:
 //   // every contact of the book ...
@@ -39,7 +41,7 @@ class CSmsContacts : public QDialog {
   public:
     using Picked = std::function<void(std::vector<CTvkDataContact>)>;
 
-    // The picker, shown; `onPicked` runs on "btnOk" with the ticked contacts (possibly none).
+    // The picker, shown; `onPicked` runs on "btnOk" with the picked contacts (never none).
     static CSmsContacts* Open(QWidget* parent, std::vector<CTvkDataContact> contacts, Picked onPicked);
 
     explicit CSmsContacts(QWidget* parent);
@@ -59,7 +61,14 @@ class CSmsContacts : public QDialog {
     // "btnOk" was pressed: the ticked contacts.
     void picked(const std::vector<CTvkDataContact>& contacts);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // "btnOk" and Enter: the ticked contacts, else the highlighted one; with neither it stays open
+    // and says why.
+    void Pick();
+    void HighlightRow(int row);
     void CheckAll(bool checked);
     void ShowCount();
 

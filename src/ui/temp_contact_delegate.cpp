@@ -1,11 +1,14 @@
 #include "ui/temp_contact_delegate.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 #include "ui/list_entry_frame.h"
 #include "ui/skin_images.h"
@@ -39,12 +42,25 @@ QRect TempContactDelegate::PartRect(const QRect& item, Part part) {
     return {};
 }
 
+QFont TempContactDelegate::EntryFont() {
+    QFont font = QApplication::font();
+    font.setPixelSize(13);
+    return font;
+}
+
 TempContactDelegate::Columns TempContactDelegate::ColumnsOf(const QRect& item) {
     // Name, number and remark share the room between the row number and the status, as
-    // 118 : 100 : 88 in an entry of the drawn width.
+    // 118 : 100 : 88 in an entry of the drawn width. A number stays whole (its column is never
+    // narrower than twelve digits in the entry's font); in a narrow list the name gives way
+    // first, and in a wide one the remark, the longest text, takes what is left.
     const int left = item.left() + 112;
     const int room = std::max(90, PartRect(item, kStatus).left() - 8 - left - 12);
-    const int name = room * 118 / 306, number = room * 100 / 306, remark = room - name - number;
+    const int digits = QFontMetrics(EntryFont()).horizontalAdvance(QStringLiteral("000000000000")) + 2;
+    int name = std::min(room * 118 / 306, 160);
+    const int number = std::max(room * 100 / 306 > 140 ? 140 : room * 100 / 306, digits);
+    if (room - name - number < 40)
+        name = std::max(48, room - number - 40);
+    const int remark = std::max(0, room - name - number);
     auto column = [&](int x, int width) { return QRect(x, item.top(), width, item.height()); };
     return {column(item.left() + 40, 64), column(left, name), column(left + name + 6, number),
             column(left + name + number + 12, remark)};
@@ -68,9 +84,7 @@ void TempContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawPixmap(PartRect(r, kCheck), SkinPixmap(ticked ? QStringLiteral("tabBtnCheck.png")
                                                                : QStringLiteral("tabBtnUncheck.png"),
                                                         {14, 14}));
-    QFont font = option.font;
-    font.setPixelSize(13);
-    painter->setFont(font);
+    painter->setFont(EntryFont());
     auto text = [&](const QRect& box, const QString& s, const QColor& colour) {
         painter->setPen(colour);
         painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
@@ -121,6 +135,19 @@ bool TempContactDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         const QRect hit = PartRect(option.rect, static_cast<Part>(p));
         if (hit.contains(event->pos())) {
             QToolTip::showText(event->globalPos(), QString::fromUtf16(kTips[p]), view->viewport(), hit);
+            return true;
+        }
+    }
+    // A text cut to fit its column shows whole in the tooltip.
+    const Columns c = ColumnsOf(option.rect);
+    const QFontMetrics metrics(EntryFont());
+    const std::pair<QRect, int> texts[] = {{c.name, TempContactModel::kNameRole},
+                                           {c.number, TempContactModel::kNumberRole},
+                                           {c.remark, TempContactModel::kRemarkRole}};
+    for (const auto& [box, role] : texts) {
+        const QString text = index.data(role).toString();
+        if (box.contains(event->pos()) && metrics.horizontalAdvance(text) > box.width()) {
+            QToolTip::showText(event->globalPos(), text, view->viewport(), box);
             return true;
         }
     }

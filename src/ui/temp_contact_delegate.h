@@ -22,6 +22,8 @@ class TempContactDelegate : public QStyledItemDelegate {
         QRect row, name, number, remark;
     };
     static Columns ColumnsOf(const QRect& item);
+    // The font of an entry's texts.
+    static QFont EntryFont();
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

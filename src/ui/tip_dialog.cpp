@@ -1,5 +1,6 @@
 #include "ui/tip_dialog.h"
 
+#include "ui/dialog_rules.h"
 #include "ui/qt_text.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
@@ -32,8 +33,11 @@ CTipDialog::CTipDialog(QWidget* mainWindow, const QString& title, const QString&
     });
     connect(ui_->ButtonCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(ui_->btnClosed, &QPushButton::clicked, this, &QWidget::close);
+    // Enter agrees, Esc cancels (the rules of every dialog).
+    ui_->ButtonOK->setDefault(true);
     if (mainWindow)
         move(mainWindow->geometry().center() - rect().center());
+    ApplyDialogRules(this);
 }
 
 CTipDialog::~CTipDialog() = default;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workbook/cell_type.h"
 #include "workbook/limits.h"
@@ -77,5 +78,9 @@ class Workbook {
 
     std::unique_ptr<Contents> contents_;
 };
+
+// A new .xlsx of one worksheet at `path` (replacing any file there): row r, column c holds
+// rows[r][c] as a text cell; an empty text leaves its cell out.
+WorkbookStatus WriteNewXlsx(const std::string& path, const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace tvk

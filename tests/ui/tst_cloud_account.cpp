@@ -155,6 +155,41 @@ class CloudAccountTest : public QObject {
         QVERIFY(PanelShown(Login(), "PanelLogin"));
     }
 
+    // A code sent and an account registered are said in the success colour, never the error
+    // red; after registering the window shows the log-in panel, titled so, with the new account
+    // filled in (registering itself does not log in).
+    void registeringLeadsToTheLogInPanelWithTheAccount() {
+        const QColor red(0xed, 0x40, 0x14);
+        QTest::mouseClick(h_->Child<QAbstractButton>("BtnReg"), Qt::LeftButton);
+        QWidget* w = Login();
+        QVERIFY(w);
+        Type(w, "edit_reg_acount", QStringLiteral("13900139000"));
+        service_->QueueJson("{\"code\":1,\"msg\":\"ok\"}");
+        Click(w, "button_reg_getcaptcha");
+        QVERIFY(UiHarness::WaitFor([&] { return !Tip(w, "lable_reg_tip").isEmpty(); }));
+        QCOMPARE(Tip(w, "lable_reg_tip"), QStringLiteral("发送验证成功，请注意查看"));
+        QVERIFY(In<QLabel>(w, "lable_reg_tip")->palette().color(QPalette::WindowText) != red);
+        // A refusal after it is red again.
+        Type(w, "edit_reg_pwd", QStringLiteral("abcde"));
+        Click(w, "button_reg_register");
+        QCOMPARE(In<QLabel>(w, "lable_reg_tip")->palette().color(QPalette::WindowText), red);
+
+        Type(w, "edit_reg_captcha", QStringLiteral("123456"));
+        Type(w, "edit_reg_nickname", QStringLiteral("张三"));
+        Type(w, "edit_reg_pwd", QStringLiteral("abcde"));
+        Type(w, "edit_reg_pwd1", QStringLiteral("abcde"));
+        service_->QueueJson("{\"code\":1,\"msg\":\"ok\",\"data\":{\"id\":7,\"phone\":\"13900139000\"}}");
+        Click(w, "button_reg_register");
+        QVERIFY(UiHarness::WaitFor([&] { return PanelShown(w, "PanelLogin"); }));
+        QCOMPARE(w->windowTitle(), QStringLiteral("登录"));
+        QCOMPARE(In<QLabel>(w, "labelTitle")->text(), QStringLiteral("登录"));
+        QCOMPARE(In<QLineEdit>(w, "edit_login_acount")->text(), QStringLiteral("13900139000"));
+        QVERIFY(In<QLineEdit>(w, "edit_login_pwd")->text().isEmpty());
+        QCOMPARE(Tip(w, "lable_login_tip"), QStringLiteral("注册Tovrilka账号成功"));
+        QVERIFY(In<QLabel>(w, "lable_login_tip")->palette().color(QPalette::WindowText) != red);
+        QVERIFY(h_->Child("PanelLogin")->isHidden());  // not logged in
+    }
+
     void successfulLoginShowsTheNicknameAndLogoutHidesIt() {
         LogIn(true);
         QVERIFY(h_->Child("PanelLogout")->isHidden());

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -135,6 +136,31 @@ class ContactsTest : public QObject {
         QCOMPARE(Model()->rowCount(), 0);
         QCOMPARE(Page()->findChild<QLabel*>("labelEmpty")->text(), QStringLiteral("没有找到联系人"));
         QVERIFY(!Page()->findChild<QLabel*>("labelEmpty")->isHidden());
+    }
+
+    // A new search's results start at their top, wherever the list was scrolled before.
+    void aNewSearchStartsAtTheTop() {
+        std::vector<CTvkDataContact> book;
+        for (int i = 0; i < 3000; ++i) {
+            CTvkDataContact c;
+            c.name = QStringLiteral("联系人%1").arg(i, 4, 10, QLatin1Char('0')).toStdU16String();
+            c.phone = u"1380000" + QString::number(1000 + i).toStdU16String();
+            book.push_back(std::move(c));
+        }
+        QVERIFY(h_->Hub().Db().Contacts().AddAll(book));
+        ShowContactsTab();
+        QScrollBar* bar = Page()->List()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        auto* box = h_->Child<QLineEdit>("EditSerch");
+        QTest::keyClicks(box, QStringLiteral("13800001"));
+        QVERIFY(Settled());
+        QVERIFY(Model()->rowCount() > 100);
+        QCOMPARE(bar->value(), 0);
+        bar->setValue(bar->maximum());
+        box->clear();
+        QVERIFY(Settled());
+        QCOMPARE(bar->value(), 0);
     }
 
     void addingFromACallLogEntryNamesTheEntry() {

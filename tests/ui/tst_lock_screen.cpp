@@ -66,6 +66,20 @@ class LockScreenTest : public QObject {
         QVERIFY(!remember->isChecked());
     }
 
+    // Nothing but the lock screen shows while locked: a new version found by the start-up check
+    // is offered once the program is unlocked.
+    void theUpdateNoticeWaitsForTheUnlock() {
+        StartWith({{"A", "alpha"}});
+        QVERIFY(h_->Hub().IsLocked());
+        h_->Shell().Cloud().ShowNewVersion(u"9.9.9", "http://example.com/tovrilka-9.9.9.deb");
+        QCoreApplication::processEvents();
+        QVERIFY(!UiHarness::TopWindow(QStringLiteral("CSettingUpdate")));
+        Type(QStringLiteral("alpha"));
+        Click("ButtonUnlock");
+        QVERIFY(!h_->Hub().IsLocked());
+        QVERIFY(UiHarness::WaitFor([] { return UiHarness::TopWindow(QStringLiteral("CSettingUpdate")); }));
+    }
+
     void checkBoxComesWithTheFirstLock() {
         StartWith({});
         QVERIFY(Panel()->isHidden());

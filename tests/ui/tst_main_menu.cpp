@@ -202,6 +202,27 @@ class MainMenuTest : public QObject {
         QVERIFY(!about || !about->isVisible());
     }
 
+    // The demo plays a few calls at its start; another comes from the menu or with F9, and
+    // outside the demo neither is there.
+    void theDemoOffersAnotherCallFromTheMenuAndF9() {
+        CDuiMenu* menu = OpenMenu();
+        QVERIFY(menu);
+        QVERIFY(!menu->Item("menu_demo_call"));
+        menu->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        int asked = 0;
+        h_->Shell().SetDemoCall([&] { ++asked; });
+        QCOMPARE(Label("menu_demo_call"), QStringLiteral("演示来电 (F9)"));
+        QCOMPARE(asked, 0);
+        Choose("menu_demo_call");
+        QCOMPARE(asked, 1);
+        h_->Window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h_->Window()));
+        QTest::keyClick(&h_->Window(), Qt::Key_F9);
+        QCOMPARE(asked, 2);
+    }
+
     void aboutWithAddressOpensThePageInTheBrowser() {
         UrlCatcher browser;
         h_->Hub().Ini().SetValue(u"web", u"about", u"https://www.example.com/about");

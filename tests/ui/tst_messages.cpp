@@ -3,6 +3,7 @@
 // the template view with "短信模版", and the template picker "选择模版".
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -336,6 +337,37 @@ class MessagesTest : public QObject {
         TypeInto(title, QStringLiteral("x"));
         QTest::keyClick(title, Qt::Key_Return);
         QCOMPARE(h_->NoticeText(), QStringLiteral("模版标题和内容不能为空"));
+    }
+
+    // Each entry of the template picker shows its title and, below it, the start of its text,
+    // each line cut only where it does not fit in the list's font; the tooltip holds it all.
+    void theTemplatePickerShowsTheStartOfEachText() {
+        StartWith({});
+        Windows().OpenNewSms();
+        CDialogTemplateList* picker = Windows().OpenTemplatePicker();
+        QVERIFY(picker);
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        const auto templates = h_->Hub().Messages().LoadTemplates();
+        QListWidget* entries = picker->Entries();
+        QVERIFY(entries->count() > 0);
+        const QFontMetrics metrics(entries->font());
+        for (int i = 0; i < entries->count(); ++i) {
+            QListWidgetItem* item = entries->item(i);
+            const QStringList lines = item->text().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 2);
+            const QString title = ToQ(templates[size_t(i)].title), text = ToQ(templates[size_t(i)].content);
+            const QRect rect = entries->visualItemRect(item);
+            QVERIFY2(rect.height() >= 2 * metrics.lineSpacing(), qPrintable(title));
+            for (const QString& line : lines)
+                QVERIFY2(metrics.horizontalAdvance(line) < rect.width(), qPrintable(line));
+            // A title that fits is whole; the text starts as the template does.
+            if (metrics.horizontalAdvance(title) < rect.width() - 60)
+                QCOMPARE(lines[0], title);
+            QVERIFY(!lines[1].isEmpty());
+            QVERIFY2(text.startsWith(lines[1].chopped(lines[1].endsWith(QChar(0x2026)) ? 1 : 0)),
+                     qPrintable(lines[1]));
+            QVERIFY(item->toolTip().contains(text));
+        }
     }
 
     void thePickersChoiceBecomesTheMessageText() {

@@ -385,6 +385,33 @@ class SettingsDialogsTest : public QObject {
         QVERIFY(!box->isVisible());
     }
 
+    // A notice in answer to the user takes the keyboard: also when an older notice is still open
+    // behind the main window, and when the window that had the keyboard (a file chooser) has just
+    // closed and none of the program's windows has it yet.
+    void aNoticeInAnswerToTheUserTakesTheKeyboard() {
+        ActivateMainWindow();
+        h_->Hub().Notice(u"导入失败");
+        CMessageBox* box = h_->Window().NoticeBox();
+        QTRY_VERIFY(box->isActiveWindow());
+        ActivateMainWindow();  // the user goes on in the main window; the old notice stays open
+        QVERIFY(box->isVisible());
+        h_->Hub().Notice(u"文件格式不正确");
+        QTRY_VERIFY(box->isActiveWindow());
+        QCOMPARE(box->Text(), QStringLiteral("文件格式不正确"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnOK"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!box->isVisible());
+
+        ActivateMainWindow();
+        QTest::mouseClick(&h_->Window(), Qt::LeftButton, {}, QPoint(300, 300));
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!QApplication::activeWindow());
+        h_->Hub().Notice(u"导入失败");
+        QTRY_VERIFY(box->isActiveWindow());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+    }
+
     void managementDialogRefusesWhatTheLinkCannotUse_data() {
         QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("port");
@@ -468,14 +495,17 @@ class SettingsDialogsTest : public QObject {
         QCOMPARE(ProgramLocale(QLocale(system)).name(), program);
     }
 
-    // The upgrade dialog's file chooser: in Chinese (Qt's translations are loaded), starting in
-    // the documents folder.
+    // The upgrade dialog's file chooser: in Chinese (Qt's translations are loaded, and the texts
+    // they lack are the program's own), starting in the documents folder.
     void fileChooserSpeaksChineseAndStartsInTheDocumentsFolder() {
         const QString open = QCoreApplication::translate("QFileDialog", "&Open");
         QVERIFY2(open.contains(QStringLiteral("打开")), qPrintable(open));
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+                 QStringLiteral("文件夹"));
         QWidget* dialog = Open(DialogKind::kUpgrade);
         QVERIFY(dialog);
         QString folder, button, title;
+        QStringList filters;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -483,6 +513,7 @@ class SettingsDialogsTest : public QObject {
                 return;
             folder = chooser->directory().absolutePath();
             title = chooser->windowTitle();
+            filters = chooser->nameFilters();
             if (auto* box = chooser->findChild<QDialogButtonBox*>())
                 button = box->button(QDialogButtonBox::Open)->text();
             poll.stop();
@@ -491,6 +522,7 @@ class SettingsDialogsTest : public QObject {
         poll.start(20);
         QTest::mouseClick(dialog->findChild<QAbstractButton*>("btnImport"), Qt::LeftButton);
         QCOMPARE(title, QStringLiteral("导入文件"));
+        QCOMPARE(filters, QStringList{QStringLiteral("全部文件 (*)")});
         QCOMPARE(folder, QDir(QString::fromStdString(h_->Documents())).absolutePath());
         QCOMPARE(button, open);
         QVERIFY(dialog->findChild<QLineEdit*>("editPath")->text().isEmpty());

@@ -1,7 +1,9 @@
 // The contact picker "选择联系人": filled from the whole book or from a list the caller gives,
-// ticking rows, ticking all, searching (button and Return) without losing ticks, and what OK,
-// cancel and close hand back.
+// ticking rows, ticking all, searching as the user types without losing ticks, what OK and Enter
+// pick (the ticked, else the highlighted; never nothing in silence), and what cancel and close
+// hand back.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -97,19 +99,17 @@ class SmsContactsTest : public QObject {
         auto* search = Control<QLineEdit>("EditSearch");
         QTest::keyClicks(search, QStringLiteral("l"));
         QCOMPARE(search->text(), QStringLiteral("l"));
-        QCOMPARE(Shown().size(), 4);  // typing alone does not search
+        QCOMPARE(Shown(), (QStringList{"李四", "李小龙"}));  // as typed: initials LS, LXL
         Click("ButtonSearch");
-        QCOMPARE(Shown(), (QStringList{"李四", "李小龙"}));  // initials LS, LXL
+        QCOMPARE(Shown(), (QStringList{"李四", "李小龙"}));
         auto* all = Control<QAbstractButton>("btnCheckAll");
         Click("btnCheckAll");
         QVERIFY(all->isChecked());
         QCOMPARE(all->property("image").toString(), QStringLiteral("tabBtnCheck.png"));
-        search->clear();
-        QTest::keyClick(search, Qt::Key_Return);  // Return searches too: the whole list again
+        search->clear();  // an emptied box shows the whole list again
         QCOMPARE(Shown().size(), 4);
         QCOMPARE(Control<QLabel>("labelChecked")->text(), QStringLiteral("已选 3 人"));
         QTest::keyClicks(search, QStringLiteral("138"));
-        QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(Shown(), (QStringList{"李小龙", "王五"}));
         Click("btnCheckAll");  // unticks only what is shown
         QVERIFY(!all->isChecked());
@@ -129,13 +129,56 @@ class SmsContactsTest : public QObject {
         }
     }
 
+    // With nobody to pick, OK says so and the picker stays.
     void anEmptyListStillWorks() {
         Open({});
         QCOMPARE(Shown(), QStringList{});
         Click("btnCheckAll");
         Click("btnOk");
+        QVERIFY(!picked_);
+        QVERIFY(picker_ && picker_->isVisible());
+        QCOMPARE(Control<QLabel>("labelChecked")->text(), QStringLiteral("没有可选的联系人"));
+    }
+
+    // Typing narrows the list and highlights its first row; Enter picks the ticked people, else
+    // the highlighted one (Up and Down move the highlight), and with nobody found it stays open
+    // and says so.
+    void enterPicksTheTickedOrTheHighlighted_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<int>("tickRow");
+        QTest::addColumn<QStringList>("picked");
+        QTest::newRow("initials, first match") << "zs" << 0 << -1 << QStringList{"张三"};
+        QTest::newRow("down to the second") << "" << 1 << -1 << QStringList{"王五"};
+        QTest::newRow("down past the end stays on the last") << "" << 5 << -1 << QStringList{"张三"};
+        QTest::newRow("the ticked win over the highlighted") << "" << 0 << 2 << QStringList{"张三"};
+        QTest::newRow("nobody found") << "xyz" << 0 << -1 << QStringList{};
+    }
+    void enterPicksTheTickedOrTheHighlighted() {
+        QFETCH(QString, typed);
+        QFETCH(int, downs);
+        QFETCH(int, tickRow);
+        QFETCH(QStringList, picked);
+        Open({Contact(u"张三", u"13800138000"), Contact(u"曾经", u"13700137000"),
+              Contact(u"王五", u"02161381234")});
+        QCOMPARE(Shown(), (QStringList{"曾经", "王五", "张三"}));
+        auto* search = Control<QLineEdit>("EditSearch");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(search));
+        if (tickRow >= 0)
+            ClickRow(tickRow);
+        QTest::keyClicks(search, typed);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(search, Qt::Key_Down);
+        QTest::keyClick(search, Qt::Key_Return);
+        if (picked.isEmpty()) {
+            QVERIFY(!picked_);
+            QVERIFY(picker_ && picker_->isVisible());
+            QCOMPARE(Control<QLabel>("labelChecked")->text(), QStringLiteral("没有找到联系人，请换个关键字"));
+            return;
+        }
         QVERIFY(picked_);
-        QVERIFY(picked_->empty());
+        QCOMPARE(Names(*picked_), picked);
+        QVERIFY(h_->WaitFor([&] { return picker_.isNull(); }));
     }
 };
 

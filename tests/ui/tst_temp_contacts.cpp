@@ -156,8 +156,8 @@ class TempContactsTest : public QObject {
         Import(path);
         QCOMPARE(chosen_.size(), 1);
         QCOMPARE(chosen_.front(), QDir(QString::fromStdString(h_->Documents())).absolutePath());
-        QCOMPARE(filters_, QStringList({"All (*.*)", "Xls (*.xls)", "Xlsx (*.xlsx)"}));
-        QCOMPARE(selectedFilter_, QStringLiteral("All (*.*)"));
+        QCOMPARE(filters_, QStringList({"全部文件 (*.*)", "Xls (*.xls)", "Xlsx (*.xlsx)"}));
+        QCOMPARE(selectedFilter_, QStringLiteral("全部文件 (*.*)"));
         QCOMPARE(Model()->rowCount(), 5);
         QCOMPARE(Data(0, TempContactModel::kRowRole).toInt(), 1);
         QCOMPARE(Data(0, TempContactModel::kNumberRole).toString(), QStringLiteral("电话"));

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <ctime>
+#include <string>
 
 #include "app/cloud_account.h"
 #include "app/contacts_hub.h"
@@ -229,11 +230,48 @@ int MessageScreenshots(const QString& folder) {
     return ok ? 0 : 1;
 }
 
+// Every page (call log, SMS, contacts, call list, notes) with sample data at the smallest window
+// and at 1366 x 768, for checking by eye that texts fit (page-<n>-<width>x<height>.png).
+int PageScreenshots(const QString& folder) {
+    QDir().mkpath(folder);
+    UiHarness h;
+    AddSampleLog(h.Hub());
+    AddSampleContacts(h.Hub());
+    AddSampleMessages(h.Hub());
+    h.Start();
+    const QString list = QDir::temp().filePath(QStringLiteral("tvk-screenshot-pages.xlsx"));
+    QFile::remove(list);
+    QFile::copy(QStringLiteral(TVK_WORKBOOK_FIXTURES "/list.xlsx"), list);
+    CCPageContactsTemporary* temp = h.Window().TempContactsPage();
+    temp->Logic().Load(list.toStdString(), {0, 1, 2}, true);
+    UiHarness::WaitFor([&] { return !temp->Logic().Loading() && !temp->Filling(); });
+    bool ok = true;
+    for (const QSize size : {TvkDialer::kMinimumSize, QSize(1366, 768)}) {
+        h.Window().resize(size);
+        for (int page = 0; page < 5; ++page) {
+            h.Window().SelectPage(page);
+            UiHarness::WaitFor([&] {
+                return !h.Window().Records()->Loading() && !h.Window().ContactsPage()->Loading() &&
+                       !h.Window().SmsPage()->Loading() && !h.Window().NotesPage()->Loading();
+            });
+            ok = Save(&h.Window(), QStringLiteral("%1/page-%2-%3x%4.png")
+                                       .arg(folder)
+                                       .arg(page)
+                                       .arg(size.width())
+                                       .arg(size.height())) &&
+                 ok;
+        }
+    }
+    QFile::remove(list);
+    return ok ? 0 : 1;
+}
+
 }  // namespace tvk::test
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tvk_ui_screenshots OUTPUT_FOLDER\n");
+    const bool pages = argc == 3 && std::string(argv[1]) == "--pages";
+    if (argc != 2 && !pages) {
+        std::fprintf(stderr, "usage: tvk_ui_screenshots [--pages] OUTPUT_FOLDER\n");
         return 2;
     }
     // The platform of the caller's display (xcb under Xvfb); offscreen only without one.
@@ -242,7 +280,9 @@ int main(int argc, char** argv) {
     tvk::test::UiTestEnvironment environment;
     QApplication app(argc, argv);
     tvk::test::PrepareTestApplication(app);
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
+    if (pages)
+        return tvk::test::PageScreenshots(folder);
     const int calls = tvk::test::Screenshots(folder);
     return tvk::test::MessageScreenshots(folder) == 0 ? calls : 1;
 }

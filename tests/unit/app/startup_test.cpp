@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/app_folders.h"
 #include "app/headless_shell.h"
 #include "app/hub.h"
 #include "common/text.h"
@@ -60,6 +61,19 @@ TEST_F(StartupTest, FirstStartMakesTheTreeWritesTheKeysAndCopiesTheTemplate) {
 
 // Recordings and the user's data are private: Rec/ and Data/ are the user's alone, also when
 // an older version made them open to everybody.
+// The demo keeps its data in a folder of its own; its file choosers still open in the user's
+// documents folder, and fall back to the folder of the data when that has gone.
+TEST_F(StartupTest, FileChoosersOpenInTheUsersDocumentsWhereverTheDataIs) {
+    const std::string demo = dir_.file("run/tovrilka-demo");
+    fs::create_directories(demo + "/TovrilkaDialer");
+    AppFolders folders = AppFolders::Make(demo, install_);
+    EXPECT_EQ(fs::path(DocumentsFolder(folders)), fs::absolute(demo).lexically_normal());
+    folders.chooserStart = docs_;
+    EXPECT_EQ(DocumentsFolder(folders), docs_);
+    folders.chooserStart = docs_ + "/gone";
+    EXPECT_EQ(fs::path(DocumentsFolder(folders)), fs::absolute(demo).lexically_normal());
+}
+
 TEST_F(StartupTest, RecAndDataFoldersAreTheUsersAlone) {
     const std::string root = docs_ + "/TovrilkaDialer/";
     for (bool existing : {false, true}) {

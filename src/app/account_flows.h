@@ -67,10 +67,10 @@ class AccountFlows {
     std::u16string userId_;
     std::optional<PendingLogin> pendingLogin_;
     std::optional<PendingReset> pendingReset_;
-    int loginNumber_ = 0;               // of the newest log-in asked for
+    int loginNumber_ = 0;  // of the newest log-in asked for
     UnownedRecords unowned_;
-    std::u16string registering_;        // the phone of the registration on its way
-    CloudClient client_;                // last: no reply reaches the members above once they are gone
+    std::u16string registering_;  // the phone of the registration on its way
+    CloudClient client_;          // last: no reply reaches the members above once they are gone
 };
 
 }  // namespace tvk

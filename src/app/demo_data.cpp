@@ -39,7 +39,7 @@ bool FillBook(DBUtils& db) {
         c.company = p.company;
         contacts.push_back(std::move(c));
     }
-    return db.Contacts().AddAll(contacts);
+    return db.Contacts().AddAll(contacts).has_value();
 }
 
 bool FillMessages(DBUtils& db, std::time_t now) {

@@ -192,7 +192,7 @@ void CPageRecords::NextBatch(int generation) {
     // A newer load began meanwhile: the rest of this one never reaches the list.
     if (generation != model_->Generation())
         return;
-    model_->ShowMore(generation, kBatch);
+    model_->ShowMore(generation, model_->rowCount() == 0 ? kBatch : kLaterBatch);
     if (model_->Complete()) {
         filling_ = false;
         emit loaded(generation);

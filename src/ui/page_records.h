@@ -32,8 +32,11 @@ class RecordListModel;
 class CPageRecords : public QWidget {
     Q_OBJECT
   public:
-    // Rows shown per turn of the event loop.
+    // Rows shown at once when a load begins (a screenful and more), then per later turn of the
+    // event loop: the rows are in memory already, and a turn costs the list a layout, so later
+    // turns take many.
     static constexpr size_t kBatch = 500;
+    static constexpr size_t kLaterBatch = 10000;
 
     CPageRecords(CallLogHost& log, QWidget* mainWindow, QWidget* parent);
     ~CPageRecords() override;

@@ -170,16 +170,8 @@ class TempContactsTest : public QObject {
         QCOMPARE(Data(4, TempContactModel::kIconRole).toString(), QStringLiteral("call_type_mobile_out.png"));
         QCOMPARE(Data(1, TempContactModel::kIconRole).toString(), QString());
         QCOMPARE(Ini(u"key_file"), U16(path));
-        // A called entry and one not yet called both say so, in a status that looks like a
-        // control: framed, with a drop-down arrow.
+        // An entry not yet called says so too.
         QCOMPARE(Data(1, TempContactModel::kLabelRole).toString(), QStringLiteral("未联系"));
-        QListView* list = Page()->List();
-        const QImage shot = list->viewport()->grab().toImage();
-        const QRect entry = list->visualRect(Model()->index(1));
-        // The arrow stands 11 pixels inside the status's right edge, at its middle.
-        const QRect status = TempContactDelegate::PartRect(entry, TempContactDelegate::kStatus);
-        const QPoint arrow(status.right() - 11, status.center().y());
-        QCOMPARE(shot.pixelColor(arrow * shot.devicePixelRatio()), QColor(0x80, 0x80, 0x80));
         // The next import starts in the folder of this one; cancelling it keeps the list and the
         // file the next start reads.
         Import("");

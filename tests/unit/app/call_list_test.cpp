@@ -135,7 +135,7 @@ TEST(CallListMark, AnotherProgramsSaveMeanwhileIsKept) {
     book = Workbook::Open(path);
     ASSERT_TRUE(book);
     EXPECT_EQ(book->ReadText(2, 2), "他们的保存2");
-    EXPECT_EQ(book->ReadNumber(3, kStatusColumn), 0);
+    EXPECT_EQ(book->ReadNumber(3, kStatusColumn), -3);  // as the fixture has it: not marked
 }
 
 // ---- how a status shows --------------------------------------------------------------------------
@@ -395,6 +395,8 @@ TEST_F(TempContactsPage, DiallingAnEntryMarksItCalled) {
         const size_t wangwu = IndexOfRow(3);
         ASSERT_TRUE(page_->Dial(wangwu, false)) << U8(shell_.notices().back());
         WaitFrames(box, 2);  // the hang-up, then the dial
+        // The mark is written off the UI thread.
+        ASSERT_TRUE(Until([&] { return !StillMarking(); }));
         EXPECT_EQ(page_->Entries()[wangwu].status, 1);
         EXPECT_EQ(page_->Entries()[wangwu].look.label, u"已联系");
         EXPECT_TRUE(page_->Entries()[wangwu].look.icon);

@@ -150,7 +150,7 @@ class ContactsTest : public QObject {
         QVERIFY(h_->Hub().Db().Contacts().AddAll(book));
         ShowContactsTab();
         QScrollBar* bar = Page()->List()->verticalScrollBar();
-        QVERIFY(bar->maximum() > 0);
+        QVERIFY(h_->WaitFor([&] { return bar->maximum() > 0; }));
         bar->setValue(bar->maximum() / 2);
         auto* box = h_->Child<QLineEdit>("EditSerch");
         QTest::keyClicks(box, QStringLiteral("13800001"));

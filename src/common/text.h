@@ -21,6 +21,8 @@ std::u16string Utf8ToUtf16Lossy(std::string_view utf8);
 
 // Encoding never fails: a lone surrogate becomes U+FFFD, as the system conversion does.
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// Appends the code point `cp` (a scalar value, no surrogate) to `out` in UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
 
 // GBK (code page 936) through iconv. Characters GBK cannot hold become "?".
 std::string Utf16ToGbk(std::u16string_view utf16);

@@ -45,13 +45,13 @@ class TimerfdAlarm final : public WallAlarm {
     // With mutex_ held. An absolute deadline on the wall clock; a deadline in the past makes the
     // timerfd readable at once. A zero it_value disarms it.
     void Arm() {
-        itimerspec spec{};
+        itimerspec due{};
         if (deadline_) {
             const int64_t ms = *deadline_ > 0 ? *deadline_ : 1;
-            spec.it_value.tv_sec = static_cast<time_t>(ms / 1000);
-            spec.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+            due.it_value.tv_sec = static_cast<time_t>(ms / 1000);
+            due.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
         }
-        if (::timerfd_settime(timer_.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0)
+        if (::timerfd_settime(timer_.get(), TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr) != 0)
             spdlog::warn("Cannot set the wall-clock alarm: {}", std::strerror(errno));
     }
 

@@ -6,35 +6,12 @@
 
 #include "workbook/workbook.h"
 #include "workbook/xlsx/cell_ref.h"
+#include "workbook/xlsx/xml_util.h"
 
 namespace tvk {
 namespace {
 
 using Code = WorkbookError::Code;
-
-std::string Escaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::string SheetXml(const std::vector<std::vector<std::string>>& rows) {
     std::string xml =
@@ -46,7 +23,7 @@ std::string SheetXml(const std::vector<std::vector<std::string>>& rows) {
             if (rows[r][c].empty())
                 continue;
             xml += "<c r=\"" + FormatCellRef(static_cast<uint32_t>(r), static_cast<uint32_t>(c)) +
-                   "\" t=\"inlineStr\"><is><t>" + Escaped(rows[r][c]) + "</t></is></c>";
+                   "\" t=\"inlineStr\"><is><t>" + xml::Escape(rows[r][c]) + "</t></is></c>";
         }
         xml += "</row>";
     }

@@ -106,14 +106,15 @@ class TextFitTest : public QObject {
     void theCallListKeepsNumbersWholeInTheSmallestWindow() {
         h_->Window().SelectPage(3);
         h_->Window().resize(TvkDialer::kMinimumSize);
-        QListView* list = h_->Window().findChild<CCPageContactsTemporary*>()->List();
+        CCPageContactsTemporary* page = h_->Window().findChild<CCPageContactsTemporary*>();
+        QListView* list = page->List();
+        const TempContactDelegate* delegate = page->Delegate();
         QVERIFY(h_->WaitFor([&] { return list->viewport()->width() < TempContactDelegate::kDrawnWidth; }));
         const QRect entry(0, 0, list->viewport()->width(), TempContactDelegate::kRowHeight);
-        const auto columns = TempContactDelegate::ColumnsOf(entry);
-        const QFontMetrics metrics(TempContactDelegate::EntryFont());
+        const auto columns = delegate->ColumnsOf(entry);
+        const QFontMetrics metrics(TempContactDelegate::EntryFont(list));
         QVERIFY(metrics.horizontalAdvance(QStringLiteral("18912345678")) <= columns.number.width());
-        QVERIFY(columns.remark.right() <
-                TempContactDelegate::PartRect(entry, TempContactDelegate::kStatus).left());
+        QVERIFY(columns.remark.right() < delegate->PartRect(entry, TempContactDelegate::kStatus).left());
         QVERIFY(columns.name.right() < columns.number.left());
     }
 };

@@ -21,7 +21,6 @@ class HeldWhileLocked {
     void ShowNotice(const std::u16string& text);
     // The program was unlocked: everything that waited shows, in order.
     void Release();
-    size_t Waiting() const { return held_.size(); }
 
   private:
     std::function<bool()> locked_;

@@ -1,7 +1,9 @@
 #include "ui/temp_columns.h"
 
+#include <QString>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace tvk {
 namespace {
@@ -35,6 +37,21 @@ bool ColumnNeed::Want(int leastPart, int all) {
     least = std::max(least, leastPart);
     whole = std::max({whole, all, least});
     return least != before.least || whole != before.whole;
+}
+
+CharWidths::CharWidths(const QFont& font) : metrics_(font), widths_(0x10000, -1) {}
+
+int CharWidths::Of(const QString& text) {
+    qreal sum = 0;
+    for (const QChar c : text) {
+        if (c.isSurrogate())  // a character beyond the first plane: the text is laid out whole
+            return static_cast<int>(std::ceil(metrics_.horizontalAdvance(text)));
+        float& width = widths_[c.unicode()];
+        if (width < 0)
+            width = static_cast<float>(metrics_.horizontalAdvance(c));
+        sum += width;
+    }
+    return static_cast<int>(std::ceil(sum));
 }
 
 int StatusBoxWidth(int textWidth, bool icon) {

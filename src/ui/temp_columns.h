@@ -6,10 +6,11 @@
 // is short, the name, the remark and the status's mark share it evenly (none more than it needs);
 // room left over goes to the name and the remark (the name's share up to half again its need, so a
 // number stays near its name), never between the columns.
+#include <QFontMetricsF>
 #include <QRect>
+#include <vector>
 
 class QString;
-class QFontMetrics;
 
 namespace tvk {
 
@@ -38,6 +39,20 @@ inline constexpr int kStatusArrow = 22;
 inline constexpr int kEntryRowLeft = 40;
 // The room of the three buttons at the right edge of an entry.
 inline constexpr int kEntryButtons = 108;
+
+// Measures texts as the sum of their characters' advances (in fractions of a pixel, each character
+// measured once), rounded up: as wide as the drawn text or a pixel wider (no kerning), at a small
+// part of the cost of laying the text out, which counts when a list of 100,000 entries is
+// measured as it loads.
+class CharWidths {
+  public:
+    explicit CharWidths(const QFont& font);
+    int Of(const QString& text);
+
+  private:
+    QFontMetricsF metrics_;
+    std::vector<float> widths_;  // by UTF-16 unit, -1 until measured
+};
 
 // The width of a status box showing a text `textWidth` wide, with the called icon or not.
 int StatusBoxWidth(int textWidth, bool icon);

@@ -32,6 +32,8 @@ QRect StatusTextRect(const QRect& status, bool icon) {
 
 TempContactDelegate::TempContactDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
 
+TempContactDelegate::~TempContactDelegate() = default;
+
 QRect TempContactDelegate::PartRect(const QRect& item, Part part) const {
     const int mid = item.top() + (item.height() - kButton) / 2;
     const int right = item.left() + item.width();
@@ -64,14 +66,16 @@ TempContactDelegate::Columns TempContactDelegate::ColumnsOf(const QRect& item) c
 
 void TempContactDelegate::ResetNeeds(const TempTextNeeds& headings) {
     needs_ = headings;
+    widths_.reset();  // the list's font may have changed since
 }
 
 bool TempContactDelegate::Measure(int first, int last) {
     const QAbstractItemModel* model = view_->model();
     if (!model)
         return false;
-    const QFontMetrics metrics(EntryFont(view_));
-    auto width = [&](const QString& text) { return metrics.horizontalAdvance(text) + 1; };
+    if (!widths_)
+        widths_ = std::make_unique<CharWidths>(EntryFont(view_));
+    auto width = [&](const QString& text) { return widths_->Of(text) + 1; };
     bool grew = false;
     for (int row = std::max(0, first); row <= last && row < model->rowCount(); ++row) {
         const QModelIndex at = model->index(row, 0);

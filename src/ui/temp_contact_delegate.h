@@ -5,6 +5,7 @@
 // The columns are as wide as the texts of the list need (temp_columns.h): the delegate measures
 // the entries as the list shows them, in the list's own font.
 #include <QStyledItemDelegate>
+#include <memory>
 
 #include "ui/temp_columns.h"
 
@@ -20,6 +21,7 @@ class TempContactDelegate : public QStyledItemDelegate {
 
     // `view` is the list the delegate draws for: its font is the entries' font.
     explicit TempContactDelegate(QAbstractItemView* view);
+    ~TempContactDelegate() override;
 
     // Where a part of an entry drawn in `item` lies. The buttons keep their distance to the
     // right edge; the status stands before them; name, number and remark share what is left.
@@ -50,6 +52,7 @@ class TempContactDelegate : public QStyledItemDelegate {
   private:
     QAbstractItemView* view_;
     TempTextNeeds needs_;
+    std::unique_ptr<CharWidths> widths_;  // in the entries' font, made at the first measure
 };
 
 }  // namespace tvk

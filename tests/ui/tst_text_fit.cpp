@@ -14,6 +14,7 @@
 #include "ui/page_records.h"
 #include "ui/record_delegate.h"
 #include "ui/record_model.h"
+#include "ui/temp_columns.h"
 #include "ui/temp_contact_delegate.h"
 #include "ui/temp_contact_model.h"
 #include "ui_harness.h"
@@ -99,6 +100,24 @@ class TextFitTest : public QObject {
         QCOMPARE(RecordDelegate::ShownTime(text, RecordDelegate::TimeRect(wide, list->font()).width(),
                                            list->font()),
                  text);
+    }
+
+    // The call list measures its texts a character at a time (fast for 100,000 entries): never
+    // narrower than the text as drawn, whatever the mix of digits, Latin letters and CJK.
+    void theCallListNeverMeasuresATextNarrowerThanDrawn() {
+        const QFont font = TempContactDelegate::EntryFont(&h_->Window());
+        CharWidths widths(font);
+        const QFontMetrics metrics(font);
+        const QString texts[] = {QStringLiteral("010-62345678"),
+                                 QStringLiteral("+86 138 0013 8000"),
+                                 QStringLiteral("13800138000"),
+                                 QStringLiteral("AVATAR Wolfgang"),
+                                 QStringLiteral("欧阳娜娜娜娜娜..."),
+                                 QStringLiteral("未接通 已回访"),
+                                 QStringLiteral("意向客户，下周回访 (VIP)"),
+                                 QStringLiteral("100000")};
+        for (const QString& text : texts)
+            QVERIFY2(widths.Of(text) + 1 >= metrics.horizontalAdvance(text), qPrintable(text));
     }
 
     // At the smallest window, an eleven-digit number stays whole in the call list, in the font

@@ -12,7 +12,8 @@ class DesktopActions {
   public:
     virtual ~DesktopActions() = default;
     virtual void OpenMainMenu(const QPoint& globalPos) = 0;
-    // The dialog opened now, or null when its one-instance rule kept it closed.
+    // The dialog opened now, or null when its one-instance rule kept it closed or it waits for
+    // the unlock.
     virtual CSettingBaseUI* OpenDialog(DialogKind kind) = 0;
     // Screen-word capture on/off (saved), with the menus' labels following.
     virtual void ToggleCapture() = 0;

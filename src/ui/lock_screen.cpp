@@ -90,12 +90,22 @@ bool LockScreen::IsShown() const {
 
 void LockScreen::Unlock() {
     const bool useRemembered = remembered_ && password_->text().isEmpty();
-    lock_.Unlock(FromQ(accountsBox_->currentText()), FromQ(password_->text()),
-                 remember_ && remember_->isChecked(), useRemembered);
+    Answer([&] {
+        lock_.Unlock(FromQ(accountsBox_->currentText()), FromQ(password_->text()),
+                     remember_ && remember_->isChecked(), useRemembered);
+    });
 }
 
 void LockScreen::Forget() {
-    lock_.ForgotPassword(FromQ(accountsBox_->currentText()));
+    Answer([&] { lock_.ForgotPassword(FromQ(accountsBox_->currentText())); });
+}
+
+void LockScreen::Answer(const std::function<void()>& ask) {
+    answering_ = true;
+    ask();
+    answering_ = false;
+    if (!IsShown())
+        emit unlocked();
 }
 
 }  // namespace tvk

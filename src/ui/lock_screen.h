@@ -7,6 +7,7 @@
 // the password field shows a masked placeholder instead, and unlocking asks the hub to accept the
 // remembered password of the chosen account until the user types something.
 #include <QObject>
+#include <functional>
 #include <vector>
 
 #include "data/records.h"
@@ -32,11 +33,20 @@ class LockScreen : public QObject {
     // True while the password field stands for the chosen account's remembered password.
     bool UsingRememberedPassword() const { return remembered_; }
     QCheckBox* RememberBox() const { return remember_; }
+    // True while the hub answers "ButtonUnlock" or "ButtonForget": what it shows then (a wrong
+    // password) belongs to the lock screen.
+    bool Answering() const { return answering_; }
+
+  signals:
+    // The lock screen went away at the user's unlock or forgotten password, the hub's answer done.
+    void unlocked();
 
   private:
     void Unlock();
     void Forget();
     void OfferRemembered();
+    // Asks the hub, then tells whether the lock screen went.
+    void Answer(const std::function<void()>& ask);
 
     LockHost& lock_;
     QWidget* panel_;
@@ -45,6 +55,7 @@ class LockScreen : public QObject {
     QCheckBox* remember_ = nullptr;
     std::vector<CTvkAccount> accounts_;
     bool remembered_ = false;
+    bool answering_ = false;
 };
 
 }  // namespace tvk

@@ -3,11 +3,15 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QListView>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "common/text.h"
 #include "ui/file_chooser.h"
@@ -80,8 +84,8 @@ void CCPageContactsTemporary::BuildList() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list_);
     list_->setModel(model_);
-    auto* delegate = new TempContactDelegate(list_);
-    list_->setItemDelegate(delegate);
+    delegate_ = new TempContactDelegate(list_);
+    list_->setItemDelegate(delegate_);
     list_->setUniformItemSizes(true);
     list_->setResizeMode(QListView::Adjust);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -91,8 +95,53 @@ void CCPageContactsTemporary::BuildList() {
     list_->verticalScrollBar()->setSingleStep(TempContactDelegate::kRowHeight / 2);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(delegate, &TempContactDelegate::partClicked, this, &CCPageContactsTemporary::OnPart);
+    connect(delegate_, &TempContactDelegate::partClicked, this, &CCPageContactsTemporary::OnPart);
     list_->viewport()->installEventFilter(this);
+    // The columns follow the texts the list shows: a new list starts from the headings, and the
+    // entries are measured as they come in (a batch at a time) or change.
+    delegate_->ResetNeeds(HeadingNeeds());
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        delegate_->ResetNeeds(HeadingNeeds());
+        PlaceHeadings();
+    });
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { MeasureEntries(first, last); });
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                if (roles != QList<int>{TempContactModel::kTickedRole})  // a tick changes no text
+                    MeasureEntries(from.row(), to.row());
+            });
+}
+
+TempTextNeeds CCPageContactsTemporary::HeadingNeeds() const {
+    TempTextNeeds needs;
+    // The row numbers reach at least to the end of the tick-all box above them, so the name's
+    // heading stands clear of it.
+    needs.row.Want(ui_->CheckBoxAll->geometry().right() + 1 - kEntryRowLeft, 0);
+    const std::pair<ColumnNeed*, QLabel*> headings[] = {{&needs.name, ui_->labelHeadName},
+                                                        {&needs.number, ui_->labelHeadNumber},
+                                                        {&needs.remark, ui_->labelHeadRemark},
+                                                        {&needs.status, ui_->labelHeadStatus}};
+    // A call list is of phone numbers: its number column holds an eleven-digit mobile number
+    // before any list comes, so the columns stay in place as a list loads.
+    const int mobile =
+        QFontMetrics(TempContactDelegate::EntryFont(list_)).horizontalAdvance(QStringLiteral("00000000000")) +
+        1;
+    needs.number.Want(mobile, mobile);
+    for (const auto& [need, label] : headings) {
+        label->ensurePolished();
+        const int width = std::max(label->sizeHint().width(),
+                                   QFontMetrics(label->font()).horizontalAdvance(label->text()) + 2);
+        need->Want(width, width);
+    }
+    return needs;
+}
+
+void CCPageContactsTemporary::MeasureEntries(int first, int last) {
+    if (!delegate_->Measure(first, last))
+        return;
+    PlaceHeadings();
+    list_->viewport()->update();
 }
 
 void CCPageContactsTemporary::AnchorSkin() {
@@ -115,15 +164,14 @@ bool CCPageContactsTemporary::eventFilter(QObject* watched, QEvent* event) {
 
 void CCPageContactsTemporary::PlaceHeadings() {
     const QRect entry(0, 0, list_->viewport()->width(), ui_->tempHeader->height());
-    const TempContactDelegate::Columns c = TempContactDelegate::ColumnsOf(entry);
-    const QRect status = TempContactDelegate::PartRect(entry, TempContactDelegate::kStatus);
+    const TempContactDelegate::Columns c = delegate_->ColumnsOf(entry);
     auto place = [](QWidget* label, const QRect& column) {
         label->setGeometry(column.left(), label->y(), column.width(), label->height());
     };
     place(ui_->labelHeadName, c.name);
     place(ui_->labelHeadNumber, c.number);
     place(ui_->labelHeadRemark, c.remark);
-    place(ui_->labelHeadStatus, status);
+    place(ui_->labelHeadStatus, c.status);
 }
 
 void CCPageContactsTemporary::OpenImport() {

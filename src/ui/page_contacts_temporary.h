@@ -35,6 +35,7 @@ class CCPageContactsTemporary : public QWidget, private CallListHost::View {
     CallListHost& Logic() { return logic_; }
     TempContactModel* Model() const { return model_; }
     QListView* List() const { return list_; }
+    TempContactDelegate* Delegate() const { return delegate_; }
     // The import dialog when it is open.
     CImportExcel* ImportDialog() const;
     // The status menu of an entry, opened at `globalPos`.
@@ -58,6 +59,10 @@ class CCPageContactsTemporary : public QWidget, private CallListHost::View {
     void AnchorSkin();
     // The column headings stand over the columns of the entries.
     void PlaceHeadings();
+    // What the headings need of their columns (a column is never narrower than its heading).
+    TempTextNeeds HeadingNeeds() const;
+    // The columns take the texts of entries `first` to `last` (new or changed) into account.
+    void MeasureEntries(int first, int last);
     void OpenImport();
     void Import(const QString& name, const QString& number, const QString& remark);
     void NextBatch(int generation);
@@ -69,6 +74,7 @@ class CCPageContactsTemporary : public QWidget, private CallListHost::View {
     std::unique_ptr<Ui::PageContactsTempSkin> ui_;
     TempContactModel* model_ = nullptr;
     QListView* list_ = nullptr;
+    TempContactDelegate* delegate_ = nullptr;
     QPointer<CImportExcel> import_;
     bool filling_ = false;
 };

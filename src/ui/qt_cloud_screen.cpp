@@ -3,17 +3,19 @@
 #include "app/cloud_account_host.h"
 #include "ui/cloud_dialogs.h"
 #include "ui/dialog_slots.h"
-#include "ui/lock_screen.h"
+#include "ui/held_while_locked.h"
 #include "ui/login_reg.h"
 #include "ui/qt_text.h"
 #include "ui/tvk_dialer.h"
 
 namespace tvk {
 
-void QtCloudScreen::Attach(CloudAccountHost* cloud, TvkDialer* window, DialogSlots* dialogs) {
+void QtCloudScreen::Attach(CloudAccountHost* cloud, TvkDialer* window, DialogSlots* dialogs,
+                           HeldWhileLocked* held) {
     cloud_ = cloud;
     window_ = window;
     dialogs_ = dialogs;
+    held_ = held;
     if (!window)
         delete login_.data();
 }
@@ -57,22 +59,19 @@ AccountWindowView* QtCloudScreen::AccountWindow() {
 }
 
 void QtCloudScreen::ShowNewVersion(const std::u16string& version, const std::string& downloadUrl) {
-    if (!dialogs_)
+    if (!dialogs_ || !held_)
         return;
-    if (window_ && window_->Lock().IsShown()) {
-        heldVersion_.emplace(version, downloadUrl);
-        return;
-    }
-    CSettingUpdate* dialog = dialogs_->Update();
-    if (!dialog)
-        dialog = static_cast<CSettingUpdate*>(dialogs_->Open(DialogKind::kUpdate));
-    if (dialog)
-        dialog->ShowNewVersion(ToQ(version), downloadUrl);
-}
-
-void QtCloudScreen::ShowHeldBack() {
-    if (auto held = std::exchange(heldVersion_, std::nullopt))
-        ShowNewVersion(held->first, held->second);
+    // Nothing but the lock screen shows while the program is locked: a new version found then is
+    // offered once it is unlocked.
+    held_->Show([this, version, downloadUrl] {
+        if (!dialogs_)
+            return;
+        CSettingUpdate* dialog = dialogs_->Update();
+        if (!dialog)
+            dialog = static_cast<CSettingUpdate*>(dialogs_->Open(DialogKind::kUpdate));
+        if (dialog)
+            dialog->ShowNewVersion(ToQ(version), downloadUrl);
+    });
 }
 
 void QtCloudScreen::ShowNoNewVersion() {

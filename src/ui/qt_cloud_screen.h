@@ -3,9 +3,7 @@
 // time), the main window's login panels, nickname and busy indicator, and the version check and
 // feedback dialogs (kept by DialogSlots).
 #include <QPointer>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "app/cloud_screen.h"
 
@@ -14,12 +12,14 @@ namespace tvk {
 class CLoginRegUI;
 class CloudAccountHost;
 class DialogSlots;
+class HeldWhileLocked;
 class TvkDialer;
 
 class QtCloudScreen : public CloudScreen {
   public:
     // The windows come later than the hub; until then nothing is shown.
-    void Attach(CloudAccountHost* cloud, TvkDialer* window, DialogSlots* dialogs);
+    // A new version found while the program is locked waits in `held` for the unlock.
+    void Attach(CloudAccountHost* cloud, TvkDialer* window, DialogSlots* dialogs, HeldWhileLocked* held);
     // The open account window, or null.
     CLoginRegUI* LoginWindow() const;
 
@@ -32,16 +32,13 @@ class QtCloudScreen : public CloudScreen {
     void ShowNewVersion(const std::u16string& version, const std::string& downloadUrl) override;
     void ShowNoNewVersion() override;
     void ShowFeedbackResult(bool sent, const std::u16string& text) override;
-    // Nothing but the lock screen shows while the program is locked: a new version found then is
-    // offered once it is unlocked.
-    void ShowHeldBack();
 
   private:
     CloudAccountHost* cloud_ = nullptr;
     TvkDialer* window_ = nullptr;
     DialogSlots* dialogs_ = nullptr;
     QPointer<CLoginRegUI> login_;
-    std::optional<std::pair<std::u16string, std::string>> heldVersion_;
+    HeldWhileLocked* held_ = nullptr;
 };
 
 }  // namespace tvk

@@ -28,7 +28,12 @@
 
 namespace tvk {
 
-QtShell::QtShell() = default;
+QtShell::QtShell()
+    : held_([this] { return Locked(); },
+            [this](const std::u16string& text) {
+                if (window_)
+                    window_->ShowNotice(ToQ(text));
+            }) {}
 
 QtShell::~QtShell() {
     Teardown();
@@ -49,13 +54,14 @@ void QtShell::Attach(CMainWndUI& hub) {
                                       window_.get());
     tray_ = std::make_unique<TrayIcon>(hosts.Settings(), hosts.Desktop(), *window_, *this);
     quick_ = std::make_unique<QuickCall>(hosts.QuickCall(), *window_);
-    cloud_.Attach(&hosts.Cloud(), window_.get(), dialogs_.get());
+    cloud_.Attach(&hosts.Cloud(), window_.get(), dialogs_.get(), &held_);
+    QObject::connect(&window_->Lock(), &LockScreen::unlocked, window_.get(), [this] { held_.Release(); });
     for (const auto& text : std::exchange(early_, {}))
         ShowNotice(text);
 }
 
 void QtShell::Teardown() {
-    cloud_.Attach(nullptr, nullptr, nullptr);
+    cloud_.Attach(nullptr, nullptr, nullptr, nullptr);
     messageWindows_.reset();
     quick_.reset();
     tray_.reset();
@@ -67,6 +73,10 @@ void QtShell::Teardown() {
         window_->SetQuitting();
     window_.reset();
     hub_ = nullptr;
+}
+
+bool QtShell::Locked() const {
+    return window_ && window_->Lock().IsShown() && !window_->Lock().Answering();
 }
 
 void QtShell::OpenLink(const QString& uri) {
@@ -82,7 +92,7 @@ void QtShell::ShowNotice(const std::u16string& text) {
         early_.push_back(text);
         return;
     }
-    window_->ShowNotice(ToQ(text));
+    held_.ShowNotice(text);
 }
 
 void QtShell::ShowMainWindow() {
@@ -124,15 +134,19 @@ std::unique_ptr<CallWindowView> QtShell::CreateCallWindow(ICallBase& logic) {
 }
 
 void QtShell::OpenNewNote(const std::u16string& number, const std::u16string& name, int logId) {
-    if (messageWindows_ && hub_)
-        messageWindows_->OpenNote(hub_->NoteBook().NewNote(number, name, logId), QPoint(200, 120));
+    held_.Show([this, number, name, logId] {
+        if (messageWindows_ && hub_)
+            messageWindows_->OpenNote(hub_->NoteBook().NewNote(number, name, logId), QPoint(200, 120));
+    });
 }
 
 void QtShell::OpenNoteReminder(const CTvkDataNote& note) {
     spdlog::info("笔记提醒 ({}): {} {} {}", U8(note.notetime), U8(note.name), U8(note.phone),
                  U8(note.content));
-    if (messageWindows_)
-        messageWindows_->OpenReminder(note);
+    held_.Show([this, note] {
+        if (messageWindows_)
+            messageWindows_->OpenReminder(note);
+    });
 }
 
 void QtShell::OnPlaybackFinished(int logId) {
@@ -151,9 +165,13 @@ void QtShell::ShowLockScreen(const std::vector<CTvkAccount>& accounts, const CTv
 }
 
 void QtShell::HideLockScreen() {
-    if (window_)
-        window_->Lock().Hide();
-    cloud_.ShowHeldBack();
+    if (!window_)
+        return;
+    window_->Lock().Hide();
+    // At the user's unlock, what waited shows once the hub has finished unlocking (the lock
+    // screen's unlocked()).
+    if (!window_->Lock().Answering())
+        held_.Release();
 }
 
 void QtShell::SetLoggedIn(bool loggedIn) {
@@ -191,10 +209,12 @@ std::unique_ptr<ContactWindowView> QtShell::CreateContactWindow(CContactInfo& lo
 
 void QtShell::AskConfirmation(const std::u16string& title, const std::u16string& question,
                               std::function<void()> onOk) {
-    if (!window_)
-        return;
-    auto* dialog = new CTipDialog(window_.get(), ToQ(title), ToQ(question), std::move(onOk));
-    dialog->show();
+    held_.Show([this, title, question, onOk = std::move(onOk)]() mutable {
+        if (!window_)
+            return;
+        auto* dialog = new CTipDialog(window_.get(), ToQ(title), ToQ(question), std::move(onOk));
+        dialog->show();
+    });
 }
 
 // ---- DesktopActions ----------------------------------------------------------------------------
@@ -208,6 +228,12 @@ void QtShell::OpenMainMenu(const QPoint& globalPos) {
 }
 
 CSettingBaseUI* QtShell::OpenDialog(DialogKind kind) {
+    // The settings wait for the unlock; the exit confirmation does not, so the user may always
+    // leave (as the tray's "退出" does).
+    if (Locked() && kind != DialogKind::kExit) {
+        held_.Show([this, kind] { OpenDialog(kind); });
+        return nullptr;
+    }
     return dialogs_ ? dialogs_->Open(kind) : nullptr;
 }
 

@@ -2,7 +2,8 @@
 // QtShell: the UiShell of the desktop program. It builds the windows once the hub exists
 // (Attach) and draws what the hub asks for: notices, the device indicator, page reloads, call
 // windows, the lock screen, the upgrade dialog. It also owns what the main window's controls
-// reach beyond it: the main menu, the settings dialogs, the tray icon and the quick call.
+// reach beyond it: the main menu, the settings dialogs, the tray icon and the quick call. While the
+// program is locked, what it raises other than call windows waits for the unlock (HeldWhileLocked).
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "app/ui_shell.h"
 #include "ui/desktop_actions.h"
+#include "ui/held_while_locked.h"
 #include "ui/qt_cloud_screen.h"
 
 namespace tvk {
@@ -38,6 +40,9 @@ class QtShell : public UiShell, public DesktopActions {
     DialogSlots* Dialogs() const { return dialogs_.get(); }
     QuickCall* Quick() const { return quick_.get(); }
     MessageWindows* Messages() const { return messageWindows_.get(); }
+    // The lock screen covers the window and is not answering the user's unlock (whose wrong
+    // password shows at once).
+    bool Locked() const;
     // A tel: or callto: link given on the command line or handed over by a later start.
     void OpenLink(const QString& uri);
 
@@ -83,6 +88,7 @@ class QtShell : public UiShell, public DesktopActions {
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<QuickCall> quick_;
     std::unique_ptr<MessageWindows> messageWindows_;  // SMS, template and note windows
+    HeldWhileLocked held_;
     QtCloudScreen cloud_;
     std::vector<QPointer<CallWindow>> callWindows_;
     // Notices that came before the windows existed (a database that cannot be opened).

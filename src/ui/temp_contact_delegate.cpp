@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
-#include <utility>
 
 #include "ui/list_entry_frame.h"
 #include "ui/skin_images.h"
@@ -18,20 +17,33 @@ namespace tvk {
 namespace {
 
 constexpr int kButton = 28;
-constexpr int kArrowRoom = 22;  // the status's drop-down arrow and its margin
+
+// The status label's code ("未接通"), the part before its mark.
+QString CodeOf(const QString& label) {
+    return label.section(QLatin1Char(' '), 0, 0);
+}
+
+// The status label's room inside its box.
+QRect StatusTextRect(const QRect& status, bool icon) {
+    return status.adjusted(kStatusMargin + (icon ? kStatusIcon : 0), 0, -kStatusArrow, 0);
+}
 
 }  // namespace
 
-QRect TempContactDelegate::PartRect(const QRect& item, Part part) {
+TempContactDelegate::TempContactDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+
+TempContactDelegate::~TempContactDelegate() = default;
+
+QRect TempContactDelegate::PartRect(const QRect& item, Part part) const {
     const int mid = item.top() + (item.height() - kButton) / 2;
     const int right = item.left() + item.width();
     switch (part) {
         case kCheck:
             return {item.left() + 15, item.top() + (item.height() - 14) / 2, 14, 14};
         case kStatus:
-            return {right - 108 - 8 - 108, item.top() + 8, 108, item.height() - 16};
+            return ColumnsOf(item).status;
         case kCallTel:
-            return {right - 108, mid, kButton, kButton};
+            return {right - kEntryButtons, mid, kButton, kButton};
         case kCallMobile:
             return {right - 74, mid, kButton, kButton};
         case kSms:
@@ -42,28 +54,45 @@ QRect TempContactDelegate::PartRect(const QRect& item, Part part) {
     return {};
 }
 
-QFont TempContactDelegate::EntryFont() {
-    QFont font = QApplication::font();
+QFont TempContactDelegate::EntryFont(const QWidget* view) {
+    QFont font = view ? view->font() : QApplication::font();
     font.setPixelSize(13);
     return font;
 }
 
-TempContactDelegate::Columns TempContactDelegate::ColumnsOf(const QRect& item) {
-    // Name, number and remark share the room between the row number and the status, as
-    // 118 : 100 : 88 in an entry of the drawn width. A number stays whole (its column is never
-    // narrower than twelve digits in the entry's font); in a narrow list the name gives way
-    // first, and in a wide one the remark, the longest text, takes what is left.
-    const int left = item.left() + 112;
-    const int room = std::max(90, PartRect(item, kStatus).left() - 8 - left - 12);
-    const int digits = QFontMetrics(EntryFont()).horizontalAdvance(QStringLiteral("000000000000")) + 2;
-    int name = std::min(room * 118 / 306, 160);
-    const int number = std::max(room * 100 / 306 > 140 ? 140 : room * 100 / 306, digits);
-    if (room - name - number < 40)
-        name = std::max(48, room - number - 40);
-    const int remark = std::max(0, room - name - number);
-    auto column = [&](int x, int width) { return QRect(x, item.top(), width, item.height()); };
-    return {column(item.left() + 40, 64), column(left, name), column(left + name + 6, number),
-            column(left + name + number + 12, remark)};
+TempContactDelegate::Columns TempContactDelegate::ColumnsOf(const QRect& item) const {
+    return LayOutTempColumns(item, needs_);
+}
+
+void TempContactDelegate::ResetNeeds(const TempTextNeeds& headings) {
+    needs_ = headings;
+    widths_.reset();  // the list's font may have changed since
+}
+
+bool TempContactDelegate::Measure(int first, int last) {
+    const QAbstractItemModel* model = view_->model();
+    if (!model)
+        return false;
+    if (!widths_)
+        widths_ = std::make_unique<CharWidths>(EntryFont(view_));
+    auto width = [&](const QString& text) { return widths_->Of(text) + 1; };
+    bool grew = false;
+    for (int row = std::max(0, first); row <= last && row < model->rowCount(); ++row) {
+        const QModelIndex at = model->index(row, 0);
+        const int number = width(at.data(TempContactModel::kRowRole).toString());
+        grew |= needs_.row.Want(number, number);
+        // Names and remarks may be cut in a narrow list; numbers never.
+        grew |= needs_.name.Want(0, width(at.data(TempContactModel::kNameRole).toString()));
+        const int digits = width(at.data(TempContactModel::kNumberRole).toString());
+        grew |= needs_.number.Want(digits, digits);
+        grew |= needs_.remark.Want(0, width(at.data(TempContactModel::kRemarkRole).toString()));
+        // The status's code stays whole; its mark may be cut.
+        const QString label = at.data(TempContactModel::kLabelRole).toString();
+        const bool icon = !at.data(TempContactModel::kIconRole).toString().isEmpty();
+        grew |= needs_.status.Want(StatusBoxWidth(width(CodeOf(label)), icon),
+                                   StatusBoxWidth(width(label), icon));
+    }
+    return grew;
 }
 
 QSize TempContactDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
@@ -84,7 +113,7 @@ void TempContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawPixmap(PartRect(r, kCheck), SkinPixmap(ticked ? QStringLiteral("tabBtnCheck.png")
                                                                : QStringLiteral("tabBtnUncheck.png"),
                                                         {14, 14}));
-    painter->setFont(EntryFont());
+    painter->setFont(EntryFont(view_));
     auto text = [&](const QRect& box, const QString& s, const QColor& colour) {
         painter->setPen(colour);
         painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
@@ -99,7 +128,7 @@ void TempContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     // The status is a control: framed, with the arrow of a drop-down at its right, so that it
     // reads as something to click (it opens the status menu).
-    QRect status = PartRect(r, kStatus);
+    const QRect status = c.status;
     painter->setPen(QColor(0xC8, 0xD6, 0xE5));
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(QRectF(status).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
@@ -108,13 +137,12 @@ void TempContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(0x80, 0x80, 0x80));
     painter->drawPolygon(QPolygon({tip + QPoint(-5, -5), tip + QPoint(5, -5), tip}));
-    status.adjust(6, 0, -kArrowRoom, 0);
     const QString icon = index.data(TempContactModel::kIconRole).toString();
-    if (!icon.isEmpty()) {
-        painter->drawPixmap(status.left(), r.top() + (r.height() - 18) / 2, SkinPixmap(icon, {18, 18}));
-        status.setLeft(status.left() + 22);
-    }
-    text(QRect(status.left(), r.top(), status.width(), r.height()),
+    if (!icon.isEmpty())
+        painter->drawPixmap(status.left() + kStatusMargin, r.top() + (r.height() - 18) / 2,
+                            SkinPixmap(icon, {18, 18}));
+    const QRect label = StatusTextRect(status, !icon.isEmpty());
+    text(QRect(label.left(), r.top(), label.width(), r.height()),
          index.data(TempContactModel::kLabelRole).toString(),
          index.data(TempContactModel::kColourRole).value<QColor>());
 
@@ -130,24 +158,44 @@ bool TempContactDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QFontMetrics metrics(EntryFont(view_));
     static const char16_t* const kTips[] = {u"选择", u"标记状态", u"固话拨打", u"手机拨打", u"发短信"};
     for (int p = 0; p < kPartCount; ++p) {
         const QRect hit = PartRect(option.rect, static_cast<Part>(p));
-        if (hit.contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), QString::fromUtf16(kTips[p]), view->viewport(), hit);
-            return true;
+        if (!hit.contains(event->pos()))
+            continue;
+        QString tip = QString::fromUtf16(kTips[p]);
+        if (p == kStatus) {
+            // A label cut to fit its box shows whole above what the box does.
+            const QString label = index.data(TempContactModel::kLabelRole).toString();
+            const bool icon = !index.data(TempContactModel::kIconRole).toString().isEmpty();
+            if (metrics.horizontalAdvance(label) > StatusTextRect(hit, icon).width())
+                tip = label + QLatin1Char('\n') + tip;
         }
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), hit);
+        return true;
     }
-    // A text cut to fit its column shows whole in the tooltip.
+    // A text cut to fit its column shows whole in the tooltip, and so does a long name that the
+    // list shows by its first characters.
     const Columns c = ColumnsOf(option.rect);
-    const QFontMetrics metrics(EntryFont());
-    const std::pair<QRect, int> texts[] = {{c.name, TempContactModel::kNameRole},
-                                           {c.number, TempContactModel::kNumberRole},
-                                           {c.remark, TempContactModel::kRemarkRole}};
-    for (const auto& [box, role] : texts) {
-        const QString text = index.data(role).toString();
-        if (box.contains(event->pos()) && metrics.horizontalAdvance(text) > box.width()) {
-            QToolTip::showText(event->globalPos(), text, view->viewport(), box);
+    auto cut = [&](const QString& text, const QRect& box) {
+        return metrics.horizontalAdvance(text) > box.width();
+    };
+    const QString name = index.data(TempContactModel::kNameRole).toString();
+    const QString wholeName = index.data(TempContactModel::kWholeNameRole).toString();
+    const QString number = index.data(TempContactModel::kNumberRole).toString();
+    const QString remark = index.data(TempContactModel::kRemarkRole).toString();
+    struct Shown {
+        QRect box;
+        QString whole;
+        bool cut;
+    };
+    const Shown texts[] = {{c.name, wholeName, cut(name, c.name) || name != wholeName},
+                           {c.number, number, cut(number, c.number)},
+                           {c.remark, remark, cut(remark, c.remark)}};
+    for (const Shown& text : texts) {
+        if (text.cut && text.box.contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), text.whole, view->viewport(), text.box);
             return true;
         }
     }

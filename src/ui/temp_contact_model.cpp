@@ -23,6 +23,8 @@ QVariant TempContactModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case kNameRole:
             return ToQ(ShortName(e.name));
+        case kWholeNameRole:
+            return ToQ(e.name);
         case kRowRole:
             return e.row + 1;
         case kNumberRole:
@@ -76,7 +78,7 @@ void TempContactModel::EntryChanged(int index) {
 
 void TempContactModel::AllChanged() {
     if (shown_ > 0)
-        emit dataChanged(index(0), index(shown_ - 1));
+        emit dataChanged(index(0), index(shown_ - 1), {kTickedRole});
 }
 
 }  // namespace tvk

@@ -22,6 +22,7 @@ class TempContactModel : public QAbstractListModel {
         kColourRole,  // QColor of the label
         kIconRole,    // "call_type_mobile_out.png" or ""
         kTickedRole,
+        kWholeNameRole,  // the name as the list holds it
     };
 
     explicit TempContactModel(const CallListHost& list, QObject* parent = nullptr);
@@ -36,7 +37,7 @@ class TempContactModel : public QAbstractListModel {
     // was replaced by a newer one).
     bool ShowMore(int generation, int count);
     bool Complete() const;
-    // An entry (or every shown entry) changed.
+    // An entry changed; the ticks of every shown entry changed (AllChanged).
     void EntryChanged(int index);
     void AllChanged();
 

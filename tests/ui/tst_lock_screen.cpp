@@ -1,6 +1,8 @@
 // The lock screen: it covers the window until the local password of a stored account is given;
-// the remember check box, the remembered-password path and the forgotten-password path.
+// the remember check box, the remembered-password path and the forgotten-password path; what the
+// program raises while locked waits for the unlock.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,6 +10,7 @@
 
 #include "common/password_hash.h"
 #include "common/text.h"
+#include "ui/dialog_slots.h"
 #include "ui/lock_screen.h"
 #include "ui_harness.h"
 
@@ -40,6 +43,38 @@ class LockScreenTest : public QObject {
         QTest::keyClicks(edit, password);
     }
     void Click(const char* name) { QTest::mouseClick(h_->Child<QAbstractButton>(name), Qt::LeftButton); }
+    void Unlock() {
+        Type(QStringLiteral("alpha"));
+        Click("ButtonUnlock");
+        QVERIFY(!h_->Hub().IsLocked());
+        QCoreApplication::processEvents();
+    }
+    // The titles of the windows on the screen.
+    static QStringList ShownTitles() {
+        QStringList titles;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                titles << w->windowTitle();
+        }
+        return titles;
+    }
+    // Notes the titles of the windows as they come up, in order.
+    class ShowWatch : public QObject {
+      public:
+        explicit ShowWatch(QStringList& shown) : shown_(shown) { qApp->installEventFilter(this); }
+        ~ShowWatch() override { qApp->removeEventFilter(this); }
+
+      protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Show && w && w->isWindow() && !shown_.contains(w->windowTitle()))
+                shown_ << w->windowTitle();
+            return false;
+        }
+
+      private:
+        QStringList& shown_;
+    };
 
   private slots:
     void cleanup() { h_.reset(); }
@@ -78,6 +113,99 @@ class LockScreenTest : public QObject {
         Click("ButtonUnlock");
         QVERIFY(!h_->Hub().IsLocked());
         QVERIFY(UiHarness::WaitFor([] { return UiHarness::TopWindow(QStringLiteral("CSettingUpdate")); }));
+    }
+
+    // Notices that come while locked (the box, a send that failed) wait for the unlock and then
+    // show together in the one notice box, in the order they came; none replaces another.
+    void noticesWaitForTheUnlock() {
+        StartWith({{"A", "alpha"}});
+        h_->Shell().ShowNotice(u"拨号盒已断开");
+        h_->Shell().ShowNotice(u"短信发送失败");
+        QCoreApplication::processEvents();
+        QVERIFY(h_->NoticeText().isEmpty());
+        Unlock();
+        QCOMPARE(h_->NoticeText(), QStringLiteral("拨号盒已断开\n短信发送失败"));
+    }
+
+    void aConfirmationWaitsForTheUnlock() {
+        StartWith({{"A", "alpha"}});
+        bool agreed = false;
+        h_->Shell().AskConfirmation(u"删除联系人", u"确定删除吗？", [&agreed] { agreed = true; });
+        QCoreApplication::processEvents();
+        QVERIFY(!UiHarness::TopWindow(QStringLiteral("CTipDialog")));
+        Unlock();
+        QWidget* tip = UiHarness::TopWindow(QStringLiteral("CTipDialog"));
+        QVERIFY(tip);
+        QTest::mouseClick(tip->findChild<QAbstractButton*>(QStringLiteral("ButtonOK")), Qt::LeftButton);
+        QVERIFY(agreed);
+    }
+
+    // A note's reminder that fires while locked, and a note opened from a call window meanwhile.
+    void noteWindowsWaitForTheUnlock_data() {
+        QTest::addColumn<bool>("reminder");
+        QTest::newRow("reminder") << true;
+        QTest::newRow("new note") << false;
+    }
+    void noteWindowsWaitForTheUnlock() {
+        QFETCH(bool, reminder);
+        StartWith({{"A", "alpha"}});
+        if (reminder) {
+            CTvkDataNote note;
+            note.id = 1;
+            note.name = u"张三";
+            note.phone = u"13800138000";
+            note.content = u"回电话";
+            note.notetime = u"2026-12-13 11:08:20";
+            h_->Shell().OpenNoteReminder(note);
+        } else {
+            h_->Shell().OpenNewNote(u"13800138000", u"张三", 0);
+        }
+        const QString title = reminder ? QStringLiteral("笔记提醒") : QStringLiteral("新建笔记");
+        QCoreApplication::processEvents();
+        QCOMPARE(ShownTitles().count(title), 0);
+        Unlock();
+        QCOMPARE(ShownTitles().count(title), 1);
+    }
+
+    // A settings dialog asked for from the main menu waits too; the exit confirmation does not
+    // (the user may always leave, as the tray's "退出" does at once).
+    void settingsWaitButLeavingDoesNot() {
+        StartWith({{"A", "alpha"}});
+        h_->Shell().OpenDialog(DialogKind::kQuery);
+        h_->Shell().OpenDialog(DialogKind::kExit);
+        QCoreApplication::processEvents();
+        QVERIFY(!UiHarness::TopWindow(QStringLiteral("CSettingQuery")));
+        QWidget* exit = UiHarness::TopWindow(QStringLiteral("CSettingExit"));
+        QVERIFY(exit);
+        exit->close();
+        Unlock();
+        QVERIFY(UiHarness::TopWindow(QStringLiteral("CSettingQuery")));
+    }
+
+    // What waited shows in the order it came, the notices in the box where the first one came.
+    void whatWaitedShowsInTheOrderItCame() {
+        StartWith({{"A", "alpha"}});
+        h_->Shell().OpenNewNote(u"13800138000", u"张三", 0);
+        h_->Shell().ShowNotice(u"拨号盒已断开");
+        h_->Shell().AskConfirmation(u"删除联系人", u"确定删除吗？", [] {});
+        h_->Shell().ShowNotice(u"短信发送失败");
+        QStringList shown;
+        ShowWatch watch(shown);
+        Unlock();
+        shown.removeAll(QString());
+        QCOMPARE(shown, QStringList({"新建笔记", "Tovrilka提醒", "删除联系人"}));
+        QCOMPARE(h_->NoticeText(), QStringLiteral("拨号盒已断开\n短信发送失败"));
+    }
+
+    // A call is answered at the lock screen too: the ringing window shows while locked (only
+    // what it opens beyond the call, such as a new note, waits).
+    void aCallRingsOverTheLockScreen() {
+        StartWith({{"A", "alpha"}});
+        std::shared_ptr<WireBox> box = h_->Plug(u"box");
+        h_->WaitFor([] { return false; }, 50);
+        h_->Receive(box, FixedCallerFrame("62345678"));
+        QVERIFY(h_->Hub().IsLocked());
+        QVERIFY(UiHarness::TopWindow(QStringLiteral("CCallInUI")));
     }
 
     void checkBoxComesWithTheFirstLock() {

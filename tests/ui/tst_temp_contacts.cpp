@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -65,9 +68,12 @@ class TempContactsTest : public QObject {
         QListView* list = Page()->List();
         const QModelIndex index = Model()->index(row);
         list->scrollTo(index);
-        const QPoint at = TempContactDelegate::PartRect(list->visualRect(index), part).center();
+        const QPoint at = Page()->Delegate()->PartRect(list->visualRect(index), part).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     }
+    // Where the list draws an entry's columns and its status.
+    TempContactDelegate::Columns Columns(const QRect& entry) { return Page()->Delegate()->ColumnsOf(entry); }
+    QRect StatusRect(const QRect& entry) { return Columns(entry).status; }
     // Answers the file chooser that opens next: notes its folder and filters, then types `path`
     // into its file name field and presses "打开" ("" cancels). It answers that one chooser only,
     // so a later import's chooser is left to the next answer.
@@ -276,13 +282,81 @@ class TempContactsTest : public QObject {
         QVERIFY(h_->WaitFor([&] { return list->viewport()->width() < TempContactDelegate::kDrawnWidth; }));
         const QRect entry = list->visualRect(Model()->index(0));
         QVERIFY(list->viewport()->rect().contains(
-            TempContactDelegate::PartRect(entry, TempContactDelegate::kSms)));
-        QCOMPARE(TempContactDelegate::PartRect(entry, TempContactDelegate::kSms).right(), entry.right() - 12);
-        const auto columns = TempContactDelegate::ColumnsOf(entry);
+            Page()->Delegate()->PartRect(entry, TempContactDelegate::kSms)));
+        QCOMPARE(Page()->Delegate()->PartRect(entry, TempContactDelegate::kSms).right(), entry.right() - 12);
+        const auto columns = Page()->Delegate()->ColumnsOf(entry);
         QVERIFY(columns.remark.right() <
-                TempContactDelegate::PartRect(entry, TempContactDelegate::kStatus).left());
+                Page()->Delegate()->PartRect(entry, TempContactDelegate::kStatus).left());
         QCOMPARE(Page()->findChild<QWidget*>("labelHeadNumber")->x(), columns.number.x());
         QVERIFY(Page()->findChild<QWidget*>("ButtonAdd")->geometry().right() < Page()->width());
+    }
+
+    // Each column of an entry is as wide as its widest text in the list's font: the headings,
+    // the numbers and the status codes always whole; in a wide window every text whole, the room
+    // left over going to the names and remarks. A text that is cut shows whole as its tooltip.
+    void theColumnsGiveEachTextWhatItNeeds_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("smallest") << TvkDialer::kMinimumSize << false;
+        QTest::newRow("1366x768") << QSize(1366, 768) << true;
+    }
+    void theColumnsGiveEachTextWhatItNeeds() {
+        QFETCH(QSize, window);
+        QFETCH(bool, wide);
+        Import(Fixture("list.xlsx"));
+        QListView* list = Page()->List();
+        const int before = list->viewport()->width();
+        h_->Window().resize(window);
+        QVERIFY(h_->WaitFor([&] { return list->viewport()->width() != before; }));
+        const QRect entry = list->visualRect(Model()->index(0));
+        const auto c = Columns(entry);
+        const QRect status = StatusRect(entry);
+        const QFontMetrics metrics(TempContactDelegate::EntryFont(list));
+        for (const char* name : {"labelHeadName", "labelHeadNumber", "labelHeadRemark", "labelHeadStatus"}) {
+            auto* heading = Page()->findChild<QLabel*>(QString::fromLatin1(name));
+            QVERIFY2(heading->width() >= QFontMetrics(heading->font()).horizontalAdvance(heading->text()),
+                     name);
+        }
+        QVERIFY(c.name.right() < c.number.left() && c.number.right() < c.remark.left() &&
+                c.remark.right() < status.left());
+        QCOMPARE(Model()->rowCount(), 5);
+        for (int row = 0; row < Model()->rowCount(); ++row) {
+            const QString number = Data(row, TempContactModel::kNumberRole).toString();
+            QVERIFY2(metrics.horizontalAdvance(number) <= c.number.width(), qPrintable(number));
+            // The status's text stands between its margin (and called icon) and its arrow.
+            const bool icon = !Data(row, TempContactModel::kIconRole).toString().isEmpty();
+            const int statusRoom = status.width() - 6 - 22 - (icon ? 22 : 0);
+            const QString label = Data(row, TempContactModel::kLabelRole).toString();
+            const QString code = label.section(QLatin1Char(' '), 0, 0);
+            QVERIFY2(metrics.horizontalAdvance(wide ? label : code) <= statusRoom, qPrintable(label));
+            // A name of seven or more characters shows its first seven: the tooltip has it whole.
+            struct Shown {
+                QRect box;
+                QString text, whole;
+            };
+            const Shown texts[] = {{c.name, Data(row, TempContactModel::kNameRole).toString(),
+                                    Data(row, TempContactModel::kWholeNameRole).toString()},
+                                   {c.remark, Data(row, TempContactModel::kRemarkRole).toString(),
+                                    Data(row, TempContactModel::kRemarkRole).toString()}};
+            for (const Shown& text : texts) {
+                const bool cut = metrics.horizontalAdvance(text.text) > text.box.width();
+                QVERIFY2(!(wide && cut), qPrintable(text.text));
+                if (!cut && text.text == text.whole)
+                    continue;
+                const QRect item = list->visualRect(Model()->index(row));
+                const QPoint at(text.box.center().x(), item.center().y());
+                QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+                QCoreApplication::sendEvent(list->viewport(), &help);
+                QCOMPARE(QToolTip::text(), text.whole);
+                QToolTip::hideText();
+            }
+        }
+        if (wide) {
+            // The room left over is in the names and remarks, not between the columns.
+            QVERIFY(c.number.left() - c.name.right() <= 12);
+            QVERIFY(c.remark.left() - c.number.right() <= 12);
+            QVERIFY(status.left() - c.remark.right() <= 12);
+        }
     }
 
     void theListComesBackAtTheNextStart() {

@@ -14,6 +14,7 @@
 #include "ui/page_records.h"
 #include "ui/record_delegate.h"
 #include "ui/record_model.h"
+#include "ui/temp_columns.h"
 #include "ui/temp_contact_delegate.h"
 #include "ui/temp_contact_model.h"
 #include "ui_harness.h"
@@ -101,19 +102,38 @@ class TextFitTest : public QObject {
                  text);
     }
 
+    // The call list measures its texts a character at a time (fast for 100,000 entries): never
+    // narrower than the text as drawn, whatever the mix of digits, Latin letters and CJK.
+    void theCallListNeverMeasuresATextNarrowerThanDrawn() {
+        const QFont font = TempContactDelegate::EntryFont(&h_->Window());
+        CharWidths widths(font);
+        const QFontMetrics metrics(font);
+        const QString texts[] = {QStringLiteral("010-62345678"),
+                                 QStringLiteral("+86 138 0013 8000"),
+                                 QStringLiteral("13800138000"),
+                                 QStringLiteral("AVATAR Wolfgang"),
+                                 QStringLiteral("欧阳娜娜娜娜娜..."),
+                                 QStringLiteral("未接通 已回访"),
+                                 QStringLiteral("意向客户，下周回访 (VIP)"),
+                                 QStringLiteral("100000")};
+        for (const QString& text : texts)
+            QVERIFY2(widths.Of(text) + 1 >= metrics.horizontalAdvance(text), qPrintable(text));
+    }
+
     // At the smallest window, an eleven-digit number stays whole in the call list, in the font
     // the entries are drawn in.
     void theCallListKeepsNumbersWholeInTheSmallestWindow() {
         h_->Window().SelectPage(3);
         h_->Window().resize(TvkDialer::kMinimumSize);
-        QListView* list = h_->Window().findChild<CCPageContactsTemporary*>()->List();
+        CCPageContactsTemporary* page = h_->Window().findChild<CCPageContactsTemporary*>();
+        QListView* list = page->List();
+        const TempContactDelegate* delegate = page->Delegate();
         QVERIFY(h_->WaitFor([&] { return list->viewport()->width() < TempContactDelegate::kDrawnWidth; }));
         const QRect entry(0, 0, list->viewport()->width(), TempContactDelegate::kRowHeight);
-        const auto columns = TempContactDelegate::ColumnsOf(entry);
-        const QFontMetrics metrics(TempContactDelegate::EntryFont());
+        const auto columns = delegate->ColumnsOf(entry);
+        const QFontMetrics metrics(TempContactDelegate::EntryFont(list));
         QVERIFY(metrics.horizontalAdvance(QStringLiteral("18912345678")) <= columns.number.width());
-        QVERIFY(columns.remark.right() <
-                TempContactDelegate::PartRect(entry, TempContactDelegate::kStatus).left());
+        QVERIFY(columns.remark.right() < delegate->PartRect(entry, TempContactDelegate::kStatus).left());
         QVERIFY(columns.name.right() < columns.number.left());
     }
 };

@@ -221,6 +221,9 @@ TEST_F(DialFlow, OutgoingTimerCountsAndClosingHangsUp) {
     auto box = Plug(u"box");
     StoreAreaCode(box, "010");
     ASSERT_TRUE(hub_->Dial(u"62345678", false, true));
+    // The dial frame is written off the test's thread: wait for it, or it may land after the wire
+    // is cleared below and be taken for the hang-up.
+    ASSERT_NE(WaitFrames(box, 1)[0], (Bytes{0xA5, 0x11, 0x04, 0x55}));
     auto* out = dynamic_cast<CCallOutUI*>(hub_->CallWindows()[0].get());
     ASSERT_NE(out, nullptr);
     EXPECT_TRUE(loop_.isTimerArmed(out->TimerId()));

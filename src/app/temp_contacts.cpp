@@ -163,6 +163,22 @@ void TempContacts::OnLoaded(const std::string& path, const CallListColumns& colu
 bool TempContacts::Dial(size_t index, bool viaPhone) {
     if (index >= entries_.size())
         return false;
+    // A number on the do-not-call list is dialled by hand only when the user says so again.
+    if (StateOf(index) == EntryState::kDoNotCall) {
+        const std::u16string number = entries_[index].number;
+        parts_.shell.AskConfirmation(
+            u"禁止呼叫", u"号码 " + number + u" 在禁止呼叫名单中，仍要拨打吗？",
+            [this, index, viaPhone, number, path = path_] {
+                // Only the same entry of the same list, if it is still there.
+                if (path == path_ && index < entries_.size() && entries_[index].number == number)
+                    DialNow(index, viaPhone);
+            });
+        return false;
+    }
+    return DialNow(index, viaPhone);
+}
+
+bool TempContacts::DialNow(size_t index, bool viaPhone) {
     const TempContact entry = entries_[index];
     if (!parts_.actions.DialFromList(entry.name, entry.number, viaPhone))
         return false;
@@ -283,6 +299,9 @@ void TempContacts::OnMarked(const MarkRequest& request, const MarkOutcome& outco
             e->attempts = *request.attempts;
             e->lastAttempt = request.lastAttempt.value_or(e->lastAttempt);
         }
+        // Any mark, also one given by another caller, moves the entry in the plan as the row now says.
+        if (plan_.Size() == entries_.size())
+            plan_.Update(i, e->status, e->attempts, e->lastAttempt);
         e->look = LookAfterWriteBack(e->look, request.code, request.text);
     }
     if (e && view_)

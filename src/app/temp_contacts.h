@@ -101,6 +101,8 @@ class TempContacts final : public CallListHost {
     void OnLoaded(const std::string& path, const CallListColumns& columns, bool tellFailure,
                   const std::optional<Remember>& remember, LoadResult result);
     void OnMarked(const MarkRequest& request, const MarkOutcome& outcome);
+    // Dials the entry and counts the attempt in its row.
+    bool DialNow(size_t index, bool viaPhone);
     // Writes `request` into the entry's row off the UI thread (MarkCalled's queue).
     void Write(size_t index, MarkRequest request);
 

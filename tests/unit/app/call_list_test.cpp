@@ -730,6 +730,30 @@ TEST_F(TempContactsPage, DialNextWorksTheListAndARestartResumesIt) {
     EXPECT_EQ(page_->DialNext(false), 3u);
 }
 
+// A row whose number is on the do-not-call list (孙七's 4) is never offered, and dialled by hand
+// only after the user agrees.
+TEST_F(TempContactsPage, ADoNotCallRowIsDialledByHandOnlyWhenTheUserAgrees) {
+    auto box = ReadyBox();
+    const std::string path = Copy("list.xlsx");
+    LoadAndWait(path);
+    const size_t sunqi = IndexOfRow(6);
+    EXPECT_EQ(page_->StateOf(sunqi), EntryState::kDoNotCall);
+    shell_.setConfirmationAnswer(false);
+    EXPECT_FALSE(page_->Dial(sunqi, false));
+    ASSERT_EQ(shell_.questions().size(), 1u);
+    EXPECT_EQ(shell_.questions()[0], u"禁止呼叫: 号码 13700137000 在禁止呼叫名单中，仍要拨打吗？");
+    EXPECT_EQ(box->Count(), 0u);
+    shell_.setConfirmationAnswer(true);
+    page_->Dial(sunqi, false);
+    WaitFrames(box, 2);
+    ASSERT_TRUE(Until([&] { return !StillMarking(); }));
+    // The row keeps its 4; the call is counted.
+    auto book = Workbook::Open(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->ReadNumber(6, kStatusColumn), kDoNotCall);
+    EXPECT_EQ(book->ReadNumber(6, kAttemptsColumn), 1);
+}
+
 TEST_F(TempContactsPage, DialNextStaysOutsideTheCallingHours) {
     auto box = ReadyBox();
     std::time_t t = std::time(nullptr);

@@ -84,6 +84,18 @@ CREATE TABLE table_user(
   lastlogin integer DEFAULT 0,
   rmdpsd_local integer DEFAULT 0);
 
+-- The numbers not to call: a whole number or a pattern ("400*"), as given in phone and as
+-- compared in numkey; source: 0 by hand, 1 a call's outcome, 2 a call-list row, 3 an import,
+-- 4 the blocklist.
+CREATE TABLE table_dnc(
+  id integer PRIMARY KEY,
+  user text DEFAULT '',
+  phone text DEFAULT '',
+  numkey text DEFAULT '',
+  reason text DEFAULT '',
+  addtime text DEFAULT '',
+  source integer DEFAULT 0);
+
 -- Look-ups the program makes on every call and on every list load.
 CREATE INDEX idx_log_user ON table_log(user);
 CREATE INDEX idx_log_phone ON table_log(phone);
@@ -92,6 +104,7 @@ CREATE INDEX idx_note_logid ON table_note(logid);
 CREATE INDEX idx_note_phone ON table_note(phone);
 CREATE INDEX idx_contact_phone ON table_contact(phone, user);
 CREATE INDEX idx_sms_user_phone ON table_sms(user, phone);
+CREATE INDEX idx_dnc_user_numkey ON table_dnc(user, numkey);
 
 INSERT INTO table_template(title, content) VALUES('会议中', '我正在开会，稍后给您回电。');
 INSERT INTO table_template(title, content) VALUES('开车中', '我正在开车，到达后给您回电。');

@@ -33,7 +33,7 @@ CommandResult ApiBridge::RequestDial(const std::u16string& number, bool viaPhone
     CommandResult result;
     // The management system's calls run with the call window hidden.
     if (!loop_.send([&] {
-            result.ok = phone_.Dial(number, viaPhone, false);
+            result.ok = phone_.DialForProgram(number, viaPhone, false);
             if (!result.ok)
                 result.refusal = phone_.LastRefusal();
         })) {

@@ -50,10 +50,22 @@ const char* UsageText() {
            "  --call-list FILE --columns NAME,NUMBER[,REMARK]\n"
            "                             print the entries of a call list (row, name, number, remark,\n"
            "                             status; separated by tabs), then exit\n"
-           "  --mark-called FILE ROW [--columns NAME,NUMBER]\n"
+           "             [--summary]     the entries also give their outcome, attempts and state (due,\n"
+           "                             later, closed, attempts-used, duplicate, invalid,\n"
+           "                             do-not-call); --summary then prints the list's funnel and\n"
+           "                             import report, one key and value (a tab between) a line\n"
+           "  --mark-called FILE ROW [--columns NAME,NUMBER] [--outcome CODE] [--remark TEXT]\n"
            "                             mark the entry shown as ROW called (1 in column CV), then\n"
            "                             exit; a row with no number (column B unless --columns says)\n"
-           "                             is no entry and is refused\n"
+           "                             is no entry and is refused. --outcome records a call and\n"
+           "                             its outcome as the page does: the code in CV (2 no answer,\n"
+           "                             3 contact again, 4 do not call, 5 busy, 6 wrong number,\n"
+           "                             7 interested, 8 not interested, 9 call back, 10 done), the\n"
+           "                             remark in CW, one more attempt in CX and its time in CY\n"
+           "  --dnc add NUMBER [--remark REASON] | remove NUMBER | list | import FILE [--account PHONE]\n"
+           "                             the do-not-call list (of the account, or of nobody): a number\n"
+           "                             or a pattern such as 400*; import reads a text file (a number\n"
+           "                             and an optional reason a line) or a workbook's column A\n"
            "  --cloud ACTION --account PHONE [--nickname NAME]\n"
            "                             run one cloud account flow, print what the window would show,\n"
            "                             exit 0 on success: login, backup, restore, check-update,\n"
@@ -131,6 +143,35 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
                 n < 1)
                 return Error{"--mark-called needs a workbook and the row number of an entry (1 or more)"};
             o.markCalled = AppOptions::MarkCalled{*path, n};
+        } else if (arg == "--summary") {
+            o.callListSummary = true;
+        } else if (arg == "--outcome") {
+            auto v = value();
+            int code = 0;
+            const auto [end, ec] =
+                v ? std::from_chars(v->data(), v->data() + v->size(), code) : std::from_chars_result{};
+            if (!v || ec != std::errc() || end != v->data() + v->size() || code < 1 || code > 10)
+                return Error{"--outcome needs a code from 1 to 10"};
+            o.outcome = code;
+        } else if (arg == "--remark") {
+            auto v = value();
+            if (!v)
+                return Error{"--remark needs a text"};
+            o.remark = *v;
+        } else if (arg == "--dnc") {
+            auto action = value();
+            if (!action ||
+                (*action != "add" && *action != "remove" && *action != "list" && *action != "import"))
+                return Error{"--dnc needs add NUMBER, remove NUMBER, list or import FILE"};
+            AppOptions::DoNotCall dnc{*action, {}};
+            if (*action != "list") {
+                auto v = value();
+                if (!v || v->empty())
+                    return Error{"--dnc " + *action +
+                                 (*action == "import" ? " needs a file" : " needs a number")};
+                dnc.argument = *v;
+            }
+            o.doNotCall = dnc;
         } else if (arg == "--cloud") {
             auto v = value();
             if (!v || !IsCloudAction(*v))
@@ -145,6 +186,11 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
             return Error{"unknown option " + std::string(arg)};
         }
     }
+    if ((o.outcome || o.remark) && !o.markCalled &&
+        !(o.doNotCall && o.doNotCall->action == "add" && !o.outcome))
+        return Error{"--outcome and --remark go with --mark-called (--remark also with --dnc add)"};
+    if (o.callListSummary && !o.callList)
+        return Error{"--summary goes with --call-list"};
     if (o.callList && !haveColumns)
         return Error{"--call-list needs --columns NAME,NUMBER[,REMARK]"};
     if (o.cloudAction && *o.cloudAction != "check-update" && o.account.empty())

@@ -28,6 +28,17 @@ struct AppOptions {
         int row = 0;  // as the list shows it: the sheet row + 1
     };
     std::optional<MarkCalled> markCalled;
+    // --summary: the list's funnel and import report after its entries.
+    bool callListSummary = false;
+    // --outcome CODE [--remark TEXT] with --mark-called: a call from the list and its outcome.
+    std::optional<int> outcome;
+    std::optional<std::string> remark;
+    // --dnc add NUMBER | remove NUMBER | list | import FILE: the do-not-call list.
+    struct DoNotCall {
+        std::string action;
+        std::string argument;  // the number, pattern or file
+    };
+    std::optional<DoNotCall> doNotCall;
     // --cloud ACTION [--account PHONE] [--nickname NAME]: one cloud account flow, then end.
     std::optional<std::string> cloudAction;
     std::string account, nickname;

@@ -203,8 +203,8 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         spdlog::warn("Unknown log level {}; using info", options.logLevel);
     if (options.lookup)
         return PrintLookup(*options.lookup);
-    if (options.callList || options.markCalled)
-        return RunCallListCommand(options);
+    if (options.callList || options.markCalled || options.doNotCall)
+        return RunCallListCommand(options, FoldersFor(DocumentsFolder()));
 
     // The lock, its socket and the demo's data live in the runtime folder; one that another user
     // could have made is refused rather than trusted.

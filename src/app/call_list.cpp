@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/call_outcome.h"
 #include "common/log.h"
 #include "common/text.h"
+#include "common/time_text.h"
 #include "workbook/workbook.h"
 
 namespace tvk {
@@ -61,14 +63,62 @@ std::u16string CellText(const Workbook& book, int row, int col) {
     }
 }
 
-int StatusOf(const Workbook& book, int row) {
-    const double v = book.ReadNumber(row, kStatusColumn);
+int StatusOf(const Workbook& book, int row, int column = kStatusColumn) {
+    const double v = book.ReadNumber(row, column);
     if (!(v > 0))
         return 0;
     return v >= 2147483647.0 ? 2147483647 : static_cast<int>(v);
 }
 
+std::time_t LastAttemptOf(const Workbook& book, int row) {
+    switch (book.Type(row, kLastAttemptColumn)) {
+        case CellType::kString:
+            return ParseAttemptTime(book.ReadText(row, kLastAttemptColumn)).value_or(0);
+        case CellType::kNumber: {
+            // An office program that took the text for a date keeps it as days since 1899-12-30.
+            const double days = book.ReadNumber(row, kLastAttemptColumn);
+            if (!(days > 1 && days < 2958466))
+                return 0;
+            const double whole = std::floor(days);
+            const int seconds = static_cast<int>(std::lround((days - whole) * 86400));
+            std::tm tm{};
+            tm.tm_year = 1899 - 1900;
+            tm.tm_mon = 11;
+            tm.tm_mday = 30 + static_cast<int>(whole);
+            tm.tm_sec = seconds;
+            tm.tm_isdst = -1;
+            const std::time_t t = std::mktime(&tm);
+            return t == -1 ? 0 : t;
+        }
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
+
+std::u16string AttemptTimeText(std::time_t when) {
+    return FormatNoteTime(when);
+}
+
+std::optional<std::time_t> ParseAttemptTime(const std::string& text) {
+    std::tm tm{};
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                    &tm.tm_min, &tm.tm_sec, &tail) != 6)
+        return std::nullopt;
+    if (tm.tm_year < 1970 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 ||
+        tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 60 || tm.tm_hour < 0 || tm.tm_min < 0 ||
+        tm.tm_sec < 0)
+        return std::nullopt;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == -1)
+        return std::nullopt;
+    return t;
+}
 
 int ColumnFromLetters(const std::u16string& letters) {
     if (letters.empty())
@@ -101,12 +151,11 @@ Result<CallListColumns> ParseColumnList(const std::string& text) {
 }
 
 std::u16string StatusText(int code) {
-    static const char16_t* const kTexts[] = {u"未联系", u"已联系", u"未接通", u"再联系", u"黑名单"};
-    return code >= 0 && code <= 4 ? kTexts[code] : u"";
+    return InfoOf(code).text;
 }
 
 uint32_t StatusColour(int code) {
-    return code == 4 ? 0xFF0000 : 0x0099FF;
+    return InfoOf(code).colour;
 }
 
 std::u16string ShortName(const std::u16string& name) {
@@ -148,7 +197,7 @@ StatusLook LookFromMenu(int code) {
 }
 
 Result<std::vector<TempContact>> ReadCallList(const std::string& path, const CallListColumns& columns,
-                                              CallListError* error) {
+                                              CallListError* error, int* sheetRows) {
     auto book = Workbook::Open(path);
     if (!book) {
         CallListError e{u"无法读取表格 " + FileName(path) + u"：" + Reason(book.error().code),
@@ -160,23 +209,33 @@ Result<std::vector<TempContact>> ReadCallList(const std::string& path, const Cal
     }
     std::vector<TempContact> entries;
     const int rows = book->LastRow();
+    if (sheetRows)
+        *sheetRows = rows;
     for (int r = 0; r < rows; ++r) {
-        TempContact e;
-        e.number = CellText(*book, r, columns.number);
-        if (e.number.empty())
-            continue;
-        e.row = r;
-        e.name = CellText(*book, r, columns.name);
-        e.remark = CellText(*book, r, columns.remark);
-        e.status = StatusOf(*book, r);
-        if (book->Type(r, kMarkColumn) == CellType::kString)
-            e.mark = U16(book->ReadText(r, kMarkColumn));
-        e.look = LookAtLoad(e.status, e.mark);
-        entries.push_back(std::move(e));
+        TempContact e = EntryAt(*book, r, columns);
+        if (!e.number.empty())
+            entries.push_back(std::move(e));
     }
     spdlog::info("Call list {}: {} entries from {} rows of sheet \"{}\"", path, entries.size(), rows,
                  book->SheetName());
     return entries;
+}
+
+TempContact EntryAt(const Workbook& book, int r, const CallListColumns& columns) {
+    TempContact e;
+    e.row = r;
+    e.number = CellText(book, r, columns.number);
+    if (e.number.empty())
+        return e;
+    e.name = CellText(book, r, columns.name);
+    e.remark = CellText(book, r, columns.remark);
+    e.status = StatusOf(book, r);
+    e.attempts = StatusOf(book, r, kAttemptsColumn);
+    e.lastAttempt = LastAttemptOf(book, r);
+    if (book.Type(r, kMarkColumn) == CellType::kString)
+        e.mark = U16(book.ReadText(r, kMarkColumn));
+    e.look = LookAtLoad(e.status, e.mark);
+    return e;
 }
 
 std::u16string NumberInRow(const Workbook& book, int row, int numberColumn) {
@@ -235,6 +294,16 @@ MarkOutcome WriteBackStatus(const MarkRequest& request) {
         }
         if (!request.text.empty()) {
             if (auto w = book->WriteText(request.row, kMarkColumn, U8(request.text)); !w)
+                return fail(MarkOutcome::kFailed, MarkNotice(w.error().code), w.error().message);
+        }
+        if (request.attempts) {
+            if (auto w = book->WriteNumber(request.row, kAttemptsColumn, *request.attempts); !w)
+                return fail(MarkOutcome::kFailed, MarkNotice(w.error().code), w.error().message);
+        }
+        if (request.lastAttempt) {
+            if (auto w = book->WriteText(request.row, kLastAttemptColumn,
+                                         U8(AttemptTimeText(*request.lastAttempt)));
+                !w)
                 return fail(MarkOutcome::kFailed, MarkNotice(w.error().code), w.error().message);
         }
         if (request.beforeSave)

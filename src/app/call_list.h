@@ -2,6 +2,7 @@
 // Call lists from Excel workbooks (the temporary contacts): how a workbook's first sheet becomes
 // a list of entries, how an entry's status goes back into the workbook, and how an entry's status
 // is shown. The page, the command-line forms and the tests all go through these.
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,9 +22,18 @@ struct CallListColumns {
     int remark = -1;
 };
 
-// Where the status code and the mark text of an entry live: columns CV and CW.
+// Where the status code and the mark text of an entry live: columns CV and CW; the calls made
+// from the list add the attempts (a number) in CX and the local time of the last attempt in CY
+// ("2026-12-14 09:05:00", as a note's reminder is written).
 inline constexpr int kStatusColumn = 99;
 inline constexpr int kMarkColumn = 100;
+inline constexpr int kAttemptsColumn = 101;
+inline constexpr int kLastAttemptColumn = 102;
+
+// The text of a last attempt in CY, and its time back; a date cell an office program made of it
+// (a number of days since 1899-12-30, local time) reads back too. Nothing for anything else.
+std::u16string AttemptTimeText(std::time_t when);
+std::optional<std::time_t> ParseAttemptTime(const std::string& text);
 
 // The column of a letter as the import dialog takes it: the first character, upper-cased, minus
 // 'A' ("b" -> 1); an empty text gives -1.
@@ -47,16 +57,19 @@ struct TempContact {
     std::u16string name;
     std::u16string number;
     std::u16string remark;
-    std::u16string mark;  // the text in CW
-    int status = 0;       // the code in CV: 0 not yet contacted ... 4 blacklist
+    std::u16string mark;          // the text in CW
+    int status = 0;               // the code in CV: 0 not yet contacted ... 4 blacklist, outcomes above
+    int attempts = 0;             // CX: calls made from the list
+    std::time_t lastAttempt = 0;  // CY: when the last of them was made (0: never)
     StatusLook look;
     bool ticked = false;
     int marking = 0;  // marks of this entry not yet written into the workbook
 };
 
-// "未联系", "已联系", "未接通", "再联系", "黑名单" for codes 0 to 4; "" for other codes.
+// "未联系", "已联系", "未接通", "再联系", "黑名单" for codes 0 to 4, the outcomes' texts above
+// (call_outcome.h); "" for codes no outcome has.
 std::u16string StatusText(int code);
-// #FF0000 for the blacklist (4), #0099FF for every other code.
+// #FF0000 for the blacklist (4), #0099FF for codes 0 to 3, the outcomes' colours above.
 uint32_t StatusColour(int code);
 // A name of seven or more characters: its first seven and "...".
 std::u16string ShortName(const std::u16string& name);
@@ -86,12 +99,13 @@ struct CallListError {
 // other cell nothing; the status (CV) a number, 0 for anything else or anything not above 0;
 // the mark (CW) only from a text cell. Rows without a number are left out; every other row is
 // an entry, a heading row included.
+// `sheetRows`, when given, gets how many rows the sheet has (for the import report).
 Result<std::vector<TempContact>> ReadCallList(const std::string& path, const CallListColumns& columns,
-                                              CallListError* error = nullptr);
+                                              CallListError* error = nullptr, int* sheetRows = nullptr);
 
 // The write-back of a status into one entry's row: the code into CV (unless 0) and the text into
-// CW (unless empty). It runs off the UI thread (a large list takes a second), so it hands its
-// outcome back instead of showing it.
+// CW (unless empty), and the attempts and their time when given. It runs off the UI thread (a large list
+// takes a second), so it hands its outcome back instead of showing it.
 struct MarkRequest {
     std::string path;
     int row = 0;  // sheet row, 0-based
@@ -102,6 +116,9 @@ struct MarkRequest {
     std::u16string number;
     int code = 0;
     std::u16string text;
+    // A call made from the list also writes its attempts into CX and its time into CY.
+    std::optional<int> attempts;
+    std::optional<std::time_t> lastAttempt;
     // Runs after the new file is ready and before it replaces the old one (tests save the file
     // as another program would, in that moment).
     std::function<void()> beforeSave;
@@ -128,6 +145,9 @@ inline constexpr std::u16string_view kMarkCannotOpen = u"写入表格失败，�
 // opened "写入表格失败，请关闭文件再重新保存"; a cell the workbook must keep, a text its format
 // cannot hold and a folder that cannot be written each a notice that names it.
 MarkOutcome WriteBackStatus(const MarkRequest& request);
+
+// The entry of sheet row `row` by the reading rule (its number may be empty: no entry).
+TempContact EntryAt(const Workbook& book, int row, const CallListColumns& columns);
 
 // The row's number by the reading rule (what the list would show in `numberColumn`).
 std::u16string NumberInRow(const Workbook& book, int row, int numberColumn);

@@ -2,10 +2,13 @@
 // What the call list asks of the hub beyond its own rules: dialling an entry by the hub's dial
 // rules, and adding ticked entries to the contact book. The hub implements it.
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/dial_plan.h"
+#include "data/do_not_call_table.h"
 #include "data/records.h"
 
 namespace tvk {
@@ -19,6 +22,20 @@ class CallListActions {
     // the contacts page; how many were new (numbers already in the book are left as they are).
     // Nothing when the batch could not be stored (the failure is shown, nothing is added).
     virtual std::optional<size_t> AddContactsBatch(const std::vector<CTvkDataContact>& contacts) = 0;
+
+    // ---- working a list ----
+    // The account's do-not-call list, to check a whole list against.
+    virtual DoNotCallSet DoNotCallList() = 0;
+    // Puts numbers on the do-not-call list (those already there keep their first entry).
+    virtual void AddToDoNotCall(const std::vector<std::u16string>& numbers, const std::u16string& reason,
+                                DoNotCallSource source) = 0;
+    // The reminder times of the account's notes, by the NumberKey of their numbers (the latest
+    // of a number's): the callbacks agreed.
+    virtual DialPlan::Callbacks CallbackTimes() = 0;
+    // A note with a reminder at `at` on `number`, which brings the user back to it. False (told)
+    // when it could not be stored.
+    virtual bool AddCallbackNote(const std::u16string& name, const std::u16string& number, std::time_t at,
+                                 const std::u16string& remark) = 0;
 
   protected:
     ~CallListActions() = default;

@@ -1,13 +1,29 @@
 #include "app/call_list_command.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "app/call_list.h"
+#include "app/call_list_settings.h"
+#include "app/call_outcome.h"
+#include "app/dial_plan.h"
+#include "app/do_not_call_command.h"
+#include "app/list_outcome.h"
+#include "app/user_db_file.h"
+#include "common/file_config.h"
 #include "common/text.h"
+#include "data/do_not_call_table.h"
+#include "data/user_database.h"
 #include "workbook/workbook.h"
 
 namespace tvk {
 namespace {
+
+CFileConfig CFileConfigAt(const std::string& path) {
+    CFileConfig ini;
+    ini.SetIniPath(path);
+    return ini;
+}
 
 // A field of an output line: tabs and line breaks inside a cell would break the line apart.
 std::string Field(const std::u16string& text) {
@@ -19,16 +35,58 @@ std::string Field(const std::u16string& text) {
     return out;
 }
 
-int PrintList(const std::string& path, const CallListColumns& columns) {
+const char* StateName(EntryState s) {
+    switch (s) {
+        case EntryState::kDue:
+            return "due";
+        case EntryState::kLater:
+            return "later";
+        case EntryState::kClosed:
+            return "closed";
+        case EntryState::kAttemptsUsed:
+            return "attempts-used";
+        case EntryState::kDuplicate:
+            return "duplicate";
+        case EntryState::kInvalid:
+            return "invalid";
+        case EntryState::kDoNotCall:
+            return "do-not-call";
+    }
+    return "?";
+}
+
+int PrintList(const AppOptions& options, const AppFolders& folders) {
+    const std::string& path = *options.callList;
     CallListError error;
-    auto entries = ReadCallList(path, columns, &error);
+    int sheetRows = 0;
+    auto entries = ReadCallList(path, options.callListColumns, &error, &sheetRows);
     if (!entries) {
         std::fprintf(stderr, "tovrilka-dialer: %s (%s)\n", U8(error.notice).c_str(), error.detail.c_str());
         return 1;
     }
-    for (const TempContact& e : *entries) {
-        std::printf("%d\t%s\t%s\t%s\t%d\n", e.row + 1, Field(e.name).c_str(), Field(e.number).c_str(),
-                    Field(e.remark).c_str(), e.status);
+    const std::optional<DoNotCallSet> doNotCall = ReadDoNotCallList(folders, U16(options.account));
+    if (!doNotCall)
+        return 1;
+    const CallListWork work = ReadWorkSettings(CFileConfigAt(folders.ini));
+    const std::time_t now = std::time(nullptr);
+    DialPlan plan(*entries, work.rules, [&](const std::u16string& n) { return doNotCall->Contains(n); });
+    for (size_t i = 0; i < entries->size(); ++i) {
+        const TempContact& e = (*entries)[i];
+        std::printf("%d\t%s\t%s\t%s\t%d\t%s\t%d\t%s\n", e.row + 1, Field(e.name).c_str(),
+                    Field(e.number).c_str(), Field(e.remark).c_str(), e.status,
+                    U8(StatusText(e.status)).c_str(), e.attempts, StateName(plan.StateOf(i, now)));
+    }
+    if (options.callListSummary) {
+        const Funnel f = plan.Count(now);
+        const auto next = plan.NextDue(now);
+        std::printf(
+            "rows\t%d\nentries\t%zu\nnumbers\t%zu\nduplicates\t%zu\ninvalid\t%zu\ndo_not_call\t%zu\n"
+            "total\t%zu\ndue\t%zu\ndialled\t%zu\nreached\t%zu\ninterested\t%zu\ndone\t%zu\n"
+            "calling_hours\t%s\ninside_hours\t%s\nnext_due_row\t%s\n",
+            sheetRows, f.total, f.total - f.duplicates - f.invalid, f.duplicates, f.invalid, f.doNotCall,
+            f.total, f.due, f.dialled, f.reached, f.interested, f.done,
+            work.hours.AllowsAll() ? "*" : work.hours.Text().c_str(), work.hours.Inside(now) ? "yes" : "no",
+            next ? std::to_string((*entries)[*next].row + 1).c_str() : "none");
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -38,7 +96,9 @@ char Letter(int column) {
     return static_cast<char>('A' + column);
 }
 
-int MarkCalled(const std::string& path, int shownRow, int numberColumn) {
+int MarkCalled(const AppOptions& options, const AppFolders& folders, int numberColumn) {
+    const std::string& path = options.markCalled->path;
+    const int shownRow = options.markCalled->row;
     auto fail = [](const std::string& why) {
         std::fprintf(stderr, "tovrilka-dialer: %s\n", why.c_str());
         return 1;
@@ -59,27 +119,48 @@ int MarkCalled(const std::string& path, int shownRow, int numberColumn) {
         return fail(path + ": row " + std::to_string(shownRow) + " has no number in column " +
                     Letter(numberColumn) + ", so it is no entry of the list");
     }
-    const MarkOutcome outcome = WriteBackStatus({.path = path,
-                                                 .row = shownRow - 1,
-                                                 .numberColumn = numberColumn,
-                                                 .number = number,
-                                                 .code = 1,
-                                                 .text = {},
-                                                 .beforeSave = {}});
+    MarkRequest request{.path = path,
+                        .row = shownRow - 1,
+                        .numberColumn = numberColumn,
+                        .number = number,
+                        .code = 1,
+                        .text = {},
+                        .attempts = {},
+                        .lastAttempt = {},
+                        .beforeSave = {}};
+    if (options.outcome) {
+        // A call from the list and its outcome, as the page records it.
+        const TempContact entry = EntryAt(*book, shownRow - 1, {-1, numberColumn, -1});
+        request = OutcomeRequest(path, numberColumn, entry, *options.outcome,
+                                 U16(options.remark.value_or("")), std::time(nullptr));
+    }
+    const MarkOutcome outcome = WriteBackStatus(request);
     if (outcome.result != MarkOutcome::kDone)
         return fail(U8(outcome.notice) + " (" + outcome.detail + ")");
+    if (options.outcome == kDoNotCall) {
+        UserDatabase db;
+        if (!OpenUserDatabase(folders, U16(options.account), db))
+            return fail("the outcome is written, but the database " + folders.userDb +
+                        " cannot be opened to put the number on the do-not-call list");
+        if (DoNotCallTable(db).Add(number, U16(options.remark.value_or("")), DoNotCallSource::kOutcome,
+                                   std::time(nullptr)) == DoNotCallTable::Added::kFailed)
+            return fail("the outcome is written, but the do-not-call list could not be written: " +
+                        db.LastError());
+    }
     return 0;
 }
 
 }  // namespace
 
-int RunCallListCommand(const AppOptions& options) {
+int RunCallListCommand(const AppOptions& options, const AppFolders& folders) {
     if (options.callList)
-        return PrintList(*options.callList, options.callListColumns);
+        return PrintList(options, folders);
     if (options.markCalled)
         // The number column is B, as the import dialog offers it, unless --columns names another.
-        return MarkCalled(options.markCalled->path, options.markCalled->row,
+        return MarkCalled(options, folders,
                           options.callListColumns.number >= 0 ? options.callListColumns.number : 1);
+    if (options.doNotCall)
+        return RunDoNotCallCommand(options, folders);
     return 1;
 }
 

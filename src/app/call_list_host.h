@@ -5,11 +5,13 @@
 // book) live behind it, in TempContacts, so the headless program and the hub tests reach every
 // one of them. The page draws the entries and forwards clicks. UI thread only.
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/call_list.h"
+#include "app/dial_plan.h"
 
 namespace tvk {
 
@@ -96,6 +98,30 @@ class CallListHost {
         std::vector<std::u16string> numbers;
     };
     virtual std::optional<Recipients> TickedRecipients() = 0;
+
+    // ---- working the list ----
+    // "拨打下一个": dials the next due entry (overdue callbacks first, then list order) and
+    // returns its index. Nothing, with the reason told, outside the calling hours, when nothing
+    // is due, or when the dial was refused.
+    virtual std::optional<size_t> DialNext(bool viaPhone) = 0;
+    // The entry a call from the list was made for whose outcome is not chosen yet (the outcome
+    // panel shows while there is one).
+    virtual std::optional<size_t> AwaitingOutcome() const = 0;
+    // The outcome panel's choice for that entry: the code into CV and the remark into CW;
+    // "call back at…" (9) also makes a note with a reminder at `callbackAt`; "do not call" (4)
+    // puts the number on the do-not-call list. False when no entry awaits an outcome.
+    virtual bool RecordOutcome(int code, const std::u16string& remark, std::time_t callbackAt = 0) = 0;
+    // The panel closed without a choice: the call stays counted as made.
+    virtual void SkipOutcome() = 0;
+    // Seconds the page counts down before it dials the next entry by itself; 0: the user does.
+    virtual int CountdownSeconds() const = 0;
+    // The progress line: "共100 待拨30 已拨60 接通40 有意向5 完成20 禁呼3 重复2".
+    virtual std::u16string ProgressLine() = 0;
+    // What the last import found, shown before the list: "共120行，号码100个，重复5个，无效3个，
+    // 禁呼2个"; empty before the first load.
+    virtual const std::u16string& ImportReport() const = 0;
+    // Where an entry stands (due, later, a duplicate ...).
+    virtual EntryState StateOf(size_t index) = 0;
 };
 
 }  // namespace tvk

@@ -58,7 +58,7 @@ std::vector<CTvkDataContact> ContactsHub::SearchContactBook(const std::u16string
 }
 
 void ContactsHub::DialContact(const CTvkDataContact& contact, bool viaPhone) {
-    phone_.Dial(contact.phone, viaPhone, true);
+    phone_.DialByHand(contact.phone, viaPhone);
 }
 
 void ContactsHub::Notice(const std::u16string& text) {

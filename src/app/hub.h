@@ -146,7 +146,18 @@ class CMainWndUI : private BoxEvents,
     // Each refusal shows its message and returns false; the message is also kept in
     // LastRefusal() for callers that answer other programs.
     bool Dial(std::u16string number, bool viaPhone, bool showWindow) override;
+    bool DialForProgram(std::u16string number, bool viaPhone, bool showWindow) override;
+    bool DialByHand(std::u16string number, bool viaPhone) override;
+    // The do-not-call entry that holds `number` for the current account, or nothing.
+    std::optional<DoNotCallEntry> DoNotCallEntryOf(const std::u16string& number);
     bool DialFromList(const std::u16string& name, std::u16string number, bool viaPhone) override;
+    // ---- working a call list (CallListActions) ----
+    DoNotCallSet DoNotCallList() override;
+    void AddToDoNotCall(const std::vector<std::u16string>& numbers, const std::u16string& reason,
+                        DoNotCallSource source) override;
+    DialPlan::Callbacks CallbackTimes() override;
+    bool AddCallbackNote(const std::u16string& name, const std::u16string& number, std::time_t at,
+                         const std::u16string& remark) override;
     bool SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers,
                  const std::u16string& text) override;
     const std::u16string& LastRefusal() const override { return lastRefusal_; }

@@ -47,7 +47,7 @@ bool HubCallLogHost::DeleteCalls(const std::vector<int>& ids) {
 }
 
 void HubCallLogHost::Dial(const std::u16string& number, bool viaPhone) {
-    hub_.Dial(number, viaPhone, true);
+    hub_.DialByHand(number, viaPhone);
 }
 
 bool HubCallLogHost::PlayRecording(const CTvkDataCallLog& call) {

@@ -54,7 +54,7 @@ std::optional<std::u16string> HubQuickCallHost::OnClipboardText(const std::u16st
 }
 
 void HubQuickCallHost::Dial(const std::u16string& number, bool viaPhone) {
-    hub_.Dial(number, viaPhone, true);
+    hub_.DialByHand(number, viaPhone);
 }
 
 // ---- FirmwareHost --------------------------------------------------------------------------------

@@ -1,11 +1,17 @@
 // The dial and SMS operations every caller ends in: the buttons, the quick-call window, the
 // temporary-contacts page, the local HTTP API and the management link. The checks, their order
 // and their messages are fixed; each refusal shows its message and returns false.
+#include <algorithm>
+#include <ctime>
+
 #include "app/hub.h"
 #include "common/log.h"
+#include "common/number_key.h"
 #include "common/text.h"
 #include "common/time_text.h"
 #include "device/box_protocol.h"
+#include "messages/messages_host.h"
+#include "messages/note_draft.h"
 
 namespace tvk {
 namespace {
@@ -28,6 +34,74 @@ std::u16string CleanNumber(const std::u16string& number) {
 bool CMainWndUI::Refuse(const std::u16string& text) {
     lastRefusal_ = text;
     Notice(text);
+    return false;
+}
+
+DoNotCallSet CMainWndUI::DoNotCallList() {
+    return DoNotCallSet(db_.DoNotCall().List());
+}
+
+void CMainWndUI::AddToDoNotCall(const std::vector<std::u16string>& numbers, const std::u16string& reason,
+                                DoNotCallSource source) {
+    const std::time_t now = std::time(nullptr);
+    const bool stored = db_.UserDb().RunInTransaction([&] {
+        for (const std::u16string& n : numbers) {
+            if (db_.DoNotCall().Add(n, reason, source, now) == DoNotCallTable::Added::kFailed)
+                return false;
+        }
+        return true;
+    });
+    if (!stored)
+        Notice(u"加入禁止呼叫名单失败，请稍后再试");
+}
+
+DialPlan::Callbacks CMainWndUI::CallbackTimes() {
+    DialPlan::Callbacks out;
+    for (const CTvkDataNote& note : db_.Notes().List().notes) {
+        if (note.notetime.empty())
+            continue;
+        const auto at = ParseAttemptTime(U8(note.notetime));
+        if (!at)
+            continue;
+        std::time_t& kept = out[NumberKey(note.phone)];
+        kept = std::max(kept, *at);
+    }
+    return out;
+}
+
+bool CMainWndUI::AddCallbackNote(const std::u16string& name, const std::u16string& number, std::time_t at,
+                                 const std::u16string& remark) {
+    NoteDraft draft;
+    draft.mode = NoteMode::kNew;
+    draft.name = name;
+    draft.phone = number;
+    draft.content = remark.empty() ? u"预约回拨" : u"预约回拨：" + remark;
+    draft.reminder = at;
+    return NoteBook().SaveNote(draft);
+}
+
+std::optional<DoNotCallEntry> CMainWndUI::DoNotCallEntryOf(const std::u16string& number) {
+    return db_.DoNotCall().Find(number);
+}
+
+bool CMainWndUI::DialForProgram(std::u16string number, bool viaPhone, bool showWindow) {
+    if (const auto entry = DoNotCallEntryOf(number)) {
+        spdlog::info("Dial of {} refused: it is on the do-not-call list as {}", U8(number),
+                     U8(entry->number));
+        return Refuse(std::u16string(kDoNotCallRefusal));
+    }
+    return Dial(std::move(number), viaPhone, showWindow);
+}
+
+bool CMainWndUI::DialByHand(std::u16string number, bool viaPhone) {
+    const auto entry = DoNotCallEntryOf(number);
+    if (!entry)
+        return Dial(std::move(number), viaPhone, true);
+    std::u16string question = u"号码 " + number + u" 在禁止呼叫名单中";
+    if (!entry->reason.empty())
+        question += u"（" + entry->reason + u"）";
+    question += u"，仍要拨打吗？";
+    shell_.AskConfirmation(u"禁止呼叫", question, [this, number, viaPhone] { Dial(number, viaPhone, true); });
     return false;
 }
 

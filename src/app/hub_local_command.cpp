@@ -26,7 +26,7 @@ CommandResult CMainWndUI::RunLocalCommand(const NetCommand& command) {
                 result = {false, u"拨号失败，号码不能为空。"};
                 break;
             }
-            refused(Dial(*number, viaPhone, true));
+            refused(DialForProgram(*number, viaPhone, true));
             break;
         }
         case NetCommand::kHangUp:

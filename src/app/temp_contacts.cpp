@@ -4,8 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/call_list_settings.h"
+#include "app/call_outcome.h"
+#include "app/calling_hours.h"
+#include "app/list_outcome.h"
 #include "common/log.h"
 #include "common/text.h"
+#include "common/time_text.h"
 #include "name_index/name_index.h"
 
 namespace tvk {
@@ -19,6 +24,8 @@ struct TempContacts::LoadResult {
     std::vector<TempContact> entries;
     bool ok = false;
     CallListError error;
+    DialPlan plan;  // built with the list, off the UI thread
+    int sheetRows = 0;
 };
 
 TempContacts::TempContacts(Parts parts)
@@ -88,14 +95,21 @@ void TempContacts::Load(const std::string& path, const CallListColumns& columns,
 void TempContacts::StartLoad(const std::string& path, const CallListColumns& columns, bool tellFailure,
                              std::optional<Remember> remember) {
     loading_ = true;
+    // What the plan checks against is taken now, on the UI thread; the list is checked on the worker.
+    auto doNotCall = std::make_shared<const DoNotCallSet>(parts_.actions.DoNotCallList());
+    const DialRules rules = ReadWorkSettings(parts_.ini).rules;
     // The read owns its path and columns: it may outlive this object (see Worker).
     loads_.Ask<LoadResult>(
-        [path, columns](const JobContext&) {
+        [path, columns, doNotCall, rules, callbacks = parts_.actions.CallbackTimes()](const JobContext&) {
             LoadResult result;
-            auto read = ReadCallList(path, columns, &result.error);
+            auto read = ReadCallList(path, columns, &result.error, &result.sheetRows);
             result.ok = read.ok();
-            if (read)
+            if (read) {
                 result.entries = std::move(*read);
+                result.plan = DialPlan(
+                    result.entries, rules,
+                    [doNotCall](const std::u16string& n) { return doNotCall->Contains(n); }, callbacks);
+            }
             return result;
         },
         [this, path, columns, tellFailure, remember = std::move(remember)](LoadResult result) {
@@ -128,6 +142,20 @@ void TempContacts::OnLoaded(const std::string& path, const CallListColumns& colu
     worker_.Run([old = std::make_shared<std::vector<TempContact>>(std::exchange(
                      entries_, std::move(result.entries)))](const JobContext&) { old->clear(); });
     allTicked_ = false;
+    plan_ = std::move(result.plan);
+    awaiting_.reset();
+    // Rows the workbook marks do-not-call (4) join the program's do-not-call list.
+    std::vector<std::u16string> marked;
+    for (const TempContact& e : entries_) {
+        if (e.status == kDoNotCall)
+            marked.push_back(e.number);
+    }
+    if (!marked.empty())
+        parts_.actions.AddToDoNotCall(marked, u"", DoNotCallSource::kListRow);
+    const Funnel f = plan_.Count(clock_());
+    importReport_ = u"共" + ToU16(result.sheetRows) + u"行，号码" +
+                    ToU16(f.total - f.duplicates - f.invalid) + u"个，重复" + ToU16(f.duplicates) +
+                    u"个，无效" + ToU16(f.invalid) + u"个，禁呼" + ToU16(f.doNotCall) + u"个";
     if (view_)
         view_->OnListLoaded();
 }
@@ -135,11 +163,90 @@ void TempContacts::OnLoaded(const std::string& path, const CallListColumns& colu
 bool TempContacts::Dial(size_t index, bool viaPhone) {
     if (index >= entries_.size())
         return false;
+    // A number on the do-not-call list is dialled by hand only when the user says so again.
+    if (StateOf(index) == EntryState::kDoNotCall) {
+        const std::u16string number = entries_[index].number;
+        parts_.shell.AskConfirmation(
+            u"禁止呼叫", u"号码 " + number + u" 在禁止呼叫名单中，仍要拨打吗？",
+            [this, index, viaPhone, number, path = path_] {
+                // Only the same entry of the same list, if it is still there.
+                if (path == path_ && index < entries_.size() && entries_[index].number == number)
+                    DialNow(index, viaPhone);
+            });
+        return false;
+    }
+    return DialNow(index, viaPhone);
+}
+
+bool TempContacts::DialNow(size_t index, bool viaPhone) {
     const TempContact entry = entries_[index];
     if (!parts_.actions.DialFromList(entry.name, entry.number, viaPhone))
         return false;
-    MarkCalled(entry.row, 1, u"");
+    // The call counts as an attempt at once, so a list read again after a crash knows of it.
+    const std::time_t now = clock_();
+    Write(index, AttemptRequest(path_, columns_.number, entry, now));
+    plan_.Update(index, CodeAfter(entry.status, kContacted), entry.attempts + 1, now);
+    entries_[index].attempts = entry.attempts + 1;
+    entries_[index].lastAttempt = now;
+    awaiting_ = index;
     return true;
+}
+
+std::optional<size_t> TempContacts::DialNext(bool viaPhone) {
+    const std::time_t now = clock_();
+    const CallListWork work = ReadWorkSettings(parts_.ini);
+    if (!work.hours.Inside(now)) {
+        parts_.shell.ShowNotice(OutsideHoursText(work.hours, now));
+        return std::nullopt;
+    }
+    const std::optional<size_t> next = plan_.Size() == entries_.size() ? plan_.NextDue(now) : std::nullopt;
+    if (!next) {
+        std::u16string why = u"名单中没有待拨打的号码";
+        if (const auto later = plan_.NextTime())
+            why += u"，下一个在" + FormatNoteTime(*later) + u"到期";
+        parts_.shell.ShowNotice(why);
+        return std::nullopt;
+    }
+    if (!Dial(*next, viaPhone))
+        return std::nullopt;
+    return next;
+}
+
+bool TempContacts::RecordOutcome(int code, const std::u16string& remark, std::time_t callbackAt) {
+    if (!awaiting_ || *awaiting_ >= entries_.size())
+        return false;
+    const size_t index = *awaiting_;
+    awaiting_.reset();
+    TempContact& e = entries_[index];
+    if (code == kCallBack && callbackAt > 0) {
+        if (parts_.actions.AddCallbackNote(e.name, e.number, callbackAt, remark))
+            plan_.SetCallback(index, callbackAt);
+    }
+    if (code == kDoNotCall) {
+        parts_.actions.AddToDoNotCall({e.number}, remark, DoNotCallSource::kOutcome);
+        plan_.SetDoNotCall(index, true);
+    }
+    // The attempt was counted when the call began.
+    Write(index, OutcomeRequest(path_, columns_.number, e, code, remark, clock_(), false));
+    plan_.Update(index, CodeAfter(e.status, code), e.attempts, e.lastAttempt);
+    return true;
+}
+
+int TempContacts::CountdownSeconds() const {
+    return ReadWorkSettings(parts_.ini).countdownSeconds;
+}
+
+std::u16string TempContacts::ProgressLine() {
+    if (plan_.Size() != entries_.size())
+        return {};
+    const Funnel f = plan_.Count(clock_());
+    return u"共" + ToU16(f.total) + u" 待拨" + ToU16(f.due) + u" 已拨" + ToU16(f.dialled) + u" 接通" +
+           ToU16(f.reached) + u" 有意向" + ToU16(f.interested) + u" 完成" + ToU16(f.done) + u" 禁呼" +
+           ToU16(f.doNotCall) + u" 重复" + ToU16(f.duplicates);
+}
+
+EntryState TempContacts::StateOf(size_t index) {
+    return index < plan_.Size() ? plan_.StateOf(index, clock_()) : EntryState::kInvalid;
 }
 
 bool TempContacts::MarkCalled(int row, int code, const std::u16string& text) {
@@ -148,21 +255,24 @@ bool TempContacts::MarkCalled(int row, int code, const std::u16string& text) {
         ++i;
     if (i == entries_.size())
         return false;
-    TempContact& e = entries_[i];
-    MarkRequest request{.path = path_,
-                        .row = row,
-                        .numberColumn = columns_.number,
-                        .number = e.number,
-                        .code = code,
-                        .text = text,
-                        .beforeSave = {}};
-    ++e.marking;
+    MarkRequest request;
+    request.path = path_;
+    request.row = row;
+    request.numberColumn = columns_.number;
+    request.number = entries_[i].number;
+    request.code = code;
+    request.text = text;
+    Write(i, std::move(request));
+    return true;
+}
+
+void TempContacts::Write(size_t index, MarkRequest request) {
+    ++entries_[index].marking;
     if (view_)
-        view_->OnEntryChanged(i);
+        view_->OnEntryChanged(index);
     // The job owns its request: it may outlive this object (see Worker).
     marks_.Run<MarkOutcome>([request](const JobContext&) { return WriteBackStatus(request); },
                             [this, request](MarkOutcome outcome) { OnMarked(request, outcome); });
-    return true;
 }
 
 void TempContacts::OnMarked(const MarkRequest& request, const MarkOutcome& outcome) {
@@ -185,6 +295,13 @@ void TempContacts::OnMarked(const MarkRequest& request, const MarkOutcome& outco
             e->status = request.code;
             e->mark = request.text;
         }
+        if (request.attempts) {
+            e->attempts = *request.attempts;
+            e->lastAttempt = request.lastAttempt.value_or(e->lastAttempt);
+        }
+        // Any mark, also one given by another caller, moves the entry in the plan as the row now says.
+        if (plan_.Size() == entries_.size())
+            plan_.Update(i, e->status, e->attempts, e->lastAttempt);
         e->look = LookAfterWriteBack(e->look, request.code, request.text);
     }
     if (e && view_)

@@ -11,6 +11,8 @@
 // that hangs (a stuck mount; a FIFO is refused before it is opened) holds neither the window nor
 // the program's end. Marks are written on a Worker of their own, one after another in the order
 // they were given, so that a load never waits behind a mark nor a mark behind a load.
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "app/call_list.h"
 #include "app/call_list_actions.h"
 #include "app/call_list_host.h"
+#include "app/dial_plan.h"
 #include "app/ui_shell.h"
 #include "common/file_config.h"
 #include "common/message_loop.h"
@@ -75,6 +78,18 @@ class TempContacts final : public CallListHost {
     bool AddTickedToContacts() override;
     std::optional<Recipients> TickedRecipients() override;
 
+    // ---- working the list ----
+    std::optional<size_t> DialNext(bool viaPhone) override;
+    std::optional<size_t> AwaitingOutcome() const override { return awaiting_; }
+    bool RecordOutcome(int code, const std::u16string& remark, std::time_t callbackAt = 0) override;
+    void SkipOutcome() override { awaiting_.reset(); }
+    int CountdownSeconds() const override;
+    std::u16string ProgressLine() override;
+    const std::u16string& ImportReport() const override { return importReport_; }
+    EntryState StateOf(size_t index) override;
+    // The clock the rules read (tests set their own).
+    void SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
+
   private:
     struct LoadResult;
     // The letters an import typed, kept in the INI keys once their file has loaded.
@@ -86,6 +101,10 @@ class TempContacts final : public CallListHost {
     void OnLoaded(const std::string& path, const CallListColumns& columns, bool tellFailure,
                   const std::optional<Remember>& remember, LoadResult result);
     void OnMarked(const MarkRequest& request, const MarkOutcome& outcome);
+    // Dials the entry and counts the attempt in its row.
+    bool DialNow(size_t index, bool viaPhone);
+    // Writes `request` into the entry's row off the UI thread (MarkCalled's queue).
+    void Write(size_t index, MarkRequest request);
 
     Parts parts_;
     View* view_ = nullptr;
@@ -93,6 +112,11 @@ class TempContacts final : public CallListHost {
     CallListColumns columns_;
     std::vector<TempContact> entries_;
     bool allTicked_ = false;
+
+    DialPlan plan_;                   // which entry is due, kept up to date with every write
+    std::optional<size_t> awaiting_;  // the entry whose call awaits its outcome
+    std::u16string importReport_;
+    std::function<std::time_t()> clock_ = [] { return std::time(nullptr); };
 
     bool loading_ = false;  // the load asked for last has not arrived yet
     Worker worker_;         // reads the workbooks, and frees the lists they replace

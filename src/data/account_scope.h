@@ -63,6 +63,10 @@ inline constexpr RowScope kNoteLookup = RowScope::kAccountOnly;
 inline constexpr RowScope kNotesByNumber = RowScope::kAccountOnly;
 inline constexpr RowScope kNoteById = RowScope::kEveryAccount;
 
+// The do-not-call list: the checks, the list and the removal see the account's entries, so one
+// account's list never stops another's calls.
+inline constexpr RowScope kDoNotCall = RowScope::kAccountOnly;
+
 // Templates, the settings row and the stored accounts have no owner.
 
 }  // namespace scope

@@ -8,6 +8,7 @@
 
 #include "data/call_log_table.h"
 #include "data/contacts_table.h"
+#include "data/do_not_call_table.h"
 #include "data/location_database.h"
 #include "data/notes_table.h"
 #include "data/records.h"
@@ -39,6 +40,7 @@ class DBUtils {
     TemplatesTable& Templates() { return templates_; }
     SettingsTable& Settings() { return settings_; }
     UsersTable& Users() { return users_; }
+    DoNotCallTable& DoNotCall() { return doNotCall_; }
     LocationDatabase& Location() { return location_; }
 
   private:
@@ -51,6 +53,7 @@ class DBUtils {
     TemplatesTable templates_{userDb_};
     SettingsTable settings_{userDb_};
     UsersTable users_{userDb_};
+    DoNotCallTable doNotCall_{userDb_};
     LocationDatabase location_;
 };
 

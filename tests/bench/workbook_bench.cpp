@@ -85,6 +85,8 @@ int Mark(const std::string& file, int row, int runs) {
                                               .number = {},
                                               .code = 1,
                                               .text = {},
+                                              .attempts = {},
+                                              .lastAttempt = {},
                                               .beforeSave = {}})
                             .result == tvk::MarkOutcome::kDone;
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());

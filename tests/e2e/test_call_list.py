@@ -19,12 +19,13 @@ from harness import DIALER, DialerTestCase
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "workbook")
 CV = 100  # 1-based column of the status
 
+# Row, name, number, remark, status, its text, attempts, and where the entry stands.
 ENTRIES = [
-    "1\t姓名\t电话\t备注\t0",
-    "2\t张三\t13800138000\t老客户\t0",
-    "4\t王五\t13900139000\t\t0",
-    "5\t欧阳娜娜娜娜娜娜\t010-62345678\t长名字\t2",
-    "7\t孙七\t13700137000\t最后一行\t4",
+    "1\t姓名\t电话\t备注\t0\t未联系\t0\tinvalid",
+    "2\t张三\t13800138000\t老客户\t0\t未联系\t0\tdue",
+    "4\t王五\t13900139000\t\t0\t未联系\t0\tdue",
+    "5\t欧阳娜娜娜娜娜娜\t010-62345678\t长名字\t2\t未接通\t0\tdue",
+    "7\t孙七\t13700137000\t最后一行\t4\t黑名单\t0\tdo-not-call",
 ]
 
 
@@ -85,7 +86,7 @@ class CallListCommands(DialerTestCase):
         # Without a remark column; the name column may be any letter.
         r = self.cli("--call-list", self.copy("lo_list.xls"), "--columns", "C,B")
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("6\t公式\t13800138001\t\t0", r.stdout.splitlines())  # a formula's last result
+        self.assertIn("6\t公式\t13800138001\t\t0\t未联系\t0\tdue", r.stdout.splitlines())  # a formula's last result
 
     def test_bad_files_and_options(self):
         for name, reason in [("not_a_workbook.xls", "该文件不是Excel表格"), ("encrypted.xls", "表格设有密码"),
@@ -116,7 +117,7 @@ class CallListCommands(DialerTestCase):
             self.assertEqual(after.pop(key)[1:], before.pop(key, (None, False, "00000000", "General"))[1:])
         self.assertEqual(after, before)
         r = self.cli("--call-list", path, "--columns", "A,B,C")
-        self.assertIn("4\t王五\t13900139000\t\t1", r.stdout.splitlines())
+        self.assertIn("4\t王五\t13900139000\t\t1\t已联系\t0\tclosed", r.stdout.splitlines())
 
     def test_mark_called_in_xls_as_xlrd_sees_it(self):
         for name in ("list.xls", "lo_list.xls"):
@@ -215,6 +216,124 @@ class CallListCommands(DialerTestCase):
         self.assertEqual(r.stdout.splitlines(), ENTRIES)
         self.assertEqual(dialer.count("show its window"), 0)
         self.assertIsNone(dialer.proc.poll())
+
+
+
+def summary(stdout):
+    """The key<TAB>value lines after the entries."""
+    out = {}
+    for line in stdout.splitlines():
+        parts = line.split("\t")
+        if len(parts) == 2:
+            out[parts[0]] = parts[1]
+    return out
+
+
+def work_list(path, rows):
+    """A list as a user's office program writes it: a heading, then name and number."""
+    book = openpyxl.Workbook()
+    ws = book.active
+    ws.title = "名单"
+    ws.append(["姓名", "电话"])
+    for r in rows:
+        ws.append(list(r))
+    book.save(path)
+
+
+class WorkingAList(DialerTestCase):
+    def cli(self, *args):
+        return subprocess.run([DIALER, *args], env=self.env(), capture_output=True, text=True, timeout=60)
+
+    def ok(self, *args):
+        r = self.cli(*args)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return r
+
+    def test_outcomes_go_into_the_row_and_the_list_resumes_from_them(self):
+        for name in ("list.xlsx", "list.xls", "lo_list.xls"):
+            path = os.path.join(self.tmp, "w_" + name)
+            shutil.copyfile(os.path.join(FIXTURES, name), path)
+            self.ok("--mark-called", path, "2", "--outcome", "5", "--remark", "下午再打")
+            self.ok("--mark-called", path, "4", "--outcome", "7")
+            self.ok("--mark-called", path, "2", "--outcome", "2")
+            if name.endswith(".xlsx"):
+                ws = openpyxl.load_workbook(path).worksheets[0]
+                row2 = [ws.cell(2, c).value for c in range(CV, CV + 4)]
+                row4 = [ws.cell(4, c).value for c in range(CV, CV + 4)]
+            else:
+                sheet = xlrd.open_workbook(path).sheet_by_index(0)
+                row2 = [sheet.cell_value(1, c) for c in range(CV - 1, CV + 3)]
+                row4 = [sheet.cell_value(3, c) for c in range(CV - 1, CV + 3)]
+            # Code, remark (the first stays: an empty remark writes nothing), attempts, time.
+            self.assertEqual(row2[:3], [2, "下午再打", 2], name)
+            self.assertEqual(row4[:3], [7, None if name.endswith(".xlsx") else "", 1], name)
+            self.assertRegex(row2[3], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$", name)
+            # Read again (a restart, another computer): row 2 waits for its retry, row 4 is closed,
+            # so the next due row is 5.
+            r = self.ok("--call-list", path, "--columns", "A,B,C", "--summary")
+            lines = r.stdout.splitlines()
+            self.assertIn("2\t张三\t13800138000\t老客户\t2\t未接通\t2\tlater", lines, name)
+            self.assertIn("4\t王五\t13900139000\t\t7\t有意向\t1\tclosed", lines, name)
+            s = summary(r.stdout)
+            self.assertEqual(s["next_due_row"], "5", name)
+            self.assertEqual((s["dialled"], s["reached"], s["interested"]), ("3", "1", "1"), name)
+            # Row 5 is due, and so is row 6 where a program calculated its formula.
+            due = [l.split("\t")[0] for l in lines if l.endswith("\tdue")]
+            self.assertEqual(due, ["5", "6"] if name.startswith("lo_") else ["5"], name)
+            self.assertEqual(s["due"], str(len(due)), name)
+
+    def test_duplicates_across_forms_and_the_do_not_call_list(self):
+        path = os.path.join(self.tmp, "dups.xlsx")
+        work_list(path, [("甲", "0788 123 456"), ("乙", "+86 138-0013-8000"), ("丙", "8613800138000"),
+                         ("丁", "013800138000"), (None, "13900139000"), ("戊", "4008123456"), ("己", "abc")])
+        self.ok("--dnc", "add", "400*", "--remark", "客服热线")
+        r = self.ok("--call-list", path, "--columns", "A,B", "--summary")
+        lines = r.stdout.splitlines()
+        self.assertEqual([l.split("\t")[-1] for l in lines[:8]],
+                         ["invalid", "due", "due", "duplicate", "duplicate", "due", "do-not-call", "invalid"])
+        # A row with only a number is an entry.
+        self.assertTrue(lines[5].startswith("6\t\t13900139000\t"), lines[5])
+        s = summary(r.stdout)
+        self.assertEqual((s["rows"], s["entries"], s["numbers"], s["duplicates"], s["invalid"], s["do_not_call"]),
+                         ("8", "8", "4", "2", "2", "1"))
+        # The "do not call" outcome puts the number on the list, and a later outcome keeps the 4.
+        self.ok("--mark-called", path, "3", "--outcome", "4", "--remark", "要求不再来电")
+        self.ok("--mark-called", path, "3", "--outcome", "7")
+        self.assertEqual(openpyxl.load_workbook(path).worksheets[0].cell(3, CV).value, 4)
+        listed = self.ok("--dnc", "list").stdout.splitlines()
+        self.assertEqual([l.split("\t")[0::3] for l in listed], [["400*", "by-hand"], ["+86 138-0013-8000", "outcome"]])
+        self.assertEqual(listed[1].split("\t")[1], "要求不再来电")
+        # The number and its two copies are do-not-call now, beside the 400 number.
+        self.assertEqual(summary(self.ok("--call-list", path, "--columns", "A,B", "--summary").stdout)["do_not_call"], "4")
+
+    def test_do_not_call_list_from_the_command_line(self):
+        text = os.path.join(self.tmp, "dnc.txt")
+        with open(text, "w", encoding="utf-8") as f:
+            f.write("\ufeff13800138000,投诉\n# a comment\n\n+86 139 0013 9000\t要求\n95*\n电话\n138-0013-8000\n")
+        r = self.ok("--dnc", "import", text)
+        self.assertEqual(summary(r.stdout), {"added": "3", "already": "1", "invalid": "1"})
+        book = os.path.join(self.tmp, "dnc.xlsx")
+        work_list(book, [("13700137000", "重复投诉"), ("13800138000", "")])
+        r = self.ok("--dnc", "import", book)
+        # Column A of a workbook, the reason from B; its heading "姓名" is no number.
+        self.assertEqual(summary(r.stdout), {"added": "1", "already": "1", "invalid": "1"})
+        listed = [l.split("\t") for l in self.ok("--dnc", "list").stdout.splitlines()]
+        self.assertEqual([(l[0], l[1], l[3]) for l in listed],
+                         [("13800138000", "投诉", "import"), ("+86 139 0013 9000", "要求", "import"),
+                          ("95*", "", "import"), ("13700137000", "重复投诉", "import")])
+        self.assertEqual(self.ok("--dnc", "add", "0086 13700137000").stdout, "already on the list\t0086 13700137000\n")
+        self.assertEqual(self.ok("--dnc", "remove", "137 0013 7000").stdout, "removed\t1\n")
+        r = self.cli("--dnc", "remove", "13700137000")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("not on the do-not-call list", r.stderr)
+        r = self.cli("--dnc", "add", "abc")
+        self.assertEqual(r.returncode, 1)
+        r = self.cli("--dnc", "import", os.path.join(self.tmp, "missing.txt"))
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("cannot be read", r.stderr)
+        for bad in (["--dnc"], ["--dnc", "drop"], ["--dnc", "add"], ["--mark-called", "x.xls", "2", "--outcome", "11"],
+                    ["--outcome", "2"], ["--summary"]):
+            self.assertEqual(self.cli(*bad).returncode, 2, bad)
 
 
 if __name__ == "__main__":

@@ -114,6 +114,22 @@ class ApiTest(DialerWithBox):
                          action(3, "您拨打的号码低于3位，请输入正确的号码。"))
         self.assertEqual(self.query("select count(*) from table_log"), [(0,)])
 
+    def test_a_do_not_call_number_is_refused_and_others_dial_as_before(self):
+        self.set_area_code("010")
+        r = self.run_dialer("--dnc", "add", "138 0013 8000", "--remark", "投诉过")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        start = len(self.sim.frames())
+        for number in ("13800138000", "%2B86-138-0013-8000", "013800138000"):
+            self.assertEqual(self.get("/api/call?type=tel&number=" + number),
+                             action(3, "拨号失败，该号码在禁止呼叫名单中。"), number)
+        self.assertEqual(self.query("select count(*) from table_log"), [(0,)])
+        self.assertEqual(self.get("/api/call?type=tel&number=123"), action(0, "固话拨号成功。"))
+        self.sim.wait_frame(bytes.fromhex("a5ff0830313233") + b"\x55", after=start)
+        # Only the user takes it off; then it dials.
+        r = self.run_dialer("--dnc", "remove", "+8613800138000")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(self.get("/api/call?type=tel&number=13800138000"), action(0, "固话拨号成功。"))
+
     def test_hangup(self):
         start = len(self.sim.frames())
         self.assertEqual(self.get("/api/hangup"), action(0, "挂机成功。"))

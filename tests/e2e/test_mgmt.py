@@ -72,6 +72,19 @@ class MgmtTest(DialerWithBox):
         expected = answer(4099, 1, "挂机成功。")
         self.assertEqual(l.ask(command(4099), expected), expected)
 
+    def test_a_do_not_call_number_is_refused_with_a_clear_answer(self):
+        self.set_area_code("010")
+        r = self.run_dialer("--dnc", "add", "400*")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        l = self.connect_link()
+        start = len(self.sim.frames())
+        expected = answer(4096, 0, "拨号失败，该号码在禁止呼叫名单中。")
+        self.assertEqual(l.ask(command(4096, b"4008123456"), expected), expected)
+        self.assertEqual(self.query("select count(*) from table_log"), [(0,)])
+        expected = answer(4096, 1, "固话拨号成功。")
+        self.assertEqual(l.ask(command(4096, b"123"), expected), expected)
+        self.sim.wait_frame(bytes([0xA5, 0xFF, 8, 0x30]) + b"123\x55", after=start)
+
     def test_refused_dial_is_not_reported_as_done(self):
         l = self.connect_link()
         expected = answer(4096, 0, "请现在右上角设置区号后再拨打电话。")

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "../workbook/workbook_fixtures.h"
+#include "app/call_outcome.h"
 #include "app/temp_contacts.h"
 #include "common/text.h"
 #include "support/hub_fixture.h"
@@ -113,6 +114,8 @@ TEST(CallListMark, AnotherProgramsSaveMeanwhileIsKept) {
                      .number = u"13800138000",
                      .code = 1,
                      .text = {},
+                     .attempts = {},
+                     .lastAttempt = {},
                      .beforeSave = [&] {
                          if (saves == 0)
                              theirSave();
@@ -154,7 +157,10 @@ TEST(CallListLook, StatusTextsColoursAndCuts) {
         {2, u"", u"未接通", 0x0099FF, true},
         {3, u"", u"再联系", 0x0099FF, true},
         {4, u"", u"黑名单", 0xFF0000, true},
-        {5, u"", u"", 0x0099FF, true},  // no text for codes above 4
+        // The outcomes above 4 have their own texts and colours; a code none has shows no text.
+        {5, u"", u"占线", 0xFF9900, true},
+        {9, u"周五", u"预约回拨 周五", 0x9933CC, true},
+        {11, u"", u"", 0x0099FF, true},
         {2, u"改天", u"未接通 改天", 0x0099FF, true},
         {0, u"改天", u"未联系 改天", 0x0099FF, false},
         {1, u"一二三四五六七八九十一二三", u"已联系 一二三四五六七八九十一二...", 0x0099FF, true},
@@ -656,6 +662,112 @@ TEST_F(TempContactsPage, AReadThatHangsHoldsNeitherANewerLoadNorTheEnd) {
     again.Release();
     loop_.runPending();
     EXPECT_EQ(loads_, 1);  // the page that went is told nothing
+}
+
+}  // namespace
+}  // namespace tvk
+
+namespace tvk {
+namespace {
+
+// Working a list as the page asks it: the import report, "dial next" down the due entries, the
+// outcome of each call written into its row, a callback as a note with a reminder, the progress
+// line, and a list read again (a restart) resuming at the right row with the right attempts.
+TEST_F(TempContactsPage, DialNextWorksTheListAndARestartResumesIt) {
+    auto box = ReadyBox();
+    const CFileConfig& ini = hub_->Ini();
+    ini.SetValue(u"call_list_work", u"calling_hours", u"*");
+    ini.SetValue(u"call_list_work", u"retry_minutes", u"30");
+    const std::time_t t0 = std::time(nullptr);
+    std::time_t now = t0;
+    page_->SetClock([&] { return now; });
+    ASSERT_EQ(hub_->Db().DoNotCall().Add(u"139 0013 9000", u"", DoNotCallSource::kByHand, t0),
+              DoNotCallTable::Added::kAdded);
+    const std::string path = Copy("list.xlsx");
+    LoadAndWait(path);
+    // Heading, 张三, 王五 (do not call), 欧阳 (no answer once), 孙七 (4 in its row).
+    EXPECT_EQ(page_->ImportReport(), u"共7行，号码4个，重复0个，无效1个，禁呼2个");
+    EXPECT_TRUE(hub_->Db().DoNotCall().Contains(u"13700137000"));
+    EXPECT_EQ(page_->ProgressLine(), u"共5 待拨2 已拨1 接通0 有意向0 完成0 禁呼2 重复0");
+
+    EXPECT_EQ(page_->DialNext(false), 1u);
+    EXPECT_EQ(page_->AwaitingOutcome(), 1u);
+    ASSERT_TRUE(page_->RecordOutcome(kBusy, u"占线中"));
+    EXPECT_FALSE(page_->AwaitingOutcome());
+    EXPECT_FALSE(page_->RecordOutcome(kDone, u""));  // nothing awaits an outcome now
+    EXPECT_EQ(page_->DialNext(false), 3u);
+    ASSERT_TRUE(page_->RecordOutcome(kCallBack, u"明天上午", t0 + 3600));
+    ASSERT_TRUE(Until([&] { return !StillMarking(); }));
+    EXPECT_EQ(Scalar("select count(*) from table_note where phone='010-62345678' and notetime<>''"), "1");
+    EXPECT_EQ(page_->DialNext(false), std::nullopt);
+    EXPECT_EQ(LastNotice().substr(0, 12), u"名单中没有待拨打的号码，");
+    EXPECT_EQ(page_->ProgressLine(), u"共5 待拨0 已拨2 接通1 有意向0 完成0 禁呼2 重复0");
+
+    auto book = Workbook::Open(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->ReadNumber(1, kStatusColumn), kBusy);
+    EXPECT_EQ(book->ReadText(1, kMarkColumn), "占线中");
+    EXPECT_EQ(book->ReadNumber(1, kAttemptsColumn), 1);
+    EXPECT_EQ(ParseAttemptTime(book->ReadText(1, kLastAttemptColumn)), t0);
+    EXPECT_EQ(book->ReadNumber(4, kStatusColumn), kCallBack);
+    EXPECT_EQ(book->ReadNumber(4, kAttemptsColumn), 1);
+
+    // A restart half an hour later: the busy row is due again, with its attempt counted.
+    page_.reset();
+    page_ = std::make_unique<TempContacts>(hub_->PartsForCallList());
+    page_->SetView(this);
+    now = t0 + 30 * 60;
+    page_->SetClock([&] { return now; });
+    LoadAndWait(path);
+    EXPECT_EQ(page_->Entries()[1].attempts, 1);
+    EXPECT_EQ(page_->DialNext(false), 1u);
+    ASSERT_TRUE(page_->RecordOutcome(kNoAnswer, u""));
+    ASSERT_TRUE(Until([&] { return !StillMarking(); }));
+    EXPECT_EQ(Workbook::Open(path)->ReadNumber(1, kAttemptsColumn), 2);
+    // At the agreed time the callback comes first.
+    now = t0 + 3600 + 60 * 60;
+    page_->SkipOutcome();
+    EXPECT_EQ(page_->DialNext(false), 3u);
+}
+
+// A row whose number is on the do-not-call list (孙七's 4) is never offered, and dialled by hand
+// only after the user agrees.
+TEST_F(TempContactsPage, ADoNotCallRowIsDialledByHandOnlyWhenTheUserAgrees) {
+    auto box = ReadyBox();
+    const std::string path = Copy("list.xlsx");
+    LoadAndWait(path);
+    const size_t sunqi = IndexOfRow(6);
+    EXPECT_EQ(page_->StateOf(sunqi), EntryState::kDoNotCall);
+    shell_.setConfirmationAnswer(false);
+    EXPECT_FALSE(page_->Dial(sunqi, false));
+    ASSERT_EQ(shell_.questions().size(), 1u);
+    EXPECT_EQ(shell_.questions()[0], u"禁止呼叫: 号码 13700137000 在禁止呼叫名单中，仍要拨打吗？");
+    EXPECT_EQ(box->Count(), 0u);
+    shell_.setConfirmationAnswer(true);
+    page_->Dial(sunqi, false);
+    WaitFrames(box, 2);
+    ASSERT_TRUE(Until([&] { return !StillMarking(); }));
+    // The row keeps its 4; the call is counted.
+    auto book = Workbook::Open(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->ReadNumber(6, kStatusColumn), kDoNotCall);
+    EXPECT_EQ(book->ReadNumber(6, kAttemptsColumn), 1);
+}
+
+TEST_F(TempContactsPage, DialNextStaysOutsideTheCallingHours) {
+    auto box = ReadyBox();
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const int today = tm.tm_wday == 0 ? 7 : tm.tm_wday;
+    const int other = today % 7 + 1;
+    hub_->Ini().SetValue(u"call_list_work", u"calling_hours", ToU16(other) + u" 00:00-24:00");
+    if (tm.tm_hour == 23 && tm.tm_min == 59)
+        GTEST_SKIP() << "the window starts in a moment";
+    LoadAndWait(Copy("list.xlsx"));
+    EXPECT_EQ(page_->DialNext(false), std::nullopt);
+    EXPECT_EQ(LastNotice().substr(0, 10), u"现在不在拨打时段内（");
+    EXPECT_EQ(box->Count(), 0u);
 }
 
 }  // namespace

@@ -268,3 +268,48 @@ TEST_F(DialFlow, SmsRefusalsStoreNothing) {
 
 }  // namespace
 }  // namespace tvk
+
+namespace tvk {
+namespace {
+
+// A number on the do-not-call list: another program's dial is refused with a clear answer and
+// nothing reaches the box; a dial by hand asks first and dials only when the user agrees; every
+// other number dials as before.
+TEST_F(DialFlow, DoNotCallNumbersAreRefusedToProgramsAndAskedAboutByHand) {
+    auto box = Plug(u"box", 1);
+    StoreAreaCode(box, "010");
+    ASSERT_EQ(hub_->Db().DoNotCall().Add(u"138 0013 8000", u"投诉过", DoNotCallSource::kByHand, 1),
+              DoNotCallTable::Added::kAdded);
+    ASSERT_EQ(hub_->Db().DoNotCall().Add(u"400*", u"", DoNotCallSource::kByHand, 1),
+              DoNotCallTable::Added::kAdded);
+    box->Clear();
+
+    for (const char* number : {"+86 13800138000", "4008123456"}) {
+        const CommandResult r = hub_->RunLocalCommand({NetCommand::kDialFixed, number});
+        EXPECT_FALSE(r.ok) << number;
+        EXPECT_EQ(r.refusal, kDoNotCallRefusal) << number;
+    }
+    EXPECT_FALSE(hub_->DialForProgram(u"013800138000", true, false));
+    EXPECT_EQ(hub_->LastRefusal(), kDoNotCallRefusal);
+    EXPECT_EQ(Scalar("select count(*) from table_log"), "0");
+    EXPECT_EQ(box->Count(), 0u);
+
+    shell_.setConfirmationAnswer(false);
+    EXPECT_FALSE(hub_->DialByHand(u"13800138000", false));
+    ASSERT_EQ(shell_.questions().size(), 1u);
+    EXPECT_EQ(shell_.questions()[0], u"禁止呼叫: 号码 13800138000 在禁止呼叫名单中（投诉过），仍要拨打吗？");
+    EXPECT_EQ(Scalar("select count(*) from table_log"), "0");
+    shell_.setConfirmationAnswer(true);
+    hub_->DialByHand(u"13800138000", false);
+    EXPECT_EQ(Scalar("select count(*) from table_log"), "1");
+
+    // Other numbers: the same answers as ever.
+    EXPECT_TRUE(hub_->RunLocalCommand({NetCommand::kDialFixed, "62345678"}).ok);
+    EXPECT_TRUE(hub_->DialByHand(u"62345679", false));
+    EXPECT_EQ(shell_.questions().size(), 2u);
+    const CommandResult empty = hub_->RunLocalCommand({NetCommand::kDialFixed, "12"});
+    EXPECT_EQ(empty.refusal, u"您拨打的号码低于3位，请输入正确的号码。");
+}
+
+}  // namespace
+}  // namespace tvk

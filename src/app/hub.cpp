@@ -12,11 +12,13 @@
 #include "app/cloud_account.h"
 #include "app/contacts_hub.h"
 #include "app/desktop_rules.h"
+#include "app/event_log_feed.h"
 #include "app/hub_hosts.h"
 #include "app/messages_hub.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "device/box_protocol.h"
+#include "events/webhook_outbox.h"
 #include "localapi/local_server.h"
 #include "mgmt/mgmt_peer.h"
 #include "mgmt/tvk_server.h"
@@ -141,14 +143,22 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
 }
 
 CMainWndUI::~CMainWndUI() {
+    endingHub_ = true;
     // The cloud requests, the servers and the boxes' readers first: nothing may call into the hub
     // while it goes away.
     cloud_.reset();
     if (localServer_)
         localServer_->Stop();
+    if (eventStreams_)
+        eventStreams_->Stop();
+    if (webhooks_)
+        webhooks_->Stop();
     mgmt_.reset();
     device_.StopDevices();
     player_->Stop();
+    // Calls still on end with the program: their outcome so far is what is known.
+    for (const auto& w : callWindows_)
+        EndCall(*w);
     callWindows_.clear();
     FlushKeptWritesAtExit();
     contacts_->CloseWindow();
@@ -184,6 +194,8 @@ void CMainWndUI::PrepareDatabases() {
     if (!db_.UserDb().IsOpen())
         return;
     db_.UserDb().RunUpgrades();
+    events_.EnsureTable();
+    eventLimits_ = LoadEventLogLimits(ini_);
     settings_ = db_.Settings().Read();
     session_.ReadStored();
     LinkOrphanRecordings();
@@ -196,6 +208,8 @@ void CMainWndUI::InitWindow() {
     messages_->ArmReminders();
     device_.StartDiscovery();
     StartServers();
+    StartWebhooks();
+    SetEventListener([this](int64_t lastId) { PublishEvents(lastId); });
     // Once the local servers run: is a newer version published?
     cloud_->CheckVersion(false);
 }
@@ -206,6 +220,13 @@ void CMainWndUI::StartServers() {
     LocalServerConfig http;
     http.port = serverPorts_->http;
     http.api = LoadLocalApiSettings(ini_);
+    if (!eventStreams_) {
+        eventFeed_ = std::make_unique<EventLogFeed>(folders_.userDb);
+        eventStreams_ = std::make_unique<EventStreams>(*eventFeed_);
+        eventStreams_->Notify(events_.LastId());
+        eventStreams_->Start();
+    }
+    http.streams = eventStreams_.get();
     localServer_ = std::make_unique<LocalServer>(bridge_, notices_, http);
     localServer_->Start();
     if (!mgmt_) {

@@ -26,9 +26,12 @@ constexpr int kBusyWaitMs = 2000;
 constexpr const char* kUserTables[] = {"table_contact",  "table_log", "table_sms", "table_note",
                                        "table_template", "table_set", "table_user"};
 
-// The columns added after the first databases were given out, oldest first.
+// The columns added after the first databases were given out, oldest first. A call's outcome
+// has no default: rows logged before it was recorded keep NULL, "not known".
 constexpr const char* kUpgrades[] = {"alter table table_sms ADD status integer default 2",
-                                     "alter table table_user ADD rmdpsd_local integer default 0"};
+                                     "alter table table_user ADD rmdpsd_local integer default 0",
+                                     "alter table table_log ADD answered integer",
+                                     "alter table table_log ADD talk_seconds integer"};
 
 }  // namespace
 

@@ -34,7 +34,7 @@ class UserDatabase {
     bool OpenToRead(const std::u16string& path);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
-    // The two upgrade statements that bring older user databases up to date. A column that is
+    // The upgrade statements that bring older user databases up to date. A column that is
     // already there makes its statement fail, which changes nothing.
     void RunUpgrades();
     // Whether `table` has `column` (a database an upgrade has not reached lacks the column the

@@ -108,7 +108,8 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
                                                                  .contacts = db_.Contacts(),
                                                                  .callLog = db_.CallLog(),
                                                                  .userDb = db_.UserDb(),
-                                                                 .phone = *this})),
+                                                                 .phone = *this,
+                                                                 .events = *this})),
       // The end of a playback comes on the player's thread.
       player_(std::make_unique<Mp3Player>(
           [this](uint64_t playId) { loop_.post([this, playId] { OnPlaybackFinished(playId); }); },
@@ -257,7 +258,8 @@ void CMainWndUI::OnShowRequest() {
 }
 
 TempContacts::Parts CMainWndUI::PartsForCallList() {
-    return {.loop = loop_, .ini = ini_, .folders = folders_, .shell = shell_, .actions = *this};
+    return {
+        .loop = loop_, .ini = ini_, .folders = folders_, .shell = shell_, .actions = *this, .events = *this};
 }
 
 void CMainWndUI::Notice(const std::u16string& text) {

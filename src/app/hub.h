@@ -28,6 +28,7 @@
 #include "app/call_events.h"
 #include "app/call_list_actions.h"
 #include "app/call_window.h"
+#include "app/event_sink.h"
 #include "app/hub_constants.h"
 #include "app/pending_call_writes.h"
 #include "app/phone_actions.h"
@@ -69,7 +70,8 @@ class CMainWndUI : private BoxEvents,
                    private PhoneActions,
                    private LocalCommands,
                    private CallHost,
-                   private CallListActions {
+                   private CallListActions,
+                   public EventSink {
   public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
@@ -199,7 +201,7 @@ class CMainWndUI : private BoxEvents,
     EventLog& Events() { return events_; }
     // Writes an event of the current account at this moment; its id, 0 when the database refused
     // it (it is then kept and written later, in order).
-    int64_t Emit(std::string_view type, const std::string& callId, Json::Value payload);
+    int64_t Emit(std::string_view type, const std::string& callId, Json::Value payload) override;
     // Told, on the UI thread, of the newest event id each time events were written (the stream of
     // the local API wakes its clients).
     void SetEventListener(std::function<void(int64_t lastId)> listener) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/event_sink.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "name_index/name_index.h"
@@ -180,7 +181,16 @@ void TempContacts::OnMarked(const MarkRequest& request, const MarkOutcome& outco
         // The rows have moved: the list on the screen no longer matches the file.
         if (outcome.result == MarkOutcome::kRowMoved && sameList)
             Load(path_, columns_, true);
-    } else if (e) {
+    } else {
+        Json::Value marked;
+        marked["file"] = request.path;
+        marked["row"] = request.row;
+        marked["number"] = U8(request.number);
+        marked["code"] = request.code;
+        marked["text"] = U8(request.text);
+        parts_.events.Emit("calllist.marked", {}, marked);
+    }
+    if (outcome.result == MarkOutcome::kDone && e) {
         if (request.code != 0) {
             e->status = request.code;
             e->mark = request.text;

@@ -27,7 +27,9 @@ CREATE TABLE table_log(
   logtime text DEFAULT '',
   type integer DEFAULT 0,
   guisudi text DEFAULT '',
-  recordid text DEFAULT '');
+  recordid text DEFAULT '',
+  answered integer,
+  talk_seconds integer);
 
 CREATE TABLE table_sms(
   id integer PRIMARY KEY,

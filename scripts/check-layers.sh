@@ -28,8 +28,9 @@ declare -A allowed=(
   [workbook]=""
   [cloud]="common"
   [messages]="common name_index data"
-  [app]="common platform name_index data device call boxsim localapi mgmt workbook cloud messages"
-  [ui]="common platform name_index data device call boxsim localapi mgmt workbook cloud messages app"
+  [events]="common name_index data"
+  [app]="common platform name_index data device call boxsim localapi mgmt workbook cloud messages events"
+  [ui]="common platform name_index data device call boxsim localapi mgmt workbook cloud messages events app"
 )
 
 # The hub's header, under either name, and the src/ui files that may include it.

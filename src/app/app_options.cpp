@@ -70,6 +70,10 @@ const char* UsageText() {
            "                             run one cloud account flow, print what the window would show,\n"
            "                             exit 0 on success: login, backup, restore, check-update,\n"
            "                             register, reset (passwords and codes are read from stdin)\n"
+           "  --webhooks log             print the newest webhook delivery attempts, then exit\n"
+           "  --webhooks redeliver EVENT_ID\n"
+           "                             send event EVENT_ID again to the webhook endpoints; exit 0\n"
+           "                             when every one took it\n"
            "  --log-level LEVEL          trace, debug, info, warn, error, critical or off\n"
            "  --version                  print the version, then exit\n"
            "  --help                     print this text, then exit\n";
@@ -177,6 +181,22 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
             if (!v || !IsCloudAction(*v))
                 return Error{"--cloud needs one of login, backup, restore, check-update, register, reset"};
             o.cloudAction = *v;
+        } else if (arg == "--webhooks") {
+            auto v = value();
+            if (v && *v == "log") {
+                o.webhooksAction = *v;
+            } else if (v && *v == "redeliver") {
+                auto id = value();
+                int64_t n = 0;
+                const auto [end, ec] =
+                    id ? std::from_chars(id->data(), id->data() + id->size(), n) : std::from_chars_result{};
+                if (!id || ec != std::errc() || end != id->data() + id->size() || n < 1)
+                    return Error{"--webhooks redeliver needs the id of an event (1 or more)"};
+                o.webhooksAction = *v;
+                o.webhooksEvent = n;
+            } else {
+                return Error{"--webhooks needs log, or redeliver EVENT_ID"};
+            }
         } else if (arg == "--account" || arg == "--nickname") {
             auto v = value();
             if (!v || v->empty())

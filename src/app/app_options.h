@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options of tovrilka-dialer.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ struct AppOptions {
     std::optional<DoNotCall> doNotCall;
     // --cloud ACTION [--account PHONE] [--nickname NAME]: one cloud account flow, then end.
     std::optional<std::string> cloudAction;
+    // "--webhooks log" or "--webhooks redeliver EVENT_ID".
+    std::optional<std::string> webhooksAction;
+    int64_t webhooksEvent = 0;
     std::string account, nickname;
 };
 

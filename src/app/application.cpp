@@ -14,6 +14,7 @@
 #include "app/headless_shell.h"
 #include "app/hub.h"
 #include "app/terminal_input.h"
+#include "app/webhooks_command.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "data/location_database.h"
@@ -226,6 +227,10 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
     // One cloud account flow from the command line: no window, no servers, no single-instance lock.
     if (options.cloudAction)
         return RunCloudCommand(options, FoldersFor(documents));
+
+    // The webhooks' delivery log and redelivery: one-shot, beside a running program.
+    if (options.webhooksAction)
+        return RunWebhooksCommand(options, FoldersFor(documents));
 
     if (options.setApiCredentialsUser) {
         return SetApiCredentialsFromTerminal(*options.setApiCredentialsUser, FoldersFor(documents));

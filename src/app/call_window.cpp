@@ -75,6 +75,7 @@ void ICallBase::StartRecording(const BoxPtr& box) {
         return;
     }
     recordName_ = *base;
+    recordingSince_ = std::chrono::steady_clock::now();
     parts_.host.OnRecordingStarted(U16(recorder_.Path()));
     if (kind == 3) {
         // The capture thread hands its blocks straight to the recorder.
@@ -104,8 +105,23 @@ void ICallBase::StopRecording(const BoxPtr& box) {
         capture_.Stop();
     const std::string path = recorder_.Path();
     recorder_.Close();
-    parts_.host.FileRecording(logId_, recordName_, U16(path));
+    const auto recorded = std::chrono::steady_clock::now() - recordingSince_;
+    parts_.host.FileRecording(logId_, recordName_, U16(path), callId_,
+                              std::chrono::duration_cast<std::chrono::seconds>(recorded).count());
     recordName_.clear();
+}
+
+bool ICallBase::MarkAnswered(std::chrono::steady_clock::time_point when) {
+    if (answeredAt_)
+        return false;
+    answeredAt_ = when;
+    return true;
+}
+
+int ICallBase::TalkSeconds(std::chrono::steady_clock::time_point now) const {
+    if (!answeredAt_ || now < *answeredAt_)
+        return 0;
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(now - *answeredAt_).count());
 }
 
 void ICallBase::RequestRecording() {

@@ -8,10 +8,13 @@
 // All of it runs on the UI thread, except OnAudio for HID boxes, which the capture thread calls
 // (the recorder serialises it with Close).
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/ui_shell.h"
 #include "call/mp3_recorder.h"
@@ -37,9 +40,10 @@ class CallHost {
     virtual int AllocateCallTimerId() = 0;
     // A recording began (its path, for the local API).
     virtual void OnRecordingStarted(const std::u16string& path) = 0;
-    // Files a closed recording into the row `logId` (an id, or a ticket for a row kept to be
-    // written later).
-    virtual void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path) = 0;
+    // Files a closed recording of the call `callId` into the row `logId` (an id, or a ticket for
+    // a row kept to be written later); `seconds` is how long it recorded.
+    virtual void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path,
+                               const std::string& callId, long long seconds) = 0;
     // Writing a recording failed (a full disk): the part written is kept; the user is told.
     virtual void OnRecordingWriteFailed(const std::string& path, int err) = 0;
     // Plays the recording `recordid` (0, or 1 with the error shown), and stops what plays.
@@ -80,6 +84,17 @@ class ICallBase {
     void SetPhoneLine(bool phone) { phoneLine_ = phone; }
     bool OnPhoneLine() const { return phoneLine_; }
     bool IsOutgoing() const { return outgoing_; }
+    // The id every event of this call carries.
+    void SetCallId(std::string id) { callId_ = std::move(id); }
+    const std::string& CallId() const { return callId_; }
+    // The box reported the line off hook: the call is answered from then on. True the first
+    // time only (a box may report it more than once in one call).
+    bool MarkAnswered(std::chrono::steady_clock::time_point when);
+    bool Answered() const { return answeredAt_.has_value(); }
+    // Whole seconds from the answer to `now`; 0 for a call not answered.
+    int TalkSeconds(std::chrono::steady_clock::time_point now) const;
+    // The call's end is told once: true the first time.
+    bool MarkEnded() { return !std::exchange(ended_, true); }
     // Closes the window: the recording is stopped and filed, the window leaves the call-window
     // list and is released afterwards.
     virtual void CloseWindow();
@@ -117,6 +132,10 @@ class ICallBase {
   private:
     BoxPtr box_;
     int logId_ = 0;
+    std::string callId_;
+    std::optional<std::chrono::steady_clock::time_point> answeredAt_;
+    bool ended_ = false;
+    std::chrono::steady_clock::time_point recordingSince_;
     bool outgoing_;
     std::u16string number_;
     std::u16string recordName_;

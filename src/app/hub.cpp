@@ -12,12 +12,14 @@
 #include "app/cloud_account.h"
 #include "app/contacts_hub.h"
 #include "app/desktop_rules.h"
+#include "app/event_log_feed.h"
 #include "app/hub_hosts.h"
 #include "app/messages_hub.h"
 #include "app/user_db_file.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "device/box_protocol.h"
+#include "events/webhook_outbox.h"
 #include "localapi/local_server.h"
 #include "mgmt/mgmt_peer.h"
 #include "mgmt/tvk_server.h"
@@ -54,7 +56,8 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
                                                                  .contacts = db_.Contacts(),
                                                                  .callLog = db_.CallLog(),
                                                                  .userDb = db_.UserDb(),
-                                                                 .phone = *this})),
+                                                                 .phone = *this,
+                                                                 .events = *this})),
       // The end of a playback comes on the player's thread.
       player_(std::make_unique<Mp3Player>(
           [this](uint64_t playId) { loop_.post([this, playId] { OnPlaybackFinished(playId); }); },
@@ -89,14 +92,22 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
 }
 
 CMainWndUI::~CMainWndUI() {
+    endingHub_ = true;
     // The cloud requests, the servers and the boxes' readers first: nothing may call into the hub
     // while it goes away.
     cloud_.reset();
     if (localServer_)
         localServer_->Stop();
+    if (eventStreams_)
+        eventStreams_->Stop();
+    if (webhooks_)
+        webhooks_->Stop();
     mgmt_.reset();
     device_.StopDevices();
     player_->Stop();
+    // Calls still on end with the program: their outcome so far is what is known.
+    for (const auto& w : callWindows_)
+        EndCall(*w);
     callWindows_.clear();
     FlushKeptWritesAtExit();
     contacts_->CloseWindow();
@@ -132,6 +143,8 @@ void CMainWndUI::PrepareDatabases() {
     if (!db_.UserDb().IsOpen())
         return;
     db_.UserDb().RunUpgrades();
+    events_.EnsureTable();
+    eventLimits_ = LoadEventLogLimits(ini_);
     settings_ = db_.Settings().Read();
     session_.ReadStored();
     LinkOrphanRecordings();
@@ -144,6 +157,8 @@ void CMainWndUI::InitWindow() {
     messages_->ArmReminders();
     device_.StartDiscovery();
     StartServers();
+    StartWebhooks();
+    SetEventListener([this](int64_t lastId) { PublishEvents(lastId); });
     // Once the local servers run: is a newer version published?
     cloud_->CheckVersion(false);
 }
@@ -154,6 +169,13 @@ void CMainWndUI::StartServers() {
     LocalServerConfig http;
     http.port = serverPorts_->http;
     http.api = LoadLocalApiSettings(ini_);
+    if (!eventStreams_) {
+        eventFeed_ = std::make_unique<EventLogFeed>(folders_.userDb);
+        eventStreams_ = std::make_unique<EventStreams>(*eventFeed_);
+        eventStreams_->Notify(events_.LastId());
+        eventStreams_->Start();
+    }
+    http.streams = eventStreams_.get();
     localServer_ = std::make_unique<LocalServer>(bridge_, notices_, http);
     localServer_->Start();
     if (!mgmt_) {
@@ -184,7 +206,8 @@ void CMainWndUI::OnShowRequest() {
 }
 
 TempContacts::Parts CMainWndUI::PartsForCallList() {
-    return {.loop = loop_, .ini = ini_, .folders = folders_, .shell = shell_, .actions = *this};
+    return {
+        .loop = loop_, .ini = ini_, .folders = folders_, .shell = shell_, .actions = *this, .events = *this};
 }
 
 void CMainWndUI::Notice(const std::u16string& text) {

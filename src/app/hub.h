@@ -19,13 +19,16 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/account_session.h"
 #include "app/api_bridge.h"
 #include "app/app_folders.h"
+#include "app/call_events.h"
 #include "app/call_list_actions.h"
 #include "app/call_window.h"
+#include "app/event_sink.h"
 #include "app/hub_constants.h"
 #include "app/pending_call_writes.h"
 #include "app/phone_actions.h"
@@ -35,14 +38,19 @@
 #include "app/version.h"
 #include "common/file_config.h"
 #include "common/message_loop.h"
+#include "common/worker.h"
 #include "data/db_utils.h"
 #include "device/box_discovery.h"
 #include "device/tvk_device.h"
+#include "events/event_log.h"
 #include "localapi/local_notice_state.h"
 
 namespace tvk {
 
 class CloudAccount;
+class EventFeed;
+class EventStreams;
+class WebhookOutbox;
 class Mp3Player;
 class ContactsHub;
 class LocalServer;
@@ -62,7 +70,8 @@ class CMainWndUI : private BoxEvents,
                    private PhoneActions,
                    private LocalCommands,
                    private CallHost,
-                   private CallListActions {
+                   private CallListActions,
+                   public EventSink {
   public:
     // Construction prepares the folders and INI keys, copies the template database when the
     // user has none, opens both databases, runs the upgrades and reads the settings and accounts.
@@ -195,14 +204,30 @@ class CMainWndUI : private BoxEvents,
     int AllocateCallTimerId() override { return --lastCallTimerId_; }
     // A recording began (its path for the local API) / was closed and filed into its row.
     void OnRecordingStarted(const std::u16string& path) override;
-    void OnRecordingFiled(const std::u16string& path);
+    // `filed` is the recording's event (file and seconds; its size and digest are added off the
+    // UI thread before it is written).
+    void OnRecordingFiled(const std::u16string& path, CallEvent filed);
+
+    // ---- the event log for other programs (hub_events.cpp) ----
+    EventLog& Events() { return events_; }
+    // Writes an event of the current account at this moment; its id, 0 when the database refused
+    // it (it is then kept and written later, in order).
+    int64_t Emit(std::string_view type, const std::string& callId, Json::Value payload) override;
+    // Told, on the UI thread, of the newest event id each time events were written (the stream of
+    // the local API wakes its clients).
+    void SetEventListener(std::function<void(int64_t lastId)> listener) {
+        eventListener_ = std::move(listener);
+    }
 
     // ---- call-log writes the database may refuse (hub_call_log_keeping.cpp) ----
     // Inserts a call's row; when the database refuses it, keeps it to be written later. Returns
     // the row's id, or a ticket (negative) that stands for the row until it is written.
-    int LogCall(const CTvkDataCallLog& row);
+    // The row is written with `event` (when it has a type) and with `outcome` (a call that is over
+    // when it is logged: the box's missed calls), in one transaction.
+    int LogCall(const CTvkDataCallLog& row, CallEvent event = {}, std::optional<CallOutcome> outcome = {});
     // Files a recording into the row `logId` (an id or a ticket); reported filed once stored.
-    void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path) override;
+    void FileRecording(int logId, const std::u16string& recordName, const std::u16string& path,
+                       const std::string& callId, long long seconds) override;
     // Writing a recording failed (a full disk): the part written is kept; the user is told.
     void OnRecordingWriteFailed(const std::string& path, int err) override;
     // At start: links each recording that no row names to its call (hub_orphan_recordings.cpp).
@@ -313,6 +338,31 @@ class CMainWndUI : private BoxEvents,
     std::unique_ptr<CloudAccount> cloud_;
     // Made last and gone first: each of its parts calls on the hub's other parts.
     std::unique_ptr<HubHosts> hosts_;
+
+    // The event log (hub_events.cpp).
+    // A call is over: its outcome goes into its row with call.ended (and call.missed for an
+    // incoming call nobody answered).
+    void EndCall(ICallBase& call);
+    // After events were written: the listener hears of it and trimming is due.
+    void OnEventsWritten();
+    // Trims one bounded batch and queues the next turn while more is due.
+    void TrimEvents();
+    EventLog events_{db_.UserDb()};
+    // The local API's live event stream and what it reads (made with the servers).
+    std::unique_ptr<EventFeed> eventFeed_;
+    std::unique_ptr<EventStreams> eventStreams_;
+    // Webhooks from the outbox ([webhooks] of the INI), on a thread of their own.
+    std::unique_ptr<WebhookOutbox> webhooks_;
+    void StartWebhooks();
+    // Tells the stream and the webhooks that events up to `lastId` are in the log.
+    void PublishEvents(int64_t lastId);
+    EventLogLimits eventLimits_;
+    bool eventTrimQueued_ = false;
+    bool endingHub_ = false;   // the destructor runs: nothing more is queued on the loop
+    bool boxPresent_ = false;  // for box.connected and box.disconnected
+    std::function<void(int64_t)> eventListener_;
+    // Reads a filed recording's size and SHA-256 off the UI thread, in filing order.
+    Worker recordingDigests_{loop_, "rec-digest"};
 };
 
 }  // namespace tvk

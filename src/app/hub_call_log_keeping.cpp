@@ -20,21 +20,38 @@ constexpr int kRetryEveryMs = 2000;
 
 }  // namespace
 
-int CMainWndUI::LogCall(const CTvkDataCallLog& row) {
+int CMainWndUI::LogCall(const CTvkDataCallLog& row, CallEvent event, std::optional<CallOutcome> outcome) {
     if (!keptWrites_.Empty())
         RetryKeptWrites();  // anything kept goes first: the log stays in order
     if (keptWrites_.Empty()) {
-        if (db_.CallLog().Add(row)) {
+        int id = 0;
+        // The row and its event together, or neither: a crash between them would leave a call
+        // that other programs never hear of.
+        const bool written = db_.UserDb().RunInTransaction([&] {
+            if (!db_.CallLog().Add(row))
+                return false;
+            id = static_cast<int>(db_.UserDb().LastInsertId());
+            return (!outcome || db_.CallLog().SetOutcome(id, outcome->answered, outcome->talkSeconds)) &&
+                   (event.type.empty() || WriteCallEvent(events_, event, U8(db_.UserDb().Account()), id) > 0);
+        });
+        if (written) {
             shell_.ReloadPage(Page::kCallLog);
-            return static_cast<int>(db_.UserDb().LastInsertId());
+            if (!event.type.empty())
+                OnEventsWritten();
+            return id;
         }
     }
-    const int ticket = keptWrites_.KeepRow(row, session_.Scope());
+    const int ticket = keptWrites_.KeepRow(row, session_.Scope(), outcome, std::move(event));
     KeepForLater("The call-log row of " + U8(row.phone) + " at " + U8(row.logtime));
     return ticket;
 }
 
-void CMainWndUI::FileRecording(int logId, const std::u16string& recordName, const std::u16string& path) {
+void CMainWndUI::FileRecording(int logId, const std::u16string& recordName, const std::u16string& path,
+                               const std::string& callId, long long seconds) {
+    Json::Value payload;
+    payload["file"] = U8(path);
+    payload["seconds"] = Json::Int64(seconds);
+    CallEvent filed{"recording.filed", callId, payload, std::time(nullptr)};
     if (!keptWrites_.Empty())
         RetryKeptWrites();
     const int id = keptWrites_.Resolve(logId);
@@ -48,7 +65,7 @@ void CMainWndUI::FileRecording(int logId, const std::u16string& recordName, cons
         link.recordid = recordName;
         if (db_.CallLog().SetRecording(link)) {
             if (db_.UserDb().LastChanges() == 1) {
-                OnRecordingFiled(path);
+                OnRecordingFiled(path, std::move(filed));
             } else {
                 spdlog::warn("Recording {} not filed: the call-log row {} is not one of this account's",
                              U8(path), id);
@@ -56,7 +73,7 @@ void CMainWndUI::FileRecording(int logId, const std::u16string& recordName, cons
             return;
         }
     }
-    keptWrites_.KeepRecording(logId, recordName, path, session_.Scope());
+    keptWrites_.KeepRecording(logId, recordName, path, session_.Scope(), std::move(filed));
     KeepForLater("The recording link of " + U8(path));
 }
 
@@ -82,12 +99,14 @@ void CMainWndUI::KeepForLater(const std::string& what) {
 
 void CMainWndUI::RetryKeptWrites() {
     db_.UserDb().SetBusyWait(kRetryBusyWaitMs);
-    const PendingCallWrites::Flushed done = keptWrites_.Flush(db_.CallLog(), db_.UserDb());
+    PendingCallWrites::Flushed done = keptWrites_.Flush(db_.CallLog(), db_.UserDb(), events_);
     db_.UserDb().SetBusyWait(kNormalBusyWaitMs);
     if (done.rows > 0)
         shell_.ReloadPage(Page::kCallLog);
-    for (const std::u16string& path : done.recordings)
-        OnRecordingFiled(path);
+    if (done.events > 0)
+        OnEventsWritten();
+    for (PendingCallWrites::Flushed::Recording& r : done.recordings)
+        OnRecordingFiled(r.path, std::move(r.filed));
     if (!done.all)
         return;
     spdlog::info("The database takes writes again; every kept call-log entry is written");
@@ -99,7 +118,7 @@ void CMainWndUI::RetryKeptWrites() {
 void CMainWndUI::FlushKeptWritesAtExit() {
     if (keptWrites_.Empty())
         return;
-    const PendingCallWrites::Flushed done = keptWrites_.Flush(db_.CallLog(), db_.UserDb());
+    const PendingCallWrites::Flushed done = keptWrites_.Flush(db_.CallLog(), db_.UserDb(), events_);
     if (done.all) {
         spdlog::info("Every kept call-log entry was written before the end");
         return;

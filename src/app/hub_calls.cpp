@@ -34,13 +34,21 @@ void CMainWndUI::OnIncomingCall(const BoxPtr& box, std::u16string number, bool f
     row.logtime = FormatLogTime(std::time(nullptr));
     row.type = fromPhone ? kCallPhoneIn : kCallFixedIn;
     row.guisudi = location;
-    const int logId = LogCall(row);
+    Json::Value ringing;
+    ringing["number"] = U8(number);
+    ringing["name"] = U8(contact.name);
+    ringing["location"] = U8(location);
+    ringing["line"] = LineName(fromPhone);
+    ringing["direction"] = "in";
+    const std::string callId = NewCallId();
+    const int logId = LogCall(row, CallEvent{"call.ringing", callId, ringing, std::time(nullptr)});
 
     // The call is bound to its box whether it pops up or not, so the box's recording is made and
     // filed into the row with the pop-up switched off or left to a program that polls for calls.
     const bool popUp = settings_.remind_switch > 0 && mayPopUp;
-    StartCall(std::make_unique<CCallInUI>(PartsForCalls(), number, contact.name, location, contact.head), box,
-              fromPhone, popUp, logId);
+    auto window = std::make_unique<CCallInUI>(PartsForCalls(), number, contact.name, location, contact.head);
+    window->SetCallId(callId);
+    StartCall(std::move(window), box, fromPhone, popUp, logId);
 }
 
 CallParts CMainWndUI::PartsForCalls() {
@@ -93,7 +101,14 @@ void CMainWndUI::OnMissedCall(std::u16string number) {
     row.logtime = FormatLogTime(std::time(nullptr));
     row.type = kCallFixedMissed;
     row.guisudi = db_.Location().Describe(number);
-    LogCall(row);
+    // A call the box kept in its missed-call queue: over before the program heard of it.
+    Json::Value missed;
+    missed["number"] = U8(number);
+    missed["location"] = U8(row.guisudi);
+    missed["line"] = LineName(false);
+    missed["source"] = "box_queue";
+    LogCall(row, CallEvent{"call.missed", NewCallId(), missed, std::time(nullptr)},
+            CallOutcome{true, false, 0});
 }
 
 ICallBase* CMainWndUI::FindCallWindow(const BoxPtr& box) const {
@@ -111,6 +126,7 @@ void CMainWndUI::ReleaseCallWindow(ICallBase* window) {
                            [&](const auto& w) { return w.get() == window; });
     if (it == callWindows_.end())
         return;
+    EndCall(**it);
     // The window may be inside one of its own methods: it is destroyed on the next turn.
     std::shared_ptr<ICallBase> closing(std::move(*it));
     callWindows_.erase(it);
@@ -120,12 +136,6 @@ void CMainWndUI::ReleaseCallWindow(ICallBase* window) {
 void CMainWndUI::OnRecordingStarted(const std::u16string& path) {
     spdlog::info("Recording to {}", U8(path));
     notices_.SetRecordingPath(path);
-}
-
-void CMainWndUI::OnRecordingFiled(const std::u16string& path) {
-    notices_.SetRecording(path);
-    shell_.ReloadPage(Page::kCallLog);
-    spdlog::info("Recording filed: {}", U8(path));
 }
 
 // ---- playback ----------------------------------------------------------------------------------

@@ -1,4 +1,6 @@
 // The hub's side of the box events: settings the box confirmed, calls, recordings, upgrades.
+#include <chrono>
+
 #include "app/hub.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -8,6 +10,10 @@ namespace tvk {
 
 void CMainWndUI::OnDevicePresence(bool anyBox) {
     shell_.SetDeviceIndicator(anyBox);
+    if (anyBox != boxPresent_) {
+        boxPresent_ = anyBox;
+        Emit(anyBox ? "box.connected" : "box.disconnected", {}, Json::Value(Json::objectValue));
+    }
 }
 
 void CMainWndUI::OnPrefixStored(const std::u16string& digits) {
@@ -63,6 +69,14 @@ void CMainWndUI::OnHangUpEvent(const BoxPtr& box) {
 }
 
 void CMainWndUI::OnOffHookEvent(const BoxPtr& box) {
+    // The first off-hook of a call answers it; a box that repeats the frame answers it once.
+    if (ICallBase* w = FindCallWindow(box); w && w->MarkAnswered(std::chrono::steady_clock::now())) {
+        Json::Value answered;
+        answered["number"] = U8(w->Number());
+        answered["direction"] = w->IsOutgoing() ? "out" : "in";
+        answered["line"] = LineName(w->OnPhoneLine());
+        Emit("call.answered", w->CallId(), answered);
+    }
     notices_.SetOffHook();
     if (mgmt_ && mgmt_->connected)
         mgmt_->PushOffHook();

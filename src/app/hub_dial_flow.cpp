@@ -201,12 +201,20 @@ void CMainWndUI::OpenOutgoingCall(const std::u16string& name, const std::u16stri
     row.logtime = FormatLogTime(std::time(nullptr));
     row.type = viaPhone ? kCallPhoneOut : kCallFixedOut;
     row.guisudi = location;
-    const int logId = LogCall(row);
+    Json::Value dialing;
+    dialing["number"] = U8(logNumber);
+    dialing["name"] = U8(name);
+    dialing["location"] = U8(location);
+    dialing["line"] = LineName(viaPhone);
+    dialing["direction"] = "out";
+    const std::string callId = NewCallId();
+    const int logId = LogCall(row, CallEvent{"call.dialing", callId, dialing, std::time(nullptr)});
 
     // The window keeps the call-log copy of the number (its notes and recordings go by it) and
     // shows the line as the box dials it.
     const std::u16string line = prefix.empty() ? dialled : prefix + u" " + dialled;
     auto window = std::make_unique<CCallOutUI>(PartsForCalls(), logNumber, name, location, line, head);
+    window->SetCallId(callId);
     window->StartTimer();
     StartCall(std::move(window), box, viaPhone, showWindow, logId);
 }
@@ -232,6 +240,11 @@ bool CMainWndUI::SendSms(std::vector<std::u16string> names, std::vector<std::u16
         sms.guisudi = db_.Location().Describe(number);
         sms.status = kSmsDone;
         db_.Sms().Save(sms);
+        Json::Value sent;
+        sent["number"] = U8(number);
+        sent["name"] = U8(sms.name);
+        sent["text"] = U8(text);
+        Emit("sms.sent", {}, sent);
     }
     device_.SendSmsToPhone(0, text);
     shell_.ReloadPage(Page::kSms);

@@ -1,5 +1,6 @@
 #include "app/messages_hub.h"
 
+#include "app/event_sink.h"
 #include "app/phone_actions.h"
 #include "app/ui_shell.h"
 #include "common/log.h"
@@ -33,6 +34,7 @@ bool DeleteEach(const std::vector<int>& ids, Remove remove, UiShell& shell, Page
 MessagesHub::MessagesHub(Parts parts)
     : shell_(parts.shell),
       phone_(parts.phone),
+      events_(parts.events),
       sms_(parts.sms),
       templates_(parts.templates),
       notes_(parts.notes),
@@ -231,6 +233,13 @@ std::optional<CTvkDataNote> MessagesHub::ReminderNote(int noteId) {
 }
 
 void MessagesHub::ShowReminder(const CTvkDataNote& note) {
+    Json::Value due;
+    due["note_id"] = note.id;
+    due["number"] = U8(note.phone);
+    due["name"] = U8(note.name);
+    due["content"] = U8(note.content);
+    due["log_id"] = note.logid;
+    events_.Emit("note.due", {}, due);
     shell_.OpenNoteReminder(note);
 }
 

@@ -9,6 +9,8 @@
 
 namespace tvk {
 
+class EventSink;
+
 class CallLogTable;
 class ContactsTable;
 class PhoneActions;
@@ -30,6 +32,7 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
         CallLogTable& callLog;       // the recordings of the calls that remarks belong to
         const UserDatabase& userDb;  // the id of a note just added
         PhoneActions& phone;         // SMS go out by the hub's rules
+        EventSink& events;           // note.due for other programs
     };
     explicit MessagesHub(Parts parts);
 
@@ -82,6 +85,7 @@ class MessagesHub final : public MessagesHost, public NotesHost, private Reminde
 
     UiShell& shell_;
     PhoneActions& phone_;
+    EventSink& events_;
     SmsTable& sms_;
     TemplatesTable& templates_;
     NotesTable& notes_;

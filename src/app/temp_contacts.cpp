@@ -7,6 +7,7 @@
 #include "app/call_list_settings.h"
 #include "app/call_outcome.h"
 #include "app/calling_hours.h"
+#include "app/event_sink.h"
 #include "app/list_outcome.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -290,7 +291,18 @@ void TempContacts::OnMarked(const MarkRequest& request, const MarkOutcome& outco
         // The rows have moved: the list on the screen no longer matches the file.
         if (outcome.result == MarkOutcome::kRowMoved && sameList)
             Load(path_, columns_, true);
-    } else if (e) {
+    } else {
+        Json::Value marked;
+        marked["file"] = request.path;
+        marked["row"] = request.row;
+        marked["number"] = U8(request.number);
+        marked["code"] = request.code;
+        marked["text"] = U8(request.text);
+        if (request.attempts)
+            marked["attempts"] = *request.attempts;
+        parts_.events.Emit("calllist.marked", {}, marked);
+    }
+    if (outcome.result == MarkOutcome::kDone && e) {
         if (request.code != 0) {
             e->status = request.code;
             e->mark = request.text;

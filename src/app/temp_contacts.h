@@ -29,6 +29,8 @@
 
 namespace tvk {
 
+class EventSink;
+
 class TempContacts final : public CallListHost {
   public:
     // What the list uses: the loop its reads hand over through, the settings file that keeps
@@ -40,6 +42,7 @@ class TempContacts final : public CallListHost {
         const AppFolders& folders;
         UiShell& shell;
         CallListActions& actions;
+        EventSink& events;  // calllist.marked for other programs
     };
     explicit TempContacts(Parts parts);
     // A load or mark still running hands nothing over; it is not waited for (see Worker).

@@ -117,6 +117,24 @@ bool CallLogTable::Delete(int id) {
     return s.Bind(":id", id).Run();
 }
 
+bool CallLogTable::SetOutcome(int id, bool answered, int talkSeconds) {
+    Statement s = db_.Prepare("update table_log set answered=:answered, talk_seconds=:talk where id=:id");
+    s.Bind(":answered", answered ? 1 : 0).Bind(":talk", talkSeconds).Bind(":id", id);
+    return s.Run();
+}
+
+CallOutcome CallLogTable::OutcomeOf(int id) {
+    Statement s = db_.Prepare("select answered, talk_seconds from table_log where id=:id");
+    s.Bind(":id", id);
+    CallOutcome outcome;
+    if (s.Step() && !s.IsNull(0)) {
+        outcome.known = true;
+        outcome.answered = s.Int(0) != 0;
+        outcome.talkSeconds = s.Int(1);
+    }
+    return outcome;
+}
+
 std::vector<std::u16string> CallLogTable::RecordIds() {
     Statement s =
         db_.Prepare("select recordid from table_log " + Where(scope::kOrphanRecordings, "recordid<>''"));

@@ -11,6 +11,14 @@ namespace tvk {
 
 class UserDatabase;
 
+// How a call ended: whether it was answered and how long the talk lasted. Calls logged before
+// outcomes were recorded, and calls still going on, have none (known is false).
+struct CallOutcome {
+    bool known = false;
+    bool answered = false;
+    int talkSeconds = 0;
+};
+
 class CallLogTable {
   public:
     explicit CallLogTable(UserDatabase& db) : db_(db) {}
@@ -40,6 +48,10 @@ class CallLogTable {
     bool SetRecording(const CTvkDataCallLog& call);
     bool SetRecordingFor(const CTvkDataCallLog& call, const std::u16string& user);
     bool Delete(int id);
+    // Records how the call of row `id` ended, whoever's row it is (a call's own row). True when
+    // the statement succeeded; LastChanges() tells whether the row was there.
+    bool SetOutcome(int id, bool answered, int talkSeconds);
+    CallOutcome OutcomeOf(int id);
 
     // ---- recordings that no row names (a crash while recording) ----
     // Every recordid the call log holds.

@@ -65,6 +65,18 @@ Statement& Statement::Bind(const char* name, int value) {
     return *this;
 }
 
+Statement& Statement::Bind64(const char* name, int64_t value) {
+    if (const int index = ParameterIndex(name))
+        sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::BindNull(const char* name) {
+    if (const int index = ParameterIndex(name))
+        sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
 Statement& Statement::BindIfPresent(const char* name, std::u16string_view text) {
     if (const int index = stmt_ ? sqlite3_bind_parameter_index(stmt_, name) : 0)
         Bind(index, text);
@@ -115,6 +127,18 @@ int Statement::Int(int column) const {
     if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_))
         return 0;
     return sqlite3_column_int(stmt_, column);
+}
+
+int64_t Statement::Int64(int column) const {
+    if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_))
+        return 0;
+    return sqlite3_column_int64(stmt_, column);
+}
+
+bool Statement::IsNull(int column) const {
+    if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_))
+        return true;
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
 int Statement::ColumnCount() const {

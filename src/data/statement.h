@@ -3,6 +3,7 @@
 // pasted into the SQL text, so no value can change what a statement does.
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ class Statement {
     // the program: the statement then fails instead of running with the value left out.
     Statement& Bind(const char* name, std::u16string_view text);
     Statement& Bind(const char* name, int value);
+    // 64-bit integers (event ids, Unix times) and NULL (a value not known).
+    Statement& Bind64(const char* name, int64_t value);
+    Statement& BindNull(const char* name);
     // The same for a parameter some statements have and others not (the account of a scope).
     Statement& BindIfPresent(const char* name, std::u16string_view text);
 
@@ -41,6 +45,9 @@ class Statement {
     // Column readers: a NULL text reads as "", a NULL or non-numeric integer as 0.
     std::u16string Text(int column) const;
     int Int(int column) const;
+    int64_t Int64(int column) const;
+    // True when the column of the current row is NULL.
+    bool IsNull(int column) const;
     int ColumnCount() const;
 
   private:

@@ -252,6 +252,10 @@ void ApplyHeaderLine(std::string_view line, HttpRequest& request) {
             request.host = std::string(TrimBlanks(value));
         return;
     }
+    if (HeaderNamed(line, "last-event-id", value)) {
+        request.lastEventId = std::string(TrimBlanks(value));
+        return;
+    }
     if (HeaderNamed(line, "origin", value)) {
         if (!request.originGiven)
             request.origin = std::string(TrimBlanks(value));

@@ -70,6 +70,8 @@ struct HttpRequest {
     int hostLines = 0;
     bool originGiven = false;
     std::string origin;
+    // "Last-Event-ID" (any case): the last event a reconnecting stream client saw.
+    std::string lastEventId;
 };
 
 struct ReadRequestResult {

@@ -283,6 +283,23 @@ std::string LocalServer::ReplyFor(const ReadRequestResult& result, std::time_t n
     return FormatReply(kStatusOk, answer, std::time(nullptr));
 }
 
+bool LocalServer::OpenStream(Connection& connection, const HttpRequest& request) {
+    const std::time_t now = std::time(nullptr);
+    std::string refusal;
+    if (!webAccess_.Allows(request)) {
+        refusal = FormatReply(kStatusForbidden, "", now);
+    } else if (!credentials_.Allows(request)) {
+        refusal = FormatReply(kStatusUnauthorized, "", now, std::string(kAuthRealmHeader) + "\n");
+    } else if (config_.streams->Open(connection.socket, request)) {
+        return true;
+    } else {
+        refusal = FormatReply(kStatusUnavailable, "", now, "Retry-After: 5\n");
+    }
+    SendAll(connection.socket, refusal, stopFd_, config_.idleTimeout);
+    DrainInput(connection.socket, kDrainLimit);
+    return true;
+}
+
 void LocalServer::Serve(Connection& connection) {
     SocketByteSource source(connection.socket, stopFd_, config_.idleTimeout, &connection.cutOff);
     const ReadRequestResult result = ReadRequest(source);
@@ -292,6 +309,10 @@ void LocalServer::Serve(Connection& connection) {
     if (!connection.phase.compare_exchange_strong(expected, kWorking))
         return;  // cut off meanwhile
     // From here on the connection is working, not idle, and is never cut off.
+    if (config_.streams && result.kind == ReadRequestResult::kRequest && result.request.method == "GET" &&
+        result.request.path == "/api/events" && OpenStream(connection, result.request)) {
+        return;  // the streams' thread has its own copy of the socket; this slot is free again
+    }
     const std::string reply = ReplyFor(result, std::time(nullptr));
     SendAll(connection.socket, reply, stopFd_, config_.idleTimeout);
     DrainInput(connection.socket, kDrainLimit);

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "localapi/credential_check.h"
+#include "localapi/event_streams.h"
 #include "localapi/http_request.h"
 #include "localapi/local_api_host.h"
 #include "localapi/local_api_settings.h"
@@ -62,6 +63,9 @@ struct LocalServerConfig {
     size_t maxConnections = 64;
     std::chrono::milliseconds idleTimeout{10000};
     std::chrono::milliseconds silentGrace{2000};
+    // "GET /api/events" is handed to these streams (event_streams.h) once its access is checked;
+    // without them the path is an unknown request like any other.
+    EventStreams* streams = nullptr;
 };
 
 class LocalServer {
@@ -108,6 +112,8 @@ class LocalServer {
     void Serve(Connection& connection);
     void Close(Connection& connection);
     std::string ReplyFor(const ReadRequestResult& result, std::time_t now);
+    // A stream request: handed to the streams, or refused with its reply (true when handed over).
+    bool OpenStream(Connection& connection, const HttpRequest& request);
 
     LocalApiHost& host_;
     LocalNoticeState& notices_;

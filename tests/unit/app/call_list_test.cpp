@@ -428,6 +428,32 @@ TEST_F(TempContactsPage, ARefusedDialMarksNothing) {
     EXPECT_TRUE(test::ReadBytes(path) == before);
 }
 
+// A mark written into the workbook is an event for other programs; a refused one is not.
+TEST_F(TempContactsPage, AWrittenMarkIsAnEventAndARefusedOneIsNot) {
+    const std::string path = Copy("list.xlsx");
+    LoadAndWait(path);
+    MarkAndWait(1, 2, u"回访");
+    auto marked = [&] {
+        std::vector<Event> out;
+        for (const Event& e : hub_->Events().After(0, 100)) {
+            if (e.type == "calllist.marked")
+                out.push_back(e);
+        }
+        return out;
+    };
+    ASSERT_EQ(marked().size(), 1u);
+    const std::string payload = marked()[0].payload;
+    EXPECT_NE(payload.find(R"("row":1)"), std::string::npos) << payload;
+    EXPECT_NE(payload.find(R"("code":2)"), std::string::npos) << payload;
+    EXPECT_NE(payload.find("回访"), std::string::npos) << payload;
+    EXPECT_NE(payload.find(R"("number":")" + U8(page_->Entries()[IndexOfRow(1)].number) + "\""),
+              std::string::npos)
+        << payload;
+    ::chmod(path.c_str(), 0444);
+    MarkAndWait(1, 1, u"");
+    EXPECT_EQ(marked().size(), 1u);
+}
+
 TEST_F(TempContactsPage, WriteBackFailuresKeepTheEntryAsItWas) {
     const std::string path = Copy("list.xlsx");
     LoadAndWait(path);

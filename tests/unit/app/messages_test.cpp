@@ -246,6 +246,21 @@ TEST_F(MessagesHubTest, ANoteDueInTwoSecondsRemindsOnceAndAPastOneArmsNothing) {
     EXPECT_EQ(shell_.reminders().size(), 1u);
 }
 
+// Other programs hear of a reminder as it comes: note.due with the note's number and text.
+TEST_F(MessagesHubTest, ADueNoteIsAnEventForOtherPrograms) {
+    ASSERT_TRUE(Notes().SaveNote(Draft(u"回电话", std::time(nullptr) + 1)));
+    ASSERT_TRUE(Until([&] { return !shell_.reminders().empty(); }, 10));
+    std::vector<Event> due;
+    for (const Event& e : hub_->Events().After(0, 100)) {
+        if (e.type == "note.due")
+            due.push_back(e);
+    }
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_NE(due[0].payload.find(R"("note_id":1)"), std::string::npos) << due[0].payload;
+    EXPECT_NE(due[0].payload.find(R"("number":"13800138000")"), std::string::npos) << due[0].payload;
+    EXPECT_NE(due[0].payload.find("回电话"), std::string::npos) << due[0].payload;
+}
+
 TEST_F(MessagesHubTest, ANoteNeedsContentAndTheDatabasesConsent) {
     EXPECT_FALSE(Notes().SaveNote(Draft(u" ")));
     EXPECT_EQ(shell_.notices().back(), u"请填写笔记内容后再保存");

@@ -33,6 +33,26 @@ TEST_F(DbTest, CallLogFlagsCallsThatHaveANoteOfTheAccount) {
     EXPECT_EQ(db_.CallLog().LatestOfAccount().id, 3);
 }
 
+// A call's outcome is written once, when it ends, into the row the call was logged as; the
+// template database has the columns, a new row's outcome is unknown until then.
+TEST_F(DbTest, CallOutcomeIsUnknownUntilTheCallEndsAndThenExact) {
+    db_.UserDb().SetAccount(u"A");
+    ASSERT_TRUE(db_.CallLog().Add(Call(u"1", kCallFixedIn)));
+    ASSERT_TRUE(db_.CallLog().Add(Call(u"2", kCallFixedOut)));
+    EXPECT_FALSE(db_.CallLog().OutcomeOf(1).known);
+    EXPECT_EQ(Scalar("select count(*) from table_log where answered is null"), "2");
+
+    ASSERT_TRUE(db_.CallLog().SetOutcome(1, false, 0));
+    ASSERT_TRUE(db_.CallLog().SetOutcome(2, true, 3600));
+    EXPECT_EQ(Scalar("select group_concat(answered || ':' || talk_seconds, ',') from table_log order by id"),
+              "0:0,1:3600");
+    const CallOutcome missed = db_.CallLog().OutcomeOf(1);
+    EXPECT_TRUE(missed.known);
+    EXPECT_FALSE(missed.answered);
+    EXPECT_TRUE(db_.CallLog().SetOutcome(99, true, 1));  // no such row: nothing changed
+    EXPECT_EQ(db_.UserDb().LastChanges(), 0);
+}
+
 TEST_F(DbTest, CallLogQueriesFilterAsTheirStatementsSay) {
     db_.UserDb().SetAccount(u"A");
     db_.CallLog().Add(Call(u"1", kCallFixedIn, u"2024/03/31 23:59:59"));

@@ -80,5 +80,44 @@ TEST(DbUpgrade, OldDatabaseGainsBothColumnsWithDefaultsOnce) {
     sqlite3_close(raw);
 }
 
+// A call log kept before each call's outcome was recorded: every row stays, and its outcome
+// reads as unknown (NULL), not as "missed, 0 seconds", so counts of answered calls stay exact.
+TEST(DbUpgrade, OldCallLogKeepsEveryRowWithAnUnknownOutcome) {
+    test::TempDir dir;
+    const std::string path = dir.file("old.db");
+    sqlite3* raw = nullptr;
+    sqlite3_open(path.c_str(), &raw);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           (std::string(test::kSchemaBeforeUpgrades) +
+                            "insert into table_log(phone, type) values('100', 1);"
+                            "insert into table_log(phone, type) values('200', 3);")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    for (int run = 0; run < 2; ++run) {
+        DBUtils db;
+        ASSERT_TRUE(db.UserDb().Open(U16(path)));
+        db.UserDb().RunUpgrades();
+        EXPECT_TRUE(db.UserDb().HasColumn("table_log", "answered"));
+        EXPECT_TRUE(db.UserDb().HasColumn("table_log", "talk_seconds"));
+    }
+    EXPECT_EQ(test::QueryScalar(path, "select count(*) from table_log"), "2");
+    EXPECT_EQ(test::QueryScalar(
+                  path, "select count(*) from table_log where answered is null and talk_seconds is null"),
+              "2");
+
+    DBUtils db;
+    ASSERT_TRUE(db.UserDb().Open(U16(path)));
+    db.UserDb().RunUpgrades();
+    EXPECT_FALSE(db.CallLog().OutcomeOf(1).known);
+    ASSERT_TRUE(db.CallLog().SetOutcome(2, true, 75));
+    const CallOutcome outcome = db.CallLog().OutcomeOf(2);
+    EXPECT_TRUE(outcome.known);
+    EXPECT_TRUE(outcome.answered);
+    EXPECT_EQ(outcome.talkSeconds, 75);
+}
+
 }  // namespace
 }  // namespace tvk

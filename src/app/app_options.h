@@ -31,6 +31,16 @@ struct AppOptions {
     // --cloud ACTION [--account PHONE] [--nickname NAME]: one cloud account flow, then end.
     std::optional<std::string> cloudAction;
     std::string account, nickname;
+    // --contacts import FILE [--dry-run] [--same-number skip|add|update] [--map COLUMN=ROLE,...]
+    // --contacts export FILE: contacts in or out, the report printed, then end.
+    struct Contacts {
+        bool import = true;
+        std::string path;
+        bool dryRun = false;
+        std::string sameNumber = "skip";
+        std::vector<std::pair<int, std::string>> map;  // 1-based column and role name
+    };
+    std::optional<Contacts> contacts;
 };
 
 Result<AppOptions> ParseOptions(int argc, const char* const* argv);

@@ -28,7 +28,7 @@ const std::vector<AboutComponent>& AboutLibraries() {
          u"固定电话区号所在的城市（离线地理编码数据）",
          "Apache-2.0",
          {"libgeocoding", "libphonenumber"}},
-        {"ICU", u"libphonenumber 使用的语言区域", "ICU", {"libicuuc"}},
+        {"ICU", u"libphonenumber 使用的语言区域", "ICU", {"libicuuc", "libicudata"}},
     };
     return list;
 }

@@ -19,6 +19,11 @@ pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(GSF REQUIRED IMPORTED_TARGET libgsf-1)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 find_package(OpenSSL REQUIRED)
+# libphonenumber's offline geocoder (libphonenumber-dev): the city of a fixed-line area code. Its
+# header needs ICU's; the data is compiled into libgeocoding.
+pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
+find_library(TVK_GEOCODING_LIB geocoding REQUIRED)
+find_library(TVK_PHONENUMBER_LIB phonenumber REQUIRED)
 
 if(TVK_BUILD_GUI)
   find_package(Qt6 COMPONENTS Core Gui Widgets Svg Test)

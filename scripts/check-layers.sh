@@ -19,6 +19,7 @@ declare -A allowed=(
   [common]=""
   [platform]="common"
   [name_index]="common"
+  [fixedline]="common"
   [data]="common name_index"
   [device]="common platform"
   [call]="common platform"
@@ -26,17 +27,18 @@ declare -A allowed=(
   [localapi]="common"
   [mgmt]="common localapi"
   [workbook]=""
+  [exchange]="common workbook"
   [cloud]="common"
   [messages]="common name_index data"
   [events]="common name_index data"
-  [app]="common platform name_index data device call boxsim localapi mgmt workbook cloud messages events"
-  [ui]="common platform name_index data device call boxsim localapi mgmt workbook cloud messages events app"
+  [app]="common platform name_index fixedline exchange data device call boxsim localapi mgmt workbook cloud messages events"
+  [ui]="common platform name_index fixedline exchange data device call boxsim localapi mgmt workbook cloud messages events app"
 )
 
 # The hub's header, under either name, and the src/ui files that may include it.
 hub_headers=" app/main_window.h app/hub.h "
 hub_includers=" src/ui/qt_shell.cpp src/ui/gui_runner.cpp "
-hub_app_includers=" src/app/application.cpp src/app/cloud_command.cpp "
+hub_app_includers=" src/app/application.cpp src/app/cloud_command.cpp src/app/contacts_command.cpp "
 
 status=0
 src_folders=" $(git ls-files -- src | sed -n 's|^src/\([^/]*\)/.*|\1|p' | sort -u | tr '\n' ' ') "

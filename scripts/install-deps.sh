@@ -11,11 +11,13 @@ packages=(
   libsqlite3-dev sqlite3 libspdlog-dev libfmt-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev
   libsodium-dev libhidapi-dev libudev-dev libasound2-dev libmp3lame-dev libmpg123-dev
   libzip-dev libpugixml-dev libgsf-1-dev zlib1g-dev
+  # where a fixed-line number is: libphonenumber's offline geocoder and its Chinese names
+  libphonenumber-dev libicu-dev
   # desktop
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev xdg-utils
   fonts-wqy-microhei xvfb xauth
   # tests, benchmarks and reference-data generators
-  libgtest-dev libgmock-dev googletest libbenchmark-dev python3 python3-phonenumbers unicode-data
+  libgtest-dev libgmock-dev googletest libbenchmark-dev python3 python3-phonenumbers python3-vobject unicode-data
   lame mpg123 wrk nginx-light hyperfine procps
   # the Debian package and its checks (sd_notify, dpkg-shlibdeps, lintian, metadata, unit, manual page)
   libsystemd-dev dpkg-dev lintian appstream desktop-file-utils systemd man-db

@@ -24,6 +24,11 @@ const std::vector<AboutComponent>& AboutLibraries() {
         {"libxml2", u"libgsf 使用的 XML 库", "MIT", {"libxml2"}},
         {"libcurl", u"云账号服务的请求", "curl", {"libcurl"}},
         {"OpenSSL", u"云账号请求的签名与 HTTPS", "Apache-2.0", {"libcrypto", "libssl"}},
+        {"libphonenumber",
+         u"固定电话区号所在的城市（离线地理编码数据）",
+         "Apache-2.0",
+         {"libgeocoding", "libphonenumber"}},
+        {"ICU", u"libphonenumber 使用的语言区域", "ICU", {"libicuuc", "libicudata"}},
     };
     return list;
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "exchange/column_mapping.h"
+
 namespace tvk {
 namespace {
 
@@ -74,6 +76,14 @@ const char* UsageText() {
            "  --webhooks redeliver EVENT_ID\n"
            "                             send event EVENT_ID again to the webhook endpoints; exit 0\n"
            "                             when every one took it\n"
+           "  --contacts import FILE [--dry-run] [--same-number skip|add|update] [--map N=ROLE,...]\n"
+           "  --contacts export FILE     import contacts from a .vcf, .csv or .xlsx file (a dry run\n"
+           "                             writes nothing), or export the book to one; the report is\n"
+           "                             printed as key<TAB>value lines. --same-number says what to do\n"
+           "                             with a number the book has under another name (default\n"
+           "                             skip); --map sets the role of a spreadsheet column (1 is the\n"
+           "                             first): name, family, given, middle, phone, email, company,\n"
+           "                             address, note or ignore\n"
            "  --log-level LEVEL          trace, debug, info, warn, error, critical or off\n"
            "  --version                  print the version, then exit\n"
            "  --help                     print this text, then exit\n";
@@ -82,6 +92,7 @@ const char* UsageText() {
 Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
     AppOptions o;
     bool haveColumns = false;
+    AppOptions::Contacts contacts;  // its flags may come before or after --contacts
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> std::optional<std::string> {
@@ -197,6 +208,37 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
             } else {
                 return Error{"--webhooks needs log, or redeliver EVENT_ID"};
             }
+        } else if (arg == "--contacts") {
+            auto action = value();
+            auto path = value();
+            if (!action || (*action != "import" && *action != "export") || !path || path->empty())
+                return Error{"--contacts needs import FILE or export FILE"};
+            contacts.import = *action == "import";
+            contacts.path = *path;
+            o.contacts = contacts;
+        } else if (arg == "--dry-run") {
+            contacts.dryRun = true;
+        } else if (arg == "--same-number") {
+            auto v = value();
+            if (!v || (*v != "skip" && *v != "add" && *v != "update"))
+                return Error{"--same-number needs skip, add or update"};
+            contacts.sameNumber = *v;
+        } else if (arg == "--map") {
+            auto v = value();
+            for (const std::string& pair : SplitComma(v.value_or(""))) {
+                const size_t eq = pair.find('=');
+                int column = 0;
+                const auto [end, ec] =
+                    std::from_chars(pair.data(), pair.data() + (eq == std::string::npos ? 0 : eq), column);
+                if (eq == std::string::npos || ec != std::errc() || end != pair.data() + eq || column < 1 ||
+                    !RoleOfName(pair.substr(eq + 1)))
+                    return Error{
+                        "--map needs COLUMN=ROLE pairs such as 2=phone,1=name (roles: name, family, given, "
+                        "middle, phone, email, company, address, note, ignore)"};
+                contacts.map.emplace_back(column, pair.substr(eq + 1));
+            }
+            if (contacts.map.empty())
+                return Error{"--map needs COLUMN=ROLE pairs such as 2=phone,1=name"};
         } else if (arg == "--account" || arg == "--nickname") {
             auto v = value();
             if (!v || v->empty())
@@ -211,6 +253,15 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
         return Error{"--outcome and --remark go with --mark-called (--remark also with --dnc add)"};
     if (o.callListSummary && !o.callList)
         return Error{"--summary goes with --call-list"};
+    if (o.contacts) {
+        o.contacts->dryRun = contacts.dryRun;
+        o.contacts->sameNumber = contacts.sameNumber;
+        o.contacts->map = contacts.map;
+        if (!o.contacts->import && (contacts.dryRun || !contacts.map.empty()))
+            return Error{"--dry-run and --map go with --contacts import"};
+    } else if (contacts.dryRun || !contacts.map.empty() || contacts.sameNumber != "skip") {
+        return Error{"--dry-run, --same-number and --map go with --contacts import FILE"};
+    }
     if (o.callList && !haveColumns)
         return Error{"--call-list needs --columns NAME,NUMBER[,REMARK]"};
     if (o.cloudAction && *o.cloudAction != "check-update" && o.account.empty())

@@ -46,6 +46,16 @@ struct AppOptions {
     std::optional<std::string> webhooksAction;
     int64_t webhooksEvent = 0;
     std::string account, nickname;
+    // --contacts import FILE [--dry-run] [--same-number skip|add|update] [--map COLUMN=ROLE,...]
+    // --contacts export FILE: contacts in or out, the report printed, then end.
+    struct Contacts {
+        bool import = true;
+        std::string path;
+        bool dryRun = false;
+        std::string sameNumber = "skip";
+        std::vector<std::pair<int, std::string>> map;  // 1-based column and role name
+    };
+    std::optional<Contacts> contacts;
 };
 
 Result<AppOptions> ParseOptions(int argc, const char* const* argv);

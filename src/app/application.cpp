@@ -9,8 +9,10 @@
 
 #include "app/call_list_command.h"
 #include "app/cloud_command.h"
+#include "app/contacts_command.h"
 #include "app/demo_box.h"
 #include "app/demo_data.h"
+#include "app/fixed_line_lookup.h"
 #include "app/headless_shell.h"
 #include "app/hub.h"
 #include "app/terminal_input.h"
@@ -41,11 +43,20 @@ AppFolders FoldersFor(const std::string& documents) {
     return folders;
 }
 
+// The location and the area code: the mobile-location table's, else the fixed line's (with the
+// user's renamed places).
 int PrintLookup(const std::string& number) {
+    const AppFolders folders = FoldersFor(DocumentsFolder());
     LocationDatabase db;
-    db.Open(U16(FindShippedFiles(InstallFolder()).dataParent + "Data/MoblieAreacode.db"));
+    db.Open(U16(folders.locationDb));
+    FixedLinePlaces places;
+    places.LoadRenames(RenamedPlacesPath(folders));
+    db.SetFixedLineLookup(MakeFixedLineLookup(places, nullptr));
     const std::u16string n = U16(number);
-    std::printf("%s\n%s\n", U8(db.Describe(n)).c_str(), U8(db.AreaCode(NormalisePhone(n))).c_str());
+    std::u16string area = db.AreaCode(NormalisePhone(n));
+    if (area.empty())
+        area = db.FixedLineAreaCode(n);
+    std::printf("%s\n%s\n", U8(db.Describe(n)).c_str(), U8(area).c_str());
     return 0;
 }
 
@@ -231,6 +242,9 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
     // The webhooks' delivery log and redelivery: one-shot, beside a running program.
     if (options.webhooksAction)
         return RunWebhooksCommand(options, FoldersFor(documents));
+    // Contacts in or out of a file: the user's book, no window, no servers, no single-instance lock.
+    if (options.contacts)
+        return RunContactsCommand(options, FoldersFor(documents));
 
     if (options.setApiCredentialsUser) {
         return SetApiCredentialsFromTerminal(*options.setApiCredentialsUser, FoldersFor(documents));

@@ -10,9 +10,11 @@
 #include <cstring>
 
 #include "app/cloud_account.h"
+#include "app/contact_exchange.h"
 #include "app/contacts_hub.h"
 #include "app/desktop_rules.h"
 #include "app/event_log_feed.h"
+#include "app/fixed_line_lookup.h"
 #include "app/hub_hosts.h"
 #include "app/messages_hub.h"
 #include "app/user_db_file.h"
@@ -86,6 +88,11 @@ CMainWndUI::CMainWndUI(MessageLoop& loop, UiShell& shell, AppFolders folders,
                                                                 .session = session_,
                                                                 .userDb = db_.UserDb(),
                                                                 .contacts = db_.Contacts()});
+    exchange_ = std::make_unique<ContactExchange>(
+        ContactExchange::Parts{.contacts = db_.Contacts(),
+                               .location = db_.Location(),
+                               .headsFolder = folders_.data + "Heads/",
+                               .changed = [this] { contacts_->RefreshAllPages(); }});
     hosts_ = std::make_unique<HubHosts>(*this);
     // Reminders follow the account: its own are armed, those that came due while it was away show.
     session_.Listen([this] { messages_->OnAccountChanged(); });
@@ -139,6 +146,11 @@ void CMainWndUI::ConfigureFolders() {
 void CMainWndUI::PrepareDatabases() {
     CopyTemplateOnce(folders_.templateDb, folders_.userDb);
     db_.Open(U16(folders_.userDb), U16(folders_.locationDb));
+    fixedLines_.LoadRenames(RenamedPlacesPath(folders_));
+    // The outside-line and IP prefixes the dial rules add may stand before a fixed number's trunk 0.
+    db_.Location().SetFixedLineLookup(MakeFixedLineLookup(fixedLines_, [this] {
+        return std::vector<std::u16string>{settings_.fcode, settings_.ip_no};
+    }));
     // A missing location database costs only the locations, so the user's own data is still read.
     if (!db_.UserDb().IsOpen())
         return;

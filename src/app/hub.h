@@ -43,6 +43,7 @@
 #include "device/box_discovery.h"
 #include "device/tvk_device.h"
 #include "events/event_log.h"
+#include "fixedline/fixed_line_places.h"
 #include "localapi/local_notice_state.h"
 
 namespace tvk {
@@ -53,6 +54,7 @@ class EventStreams;
 class WebhookOutbox;
 class Mp3Player;
 class ContactsHub;
+class ContactExchange;
 class LocalServer;
 class CTvkServer;
 class HubHosts;
@@ -182,6 +184,8 @@ class CMainWndUI : private BoxEvents,
     std::optional<size_t> AddContactsBatch(const std::vector<CTvkDataContact>& contacts) override;
     // The contact book's list, window, saving and deleting (contacts_hub.h).
     ContactsHub& Contacts() { return *contacts_; }
+    // Contacts in and out of files (the import window and --contacts).
+    ContactExchange& Exchange() { return *exchange_; }
 
     // ---- cloud account ----
     // Log-in, registration, backup and restore of the contacts, version check, feedback.
@@ -303,6 +307,8 @@ class CMainWndUI : private BoxEvents,
     CTvkDataSet settings_;
     // Before the sub-hubs that keep references to its tables, so it is made first and goes last.
     DBUtils db_;
+    // Where fixed-line numbers are; the location database asks it for numbers it does not know.
+    FixedLinePlaces fixedLines_;
     AccountSession session_{db_.UserDb(), db_.Users()};
     ScreenLock lock_{session_, shell_};
     std::unique_ptr<MessagesHub> messages_;  // SMS, templates, notes and the note reminders
@@ -335,6 +341,7 @@ class CMainWndUI : private BoxEvents,
     bool keptWritesTold_ = false;   // the user was told; again only after all were written
     bool keptWritesTimer_ = false;  // kTimerKeptWrites is armed
     std::unique_ptr<ContactsHub> contacts_;
+    std::unique_ptr<ContactExchange> exchange_;
     std::unique_ptr<CloudAccount> cloud_;
     // Made last and gone first: each of its parts calls on the hub's other parts.
     std::unique_ptr<HubHosts> hosts_;

@@ -74,7 +74,9 @@ std::u16string HubNumberLocationHost::DescribeNumber(const std::u16string& typed
     if (number.empty())
         return u"请输入号码";
     std::u16string shown = u"归属地：" + hub_.Db().Location().Describe(number);
-    const std::u16string area = hub_.Db().Location().AreaCode(number.substr(0, 7));
+    std::u16string area = hub_.Db().Location().AreaCode(number.substr(0, 7));
+    if (area.empty())
+        area = hub_.Db().Location().FixedLineAreaCode(number);
     if (!area.empty())
         shown += u"\n区号：" + area;
     return shown;

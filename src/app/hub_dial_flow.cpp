@@ -117,6 +117,8 @@ bool CMainWndUI::Dial(std::u16string number, bool viaPhone, bool showWindow) {
         return Refuse(u"您拨打的号码低于3位，请输入正确的号码。");
 
     const std::u16string areaCode = db_.Location().AreaCode(number.substr(0, 7));
+    // Located as written: a local number keeps the area code that says where it is.
+    const std::u16string location = db_.Location().Describe(number);
     const std::u16string& ccode = settings_.ccode;
     if (!ccode.empty() && StartsWith(number, ccode))
         number.erase(0, ccode.size());  // a local number
@@ -142,8 +144,8 @@ bool CMainWndUI::Dial(std::u16string number, bool viaPhone, bool showWindow) {
     if (!box)
         return false;  // SendToPhoneBox told the user why
 
-    OpenOutgoingCall(name, logNumber, contact.head, db_.Location().Describe(number), viaPhone, box,
-                     showWindow, viaPhone ? u"" : prefix, number);
+    OpenOutgoingCall(name, logNumber, contact.head, location, viaPhone, box, showWindow,
+                     viaPhone ? u"" : prefix, number);
     return true;
 }
 
@@ -160,6 +162,7 @@ bool CMainWndUI::DialFromList(const std::u16string& name, std::u16string number,
         return Refuse(u"您拨打的号码低于3位，请输入正确的号码");
 
     const std::u16string areaCode = db_.Location().AreaCode(number.substr(0, 7));
+    const std::u16string location = db_.Location().Describe(number);
     const std::u16string& ccode = settings_.ccode;
     if (!ccode.empty() && StartsWith(number, ccode))
         number.erase(0, ccode.size());
@@ -185,8 +188,8 @@ bool CMainWndUI::DialFromList(const std::u16string& name, std::u16string number,
     if (!box)
         return false;
 
-    OpenOutgoingCall(name.empty() ? u"未知联系人" : name, logNumber, u"", db_.Location().Describe(number),
-                     viaPhone, box, true, viaPhone ? u"" : prefix, number);
+    OpenOutgoingCall(name.empty() ? u"未知联系人" : name, logNumber, u"", location, viaPhone, box, true,
+                     viaPhone ? u"" : prefix, number);
     return true;
 }
 

@@ -221,6 +221,32 @@ std::optional<size_t> ContactsTable::AddMissing(const std::vector<CTvkDataContac
     return added;
 }
 
+bool ContactsTable::Import(const std::vector<CTvkDataContact>& adds,
+                           const std::vector<CTvkDataContact>& updates) {
+    return db_.RunInTransaction([&] {
+        Statement insert = db_.Prepare(
+            "insert into table_contact(user, cid, name, phone, head, email, company, home, other, updatetime,"
+            " guisudi, nameindex) values(:account, :cid, :name, :phone, :head, :email, :company, :home, "
+            ":other,"
+            " :updatetime, :guisudi, :nameindex)");
+        for (const CTvkDataContact& c : adds) {
+            if (!insert.Reset())
+                return false;
+            insert.Bind(":cid", c.cid).Bind(":name", c.name).Bind(":phone", c.phone).Bind(":head", c.head);
+            insert.Bind(":email", c.email).Bind(":company", c.company).Bind(":home", c.home);
+            insert.Bind(":other", c.other).Bind(":updatetime", c.updatetime).Bind(":guisudi", c.guisudi);
+            insert.Bind(":nameindex", NameIndex(c.name));
+            if (!insert.Run())
+                return false;
+        }
+        for (const CTvkDataContact& c : updates) {
+            if (!Update(c))
+                return false;
+        }
+        return true;
+    });
+}
+
 bool ContactsTable::Update(const CTvkDataContact& contact) {
     Statement s = db_.Prepare(
         "update table_contact set name=:name, phone=:phone, head=:head, email=:email, company=:company,"

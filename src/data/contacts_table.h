@@ -58,6 +58,11 @@ class ContactsTable {
     // as given (the caller normalised and computed them). The number added, or nothing when the
     // database refused a contact or the transaction (then nothing was added).
     std::optional<size_t> AddMissing(const std::vector<CTvkDataContact>& contacts);
+    // An import, in one transaction: `adds` are inserted as given (numbers as the caller stored
+    // them, a number the book already has added all the same: the caller decided), `updates`
+    // rewrite the contacts of their ids as Update does; each name index is computed from the
+    // name. False when the database refused any of them: then nothing was written.
+    bool Import(const std::vector<CTvkDataContact>& adds, const std::vector<CTvkDataContact>& updates);
     // Rewrites the contact `id`: name, number (unchanged, not normalised), head, email, company,
     // home, other, location (so it follows an edited number) and the name index.
     bool Update(const CTvkDataContact& contact);

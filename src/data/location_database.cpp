@@ -9,6 +9,8 @@ namespace tvk {
 namespace {
 
 constexpr const char16_t* kUnknownNumber = u"未知号码";
+// Where the carrier stands in a mobile's location text, a fixed line says what it is.
+constexpr const char16_t* kFixedLineMark = u"固话|";
 
 }  // namespace
 
@@ -43,8 +45,13 @@ std::u16string LocationDatabase::Describe(const std::u16string& number) {
     s.Bind(":phone", key);
     s.Step();
     const std::u16string province = s.Text(0), city = s.Text(1), corp = s.Text(2);
-    if (province.empty() || city.empty() || corp.empty())
+    if (province.empty() || city.empty() || corp.empty()) {
+        if (fixedLine_) {
+            if (const FixedLineAnswer fixed = fixedLine_(number); !fixed.place.empty())
+                return kFixedLineMark + fixed.place;
+        }
         return kUnknownNumber;
+    }
     std::u16string text = ReplaceAll(corp, u"中国", u"") + u"|" + province;
     if (city != province)
         text += city;
@@ -56,6 +63,10 @@ std::u16string LocationDatabase::AreaCode(const std::u16string& number) {
     s.Bind(":phone", number.substr(0, 7));
     s.Step();
     return s.Text(0);
+}
+
+std::u16string LocationDatabase::FixedLineAreaCode(const std::u16string& number) const {
+    return fixedLine_ ? fixedLine_(number).areaCode : u"";
 }
 
 }  // namespace tvk

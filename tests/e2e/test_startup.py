@@ -96,10 +96,43 @@ class StartupTest(DialerTestCase):
         self.assertEqual((r.returncode, r.stdout), (0, "1.3.3\n"))
         for number, location, area in (("13800138000", "移动|北京", "010"),
                                        ("+86 138 0013 8000", "移动|北京", "010"),
-                                       ("01062345678", "未知号码", "")):
+                                       ("01062345678", "固话|北京", "010")):
             r = self.run_dialer("--lookup", number)
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertEqual(r.stdout.split("\n")[:2], [location, area], number)
+
+    def test_lookup_finds_fixed_lines_in_every_written_form(self):
+        table = (
+            ("010 6552 9988", "固话|北京", "010"),
+            ("(010) 6552-9988", "固话|北京", "010"),
+            ("1065529988", "固话|北京", "010"),             # without the trunk 0
+            ("+86 10 6552 9988", "固话|北京", "010"),
+            ("0086-10-65529988", "固话|北京", "010"),
+            ("０７５５－１２３４５６７８", "固话|广东深圳", "0755"),  # full-width
+            ("0755-12345678", "固话|广东深圳", "0755"),
+            ("+86 755 1234 5678", "固话|广东深圳", "0755"),
+            ("9 0755 12345678", "固话|广东深圳", "0755"),   # an outside-line prefix
+            ("17951 0512 6789 1234", "固话|江苏苏州", "0512"),  # an IP-call prefix
+            ("9 17951 021 6433 1234", "固话|上海", "021"),
+            ("0512-6789123", "固话|江苏苏州", "0512"),
+            ("0710 1234567", "固话|湖北襄阳", "0710"),      # renamed since the data was made
+            ("65529988", "未知号码", ""),                   # no area code to go by
+            ("0300 1234567", "未知号码", ""),               # no such area code
+        )
+        for number, location, area in table:
+            r = self.run_dialer("--lookup", number)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stdout.split("\n")[:2], [location, area], number)
+
+    def test_lookup_reads_the_users_renamed_places(self):
+        data = os.path.join(self.docs, "TovrilkaDialer", "Data")
+        os.makedirs(data, exist_ok=True)
+        with open(os.path.join(data, "renamed_places.txt"), "w", encoding="utf-8") as f:
+            f.write("# area code or old name, then what to show\n0755\t深圳特区\n苏州 姑苏\n")
+        for number, location in (("0755 12345678", "固话|深圳特区"), ("0512 67891234", "固话|江苏姑苏"),
+                                 ("010 65529988", "固话|北京")):
+            r = self.run_dialer("--lookup", number)
+            self.assertEqual(r.stdout.split("\n")[0], location, number)
 
     def test_bad_options_are_refused_with_usage(self):
         r = self.run_dialer("--http-port", "99999")

@@ -96,6 +96,14 @@ TEST_F(Calls, IncomingFixedLineCallIsLoggedAndPopsUpBoundToItsBoxAndRow) {
     EXPECT_EQ(shell_.reloads(Page::kCallLog), 1);
 }
 
+TEST_F(Calls, IncomingFixedLineCallShowsTheCallersCity) {
+    auto box = Plug(u"box");
+    Receive(box, FixedCaller("075512345678"));
+    EXPECT_EQ(Scalar("select guisudi from table_log"), "固话|广东深圳");
+    ASSERT_EQ(hub_->CallWindows().size(), 1u);
+    EXPECT_EQ(ViewOf(hub_->CallWindows()[0].get()).Text("labelAddr"), u"固话|广东深圳");
+}
+
 // Without a pop-up (switched off, or a program polls "/api/incoming") the call still gets its
 // row and a hidden call bound to the box, so the box's recording is made, filed into the row and
 // reported to pollers.

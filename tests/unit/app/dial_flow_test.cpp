@@ -134,6 +134,26 @@ TEST_F(DialFlow, ContactNamesTheCallAndHiddenWindowsStayHidden) {
     EXPECT_EQ(view.Text("labelMobile"), u"62345678");
 }
 
+// Fixed-line numbers show their city like mobiles show theirs: in the call log and the call
+// window, also a local number whose area code the dial rules take off before dialling.
+TEST_F(DialFlow, FixedLineNumbersShowTheirCity) {
+    auto box = Plug(u"box");
+    StoreAreaCode(box, "010");
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"0755-12345678", u"固话|广东深圳"},
+        {u"01062345678", u"固话|北京"},  // dialled as 62345678
+        {u"62345678", u"未知号码"},      // no area code written: the data cannot say
+    };
+    for (const auto& [number, location] : cases) {
+        ASSERT_TRUE(hub_->Dial(number, false, false)) << U8(number);
+        EXPECT_EQ(Scalar("select guisudi from table_log order by id desc limit 1"), U8(location))
+            << U8(number);
+        EXPECT_EQ(ViewOf(hub_->CallWindows().back().get()).Text("labelAddr"), location) << U8(number);
+    }
+    ASSERT_TRUE(hub_->DialFromList(u"", u"0512-6789 1234", false));
+    EXPECT_EQ(Scalar("select guisudi from table_log order by id desc limit 1"), "固话|江苏苏州");
+}
+
 // The outgoing window's "labelMobile": the dial prefix, a blank and the number as dialled (the
 // window keeps the call-log copy of the number for its notes and recordings).
 struct LabelCase {

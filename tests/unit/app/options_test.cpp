@@ -62,3 +62,38 @@ TEST(Options, CloudFlowsNeedTheirAccount) {
 
 }  // namespace
 }  // namespace tvk
+
+namespace tvk {
+namespace {
+
+TEST(Options, ContactsImportAndExport) {
+    auto o = Parse({"--dry-run", "--contacts", "import", "book.csv", "--same-number", "update", "--map",
+                    "3=phone,1=name"});
+    ASSERT_TRUE(o.ok()) << o.error();
+    ASSERT_TRUE(o->contacts);
+    EXPECT_TRUE(o->contacts->import);
+    EXPECT_EQ(o->contacts->path, "book.csv");
+    EXPECT_TRUE(o->contacts->dryRun);
+    EXPECT_EQ(o->contacts->sameNumber, "update");
+    EXPECT_EQ(o->contacts->map, (std::vector<std::pair<int, std::string>>{{3, "phone"}, {1, "name"}}));
+    o = Parse({"--contacts", "export", "out.vcf"});
+    ASSERT_TRUE(o.ok()) << o.error();
+    EXPECT_FALSE(o->contacts->import);
+    EXPECT_FALSE(o->contacts->dryRun);
+    EXPECT_EQ(o->contacts->sameNumber, "skip");
+    for (auto args :
+         std::vector<std::vector<const char*>>{{"--contacts", "import"},
+                                               {"--contacts", "merge", "a.vcf"},
+                                               {"--contacts", "import", ""},
+                                               {"--dry-run"},
+                                               {"--contacts", "export", "a.vcf", "--dry-run"},
+                                               {"--contacts", "import", "a.csv", "--same-number", "keep"},
+                                               {"--contacts", "import", "a.csv", "--map", "0=name"},
+                                               {"--contacts", "import", "a.csv", "--map", "2=fax"},
+                                               {"--contacts", "import", "a.csv", "--map", "x"}}) {
+        EXPECT_FALSE(Parse(args).ok()) << args.back();
+    }
+}
+
+}  // namespace
+}  // namespace tvk

@@ -108,5 +108,27 @@ TEST_F(DbTest, AddMissingAddsWhatTheBookDoesNotHoldAsTheSameContact) {
     EXPECT_EQ(Scalar("select count(*) from table_contact where user='A'"), "6");
 }
 
+// An import's adds and updates go in one transaction: a number already in the book is added when
+// the caller says so, name indexes are computed, and one refusal leaves the book as it was.
+TEST_F(DbTest, ImportAddsAndUpdatesInOneTransaction) {
+    db_.UserDb().SetAccount(u"A");
+    ASSERT_TRUE(db_.Contacts().Add(Contact(u"甲", u"13800138000")));
+    const int id = std::stoi(Scalar("select id from table_contact"));
+    CTvkDataContact renamed = Contact(u"张三", u"13800138000");
+    renamed.id = id;
+    renamed.company = u"公司";
+    EXPECT_TRUE(db_.Contacts().Import({Contact(u"乙", u"13800138000"), Contact(u"王小明", u"2")}, {renamed}));
+    EXPECT_EQ(Scalar("select group_concat(name || ':' || phone || ':' || nameindex || ':' || user, ' ') from "
+                     "(select * from table_contact order by id)"),
+              "张三:13800138000:ZS:A 乙:13800138000:Y:A 王小明:2:WXM:A");
+    Scalar(
+        "create trigger refuse before insert on table_contact when new.name='坏' "
+        "begin select raise(abort, 'refused'); end");
+    renamed.name = u"李四";
+    EXPECT_FALSE(db_.Contacts().Import({Contact(u"戊", u"3"), Contact(u"坏", u"4")}, {renamed}));
+    EXPECT_EQ(Scalar("select count(*) from table_contact"), "3");
+    EXPECT_EQ(Scalar("select name from table_contact where id=" + std::to_string(id)), "张三");
+}
+
 }  // namespace
 }  // namespace tvk

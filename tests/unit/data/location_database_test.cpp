@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "common/text.h"
 #include "support/temp_dir.h"
@@ -44,7 +45,8 @@ TEST_F(NumberLocationTest, LocationTextFollowsTheRows) {
         {u"17000001234", u"蜗牛移动|上海"},  // a carrier without 中国 stays whole
         {u"19900001234", u"未知号码"},       // an empty city gives no partial text
         {u"138", u"移动|xy"},                // short numbers use all their characters
-        {u"01062345678", u"未知号码"},       // fixed-line numbers are not in the table
+        {u"01062345678", u"未知号码"},       // fixed-line numbers are not in the table, and
+                                             // nothing else is asked here
         {u"", u"未知号码"},
     };
     for (const auto& [number, text] : cases)
@@ -57,6 +59,22 @@ TEST_F(NumberLocationTest, AreaCodeUsesTheNumberAsPassed) {
     EXPECT_EQ(db_.AreaCode(u"+8613800138000"), u"");  // key +861380
     EXPECT_EQ(db_.AreaCode(u"138"), u"099");
     EXPECT_EQ(db_.AreaCode(u"02162345678"), u"");
+}
+
+// Numbers the table does not know go to the fixed-line look-up; the table's rows come first.
+TEST_F(NumberLocationTest, UnknownNumbersAskTheFixedLineLookup) {
+    std::vector<std::u16string> asked;
+    db_.SetFixedLineLookup([&](const std::u16string& number) {
+        asked.push_back(number);
+        return number == u"0755-12345678" ? FixedLineAnswer{u"0755", u"广东深圳"} : FixedLineAnswer{};
+    });
+    EXPECT_EQ(db_.Describe(u"0755-12345678"), u"固话|广东深圳");
+    EXPECT_EQ(db_.Describe(u"13800138000"), u"移动|北京");
+    EXPECT_EQ(db_.Describe(u"19900001234"), u"未知号码");  // not a fixed line either
+    EXPECT_EQ(db_.FixedLineAreaCode(u"0755-12345678"), u"0755");
+    EXPECT_EQ(db_.FixedLineAreaCode(u"65529988"), u"");
+    EXPECT_EQ(asked,
+              (std::vector<std::u16string>{u"0755-12345678", u"19900001234", u"0755-12345678", u"65529988"}));
 }
 
 // The shipped database.

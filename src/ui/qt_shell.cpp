@@ -53,7 +53,7 @@ void QtShell::Attach(CMainWndUI& hub) {
                                                          hosts.Firmware(), hosts.Cloud(), hosts.Desktop()},
                                       window_.get());
     tray_ = std::make_unique<TrayIcon>(hosts.Settings(), hosts.Desktop(), *window_, *this);
-    quick_ = std::make_unique<QuickCall>(hosts.QuickCall(), *window_);
+    quick_ = std::make_unique<QuickCall>(hosts.QuickCall(), *window_, [this] { return Locked(); });
     cloud_.Attach(&hosts.Cloud(), window_.get(), dialogs_.get(), &held_);
     QObject::connect(&window_->Lock(), &LockScreen::unlocked, window_.get(), [this] { held_.Release(); });
     for (const auto& text : std::exchange(early_, {}))
@@ -80,8 +80,11 @@ bool QtShell::Locked() const {
 }
 
 void QtShell::OpenLink(const QString& uri) {
-    if (quick_)
-        quick_->OpenLink(uri);
+    // A link the user opened while locked is still wanted: it waits for the unlock.
+    held_.Show([this, uri] {
+        if (quick_)
+            quick_->OpenLink(uri);
+    });
 }
 
 // ---- UiShell -----------------------------------------------------------------------------------

@@ -13,7 +13,8 @@
 
 namespace tvk {
 
-QuickCall::QuickCall(QuickCallHost& host, TvkDialer& mainWindow) : host_(host), mainWindow_(mainWindow) {
+QuickCall::QuickCall(QuickCallHost& host, TvkDialer& mainWindow, std::function<bool()> locked)
+    : host_(host), mainWindow_(mainWindow), locked_(std::move(locked)) {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &QuickCall::OnClipboardChanged);
 }
 
@@ -26,6 +27,8 @@ CTopCall* QuickCall::Window() const {
 }
 
 void QuickCall::OnClipboardChanged() {
+    if (locked_())
+        return;
     const auto number =
         host_.OnClipboardText(FromQ(QGuiApplication::clipboard()->text(QClipboard::Clipboard)));
     if (number)

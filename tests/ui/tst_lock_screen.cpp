@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -12,6 +14,8 @@
 #include "common/text.h"
 #include "ui/dialog_slots.h"
 #include "ui/lock_screen.h"
+#include "ui/quick_call.h"
+#include "ui/top_call.h"
 #include "ui_harness.h"
 
 namespace tvk::test {
@@ -195,6 +199,25 @@ class LockScreenTest : public QObject {
         shown.removeAll(QString());
         QCOMPARE(shown, QStringList({"新建笔记", "Tovrilka提醒", "删除联系人"}));
         QCOMPARE(h_->NoticeText(), QStringLiteral("拨号盒已断开\n短信发送失败"));
+    }
+
+    // A tel: link opened while locked waits for the unlock. A number copied meanwhile is not a
+    // request to call it later: screen-word capture shows nothing for it, then or at the unlock.
+    void quickCallWaitsForTheUnlock() {
+        StartWith({{"A", "alpha"}});
+        const auto quickCallShown = [this] {
+            return h_->Shell().Quick()->Window() && h_->Shell().Quick()->Window()->isVisible();
+        };
+        QGuiApplication::clipboard()->setText(QStringLiteral("warm-up"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("010-6234 5678"));
+        QCoreApplication::processEvents();
+        QVERIFY(!quickCallShown());
+        h_->Shell().OpenLink(QStringLiteral("tel:13800138000"));
+        QCoreApplication::processEvents();
+        QVERIFY(!quickCallShown());
+        Unlock();
+        QVERIFY(quickCallShown());
+        QCOMPARE(h_->Shell().Quick()->Window()->Number(), QStringLiteral("13800138000"));
     }
 
     // A call is answered at the lock screen too: the ringing window shows while locked (only

@@ -9,10 +9,6 @@
 
 namespace tvk {
 
-std::string Base64Encode(std::string_view bytes);
-// Standard alphabet with "=" padding; nullopt for anything else.
-std::optional<std::string> Base64Decode(std::string_view text);
-
 // The key of a "whsec_..." secret; nullopt when the text is not one (the caller says so without
 // showing the text).
 std::optional<std::string> WebhookKey(std::string_view secret);

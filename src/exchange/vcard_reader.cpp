@@ -4,8 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include "common/base64.h"
 #include "common/text.h"
-#include "exchange/base64.h"
 #include "exchange/text_decoding.h"
 
 namespace tvk {
@@ -257,7 +257,7 @@ void ReadPhoto(const Property& p, ExchangeContact& c, std::vector<std::string>& 
     } else if (encoding != "B" && encoding != "BASE64") {
         return;  // a link to a picture elsewhere: not fetched
     }
-    if (auto bytes = Base64Bytes(value)) {
+    if (auto bytes = Base64Decode(value)) {
         c.photo = std::move(*bytes);
         c.photoType = type;
     } else {

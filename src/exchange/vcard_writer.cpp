@@ -1,7 +1,7 @@
 #include "exchange/vcard_writer.h"
 
+#include "common/base64.h"
 #include "common/text.h"
-#include "exchange/base64.h"
 
 namespace tvk {
 namespace {
@@ -76,7 +76,7 @@ std::string WriteVCards(const std::vector<ExchangeContact>& contacts) {
         if (!c.photo.empty()) {
             AppendFolded(out, "PHOTO;ENCODING=b" +
                                   (c.photoType.empty() ? std::string() : ";TYPE=" + c.photoType) + ":" +
-                                  Base64Text(c.photo));
+                                  Base64Encode(c.photo));
         }
         out += "END:VCARD\r\n";
     }

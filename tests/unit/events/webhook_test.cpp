@@ -39,8 +39,6 @@ TEST(WebhookSignature, SecretsAreWhsecAndBase64OrRefused) {
     };
     for (const auto& [secret, ok] : cases)
         EXPECT_EQ(WebhookKey(secret).has_value(), ok) << secret;
-    EXPECT_EQ(*Base64Decode("YWI="), "ab");
-    EXPECT_EQ(Base64Encode("ab"), "YWI=");
 }
 
 TEST(WebhookSettings, EndpointsFromTheIniAndWhatIsWrongWithoutTheSecret) {

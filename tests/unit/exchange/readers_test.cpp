@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/base64.h"
 #include "common/text.h"
-#include "exchange/base64.h"
 #include "exchange/contact_files.h"
 #include "exchange/csv_table.h"
 #include "exchange/vcard_reader.h"
@@ -29,7 +29,7 @@ std::string Bytes(const std::string& path) {
 
 std::string Png() {
     std::string b64 = Bytes(Fixture("photo.png.b64"));
-    return *Base64Bytes(b64);
+    return *Base64Decode(b64);
 }
 
 std::vector<std::string> Phones(const ExchangeContact& c) {

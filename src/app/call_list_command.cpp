@@ -9,6 +9,7 @@
 #include "app/dial_plan.h"
 #include "app/do_not_call_command.h"
 #include "app/list_outcome.h"
+#include "app/tab_field.h"
 #include "app/user_db_file.h"
 #include "common/file_config.h"
 #include "common/text.h"
@@ -23,16 +24,6 @@ CFileConfig CFileConfigAt(const std::string& path) {
     CFileConfig ini;
     ini.SetIniPath(path);
     return ini;
-}
-
-// A field of an output line: tabs and line breaks inside a cell would break the line apart.
-std::string Field(const std::u16string& text) {
-    std::string out = U8(text);
-    for (char& c : out) {
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    }
-    return out;
 }
 
 const char* StateName(EntryState s) {
@@ -72,8 +63,8 @@ int PrintList(const AppOptions& options, const AppFolders& folders) {
     DialPlan plan(*entries, work.rules, [&](const std::u16string& n) { return doNotCall->Contains(n); });
     for (size_t i = 0; i < entries->size(); ++i) {
         const TempContact& e = (*entries)[i];
-        std::printf("%d\t%s\t%s\t%s\t%d\t%s\t%d\t%s\n", e.row + 1, Field(e.name).c_str(),
-                    Field(e.number).c_str(), Field(e.remark).c_str(), e.status,
+        std::printf("%d\t%s\t%s\t%s\t%d\t%s\t%d\t%s\n", e.row + 1, TabField(e.name).c_str(),
+                    TabField(e.number).c_str(), TabField(e.remark).c_str(), e.status,
                     U8(StatusText(e.status)).c_str(), e.attempts, StateName(plan.StateOf(i, now)));
     }
     if (options.callListSummary) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "app/tab_field.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "data/contacts_table.h"
@@ -61,15 +62,6 @@ void AttachPicture(const std::u16string& head, ExchangeContact& person) {
         person.photo = bytes.str();
         person.photoType = PictureType(path);
     }
-}
-
-std::string Field(const std::u16string& text) {
-    std::string out = U8(text);
-    for (char& c : out) {
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    }
-    return out;
 }
 
 }  // namespace
@@ -202,8 +194,8 @@ ReportLines ImportReport(const std::string& path, const ContactFile& file, const
         add("encoding", file.encoding);
     add("records", std::to_string(file.records));
     for (size_t i = 0; i < file.header.size(); ++i)
-        add("column",
-            Field(file.header[i]) + "\t" + RoleName(i < mapping.size() ? mapping[i] : ColumnRole::kIgnore));
+        add("column", TabField(file.header[i]) + "\t" +
+                          RoleName(i < mapping.size() ? mapping[i] : ColumnRole::kIgnore));
     for (const std::string& problem : file.problems)
         add("problem", problem);
     add("people", std::to_string(plan.people));
@@ -218,9 +210,9 @@ ReportLines ImportReport(const std::string& path, const ContactFile& file, const
         if (item.verdict == Verdict::kNew)
             continue;
         std::string detail =
-            std::to_string(item.person.source) + "\t" + Field(item.name) + "\t" + Field(item.phone);
+            std::to_string(item.person.source) + "\t" + TabField(item.name) + "\t" + TabField(item.phone);
         if (item.verdict == Verdict::kSameNumberOtherName || item.verdict == Verdict::kSameContact)
-            detail += "\t" + Field(item.inBook.name);
+            detail += "\t" + TabField(item.inBook.name);
         add(std::string("item_") + VerdictName(item.verdict), detail);
     }
     if (applied) {

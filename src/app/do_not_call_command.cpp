@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/call_list.h"
+#include "app/tab_field.h"
 #include "app/user_db_file.h"
 #include "common/text.h"
 #include "data/user_database.h"
@@ -34,14 +35,6 @@ const char* SourceName(DoNotCallSource s) {
             return "blocklist";
     }
     return "?";
-}
-
-std::string Field(const std::u16string& text) {
-    std::string out = U8(text);
-    for (char& c : out)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    return out;
 }
 
 std::string TrimmedLine(std::string s) {
@@ -113,8 +106,8 @@ int RunDoNotCallCommand(const AppOptions& options, const AppFolders& folders) {
     const std::time_t now = std::time(nullptr);
     if (action == "list") {
         for (const DoNotCallEntry& e : table.List()) {
-            std::printf("%s\t%s\t%s\t%s\n", Field(e.number).c_str(), Field(e.reason).c_str(),
-                        Field(e.added).c_str(), SourceName(e.source));
+            std::printf("%s\t%s\t%s\t%s\n", TabField(e.number).c_str(), TabField(e.reason).c_str(),
+                        TabField(e.added).c_str(), SourceName(e.source));
         }
         return std::fflush(stdout) == 0 ? 0 : 1;
     }

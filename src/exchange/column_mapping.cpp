@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "exchange/person_name.h"
 
 namespace tvk {
 namespace {
@@ -78,25 +79,6 @@ std::vector<std::u16string> Values(std::u16string_view cell) {
         cell.remove_prefix(cut + kValueJoint.size());
     }
     return values;
-}
-
-bool HasCjk(std::u16string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x2E80 && c <= 0x9FFF; });
-}
-
-std::u16string JoinName(const std::u16string& family, const std::u16string& middle,
-                        const std::u16string& given) {
-    if (HasCjk(family) || HasCjk(given))
-        return family + middle + given;
-    std::u16string name;
-    for (const std::u16string* part : {&given, &middle, &family}) {
-        if (part->empty())
-            continue;
-        if (!name.empty())
-            name += u' ';
-        name += *part;
-    }
-    return name;
 }
 
 constexpr std::pair<ColumnRole, const char*> kRoleNames[] = {

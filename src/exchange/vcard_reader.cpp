@@ -6,6 +6,7 @@
 
 #include "common/base64.h"
 #include "common/text.h"
+#include "exchange/person_name.h"
 #include "exchange/text_decoding.h"
 
 namespace tvk {
@@ -204,26 +205,12 @@ std::u16string Trim(std::u16string_view s) {
     return std::u16string(s);
 }
 
-bool HasCjk(std::u16string_view s) {
-    return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x2E80 && c <= 0x9FFF; });
-}
-
 // N's family and given names as people write them: 张 + 三 without a blank, Tom Lee with one.
 std::u16string NameFromN(const std::vector<std::u16string>& n) {
     const std::u16string family = n.size() > 0 ? Trim(n[0]) : u"";
     const std::u16string given = n.size() > 1 ? Trim(n[1]) : u"";
     const std::u16string middle = n.size() > 2 ? Trim(n[2]) : u"";
-    if (HasCjk(family) || HasCjk(given))
-        return family + middle + given;
-    std::u16string name;
-    for (const std::u16string* part : {&given, &middle, &family}) {
-        if (part->empty())
-            continue;
-        if (!name.empty())
-            name += u' ';
-        name += *part;
-    }
-    return name;
+    return JoinName(family, middle, given);
 }
 
 std::string PhotoType(const Property& p) {

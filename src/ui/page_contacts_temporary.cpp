@@ -119,16 +119,18 @@ void CCPageContactsTemporary::BuildList() {
     list_->viewport()->installEventFilter(this);
 }
 
-// "拨打下一个" beside the import button, and over the list the progress line, the reason the last
-// dial-next did not dial and the countdown to the next entry.
+// Over the list: "拨打下一个" with the progress line beside it, the reason the last dial-next did
+// not dial and the countdown to the next entry. (The skin's toolbar has no room left for another
+// button in the smallest window.)
 void CCPageContactsTemporary::BuildWorkBar() {
-    dialNext_ = new QPushButton(QStringLiteral("拨打下一个"), ui_->tempToolbar);
+    auto* row = new QWidget(ui_->tempListContainer);
+    row->setObjectName(QStringLiteral("WorkBar"));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(4, 2, 4, 2);
+    dialNext_ = new QPushButton(QStringLiteral("拨打下一个"), row);
     dialNext_->setObjectName(QStringLiteral("ButtonDialNext"));
     dialNext_->setToolTip(QStringLiteral("拨打下一个 (") + DialNextKey().toString(QKeySequence::NativeText) +
                           QStringLiteral(")"));
-    const QRect import = ui_->ButtonInport->geometry();
-    const int width = dialNext_->fontMetrics().horizontalAdvance(dialNext_->text()) + 24;
-    dialNext_->setGeometry(import.right() + 8, import.y(), width, import.height());
     connect(dialNext_, &QPushButton::clicked, this, &CCPageContactsTemporary::DialNext);
     // The page's own key: it works while the page shows, and leaves Ctrl+1…5 to the pages.
     auto* key = new QShortcut(DialNextKey(), this);
@@ -136,8 +138,10 @@ void CCPageContactsTemporary::BuildWorkBar() {
     connect(key, &QShortcut::activated, this, &CCPageContactsTemporary::DialNext);
 
     auto* layout = static_cast<QVBoxLayout*>(ui_->tempListContainer->layout());
-    progress_ = new QLabel(ui_->tempListContainer);
+    progress_ = new QLabel(row);
     progress_->setObjectName(QStringLiteral("labelProgress"));
+    rowLayout->addWidget(dialNext_);
+    rowLayout->addWidget(progress_, 1);
     reason_ = new QLabel(ui_->tempListContainer);
     reason_->setObjectName(QStringLiteral("labelDialNextReason"));
     reason_->setStyleSheet(QStringLiteral("color: #FF6600;"));
@@ -158,7 +162,7 @@ void CCPageContactsTemporary::BuildWorkBar() {
     countdown_ = new QTimer(this);
     countdown_->setInterval(1000);
     connect(countdown_, &QTimer::timeout, this, &CCPageContactsTemporary::CountdownTick);
-    layout->insertWidget(0, progress_);
+    layout->insertWidget(0, row);
     layout->insertWidget(1, reason_);
     layout->insertWidget(2, countdownBar_);
 }

@@ -310,6 +310,15 @@ class TempContactsTest : public QObject {
                 TempContactDelegate::PartRect(entry, TempContactDelegate::kStatus).left());
         QCOMPARE(Page()->findChild<QWidget*>("labelHeadNumber")->x(), columns.number.x());
         QVERIFY(Page()->findChild<QWidget*>("ButtonAdd")->geometry().right() < Page()->width());
+        // "拨打下一个" stays inside the page, clear of the toolbar's buttons and of the list.
+        auto onPage = [&](const char* name) {
+            auto* w = Page()->findChild<QWidget*>(name);
+            return QRect(w->mapTo(Page(), QPoint(0, 0)), w->size());
+        };
+        const QRect dialNext = onPage("ButtonDialNext");
+        QVERIFY(Page()->rect().contains(dialNext));
+        for (const char* other : {"ButtonInport", "ButtonSend", "ButtonAdd", "TempContactList"})
+            QVERIFY2(!dialNext.intersects(onPage(other)), other);
     }
 
     void dialNextDialsTheFirstDueEntryAndSaysWhyWhenItWillNot() {

@@ -27,6 +27,9 @@ class CallListHost {
         virtual void OnEntryChanged(size_t index) = 0;
         // Every entry's tick changed.
         virtual void OnTicksChanged() = 0;
+        // A call from the list began and awaits its outcome (AwaitingOutcome() names the entry);
+        // it may begin after a question, later than the click that asked for it.
+        virtual void OnOutcomeAwaited() {}
     };
 
     virtual ~CallListHost() = default;
@@ -104,6 +107,9 @@ class CallListHost {
     // returns its index. Nothing, with the reason told, outside the calling hours, when nothing
     // is due, or when the dial was refused.
     virtual std::optional<size_t> DialNext(bool viaPhone) = 0;
+    // Why the last "拨打下一个" did not dial (outside the calling hours, nothing due), for the
+    // page to show; empty when it dialled or when the dial itself was refused (its notice says why).
+    virtual const std::u16string& NotDialledReason() const = 0;
     // The entry a call from the list was made for whose outcome is not chosen yet (the outcome
     // panel shows while there is one).
     virtual std::optional<size_t> AwaitingOutcome() const = 0;

@@ -190,14 +190,18 @@ bool TempContacts::DialNow(size_t index, bool viaPhone) {
     entries_[index].attempts = entry.attempts + 1;
     entries_[index].lastAttempt = now;
     awaiting_ = index;
+    if (view_)
+        view_->OnOutcomeAwaited();
     return true;
 }
 
 std::optional<size_t> TempContacts::DialNext(bool viaPhone) {
     const std::time_t now = clock_();
     const CallListWork work = ReadWorkSettings(parts_.ini);
+    notDialled_.clear();
     if (!work.hours.Inside(now)) {
-        parts_.shell.ShowNotice(OutsideHoursText(work.hours, now));
+        notDialled_ = OutsideHoursText(work.hours, now);
+        parts_.shell.ShowNotice(notDialled_);
         return std::nullopt;
     }
     const std::optional<size_t> next = plan_.Size() == entries_.size() ? plan_.NextDue(now) : std::nullopt;
@@ -206,6 +210,7 @@ std::optional<size_t> TempContacts::DialNext(bool viaPhone) {
         if (const auto later = plan_.NextTime())
             why += u"，下一个在" + FormatNoteTime(*later) + u"到期";
         parts_.shell.ShowNotice(why);
+        notDialled_ = std::move(why);
         return std::nullopt;
     }
     if (!Dial(*next, viaPhone))

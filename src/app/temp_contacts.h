@@ -83,6 +83,7 @@ class TempContacts final : public CallListHost {
 
     // ---- working the list ----
     std::optional<size_t> DialNext(bool viaPhone) override;
+    const std::u16string& NotDialledReason() const override { return notDialled_; }
     std::optional<size_t> AwaitingOutcome() const override { return awaiting_; }
     bool RecordOutcome(int code, const std::u16string& remark, std::time_t callbackAt = 0) override;
     void SkipOutcome() override { awaiting_.reset(); }
@@ -119,6 +120,7 @@ class TempContacts final : public CallListHost {
     DialPlan plan_;                   // which entry is due, kept up to date with every write
     std::optional<size_t> awaiting_;  // the entry whose call awaits its outcome
     std::u16string importReport_;
+    std::u16string notDialled_;  // why the last DialNext did not dial
     std::function<std::time_t()> clock_ = [] { return std::time(nullptr); };
 
     bool loading_ = false;  // the load asked for last has not arrived yet

@@ -1,18 +1,30 @@
 #include "ui/page_contacts_temporary.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMetaObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
+#include "app/call_outcome.h"
 #include "common/text.h"
 #include "ui/file_chooser.h"
 #include "ui/import_excel.h"
@@ -57,6 +69,8 @@ CCPageContactsTemporary::CCPageContactsTemporary(CallListHost& list, QWidget* ma
     // "导入Excel表格" with its picture needs more than the skin's width in some fonts.
     FitWidthToText(ui_->ButtonInport, Qt::RightEdge, ui_->ButtonSend);
     BuildList();
+    BuildWorkBar();
+    BuildOutcomePanel();
     AnchorSkin();
     connect(ui_->ButtonInport, &QPushButton::clicked, this, &CCPageContactsTemporary::OpenImport);
     connect(ui_->ButtonAdd, &QPushButton::clicked, this, [this] { logic_.AddTickedToContacts(); });
@@ -66,6 +80,15 @@ CCPageContactsTemporary::CCPageContactsTemporary(CallListHost& list, QWidget* ma
             [this] { ui_->CheckBoxAll->setChecked(logic_.TickAll()); });
     logic_.SetView(this);
     logic_.LoadSaved();
+    RefreshProgress();
+}
+
+QKeySequence CCPageContactsTemporary::DialNextKey() {
+    return QKeySequence(Qt::CTRL | Qt::Key_D);
+}
+
+QDialog* CCPageContactsTemporary::CallbackDialog() const {
+    return callback_;
 }
 
 CCPageContactsTemporary::~CCPageContactsTemporary() {
@@ -144,6 +167,97 @@ void CCPageContactsTemporary::MeasureEntries(int first, int last) {
     list_->viewport()->update();
 }
 
+// Over the list: "拨打下一个" with the progress line beside it, the reason the last dial-next did
+// not dial and the countdown to the next entry. (The skin's toolbar has no room left for another
+// button in the smallest window.)
+void CCPageContactsTemporary::BuildWorkBar() {
+    auto* row = new QWidget(ui_->tempListContainer);
+    row->setObjectName(QStringLiteral("WorkBar"));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(4, 2, 4, 2);
+    dialNext_ = new QPushButton(QStringLiteral("拨打下一个"), row);
+    dialNext_->setObjectName(QStringLiteral("ButtonDialNext"));
+    dialNext_->setToolTip(QStringLiteral("拨打下一个 (") + DialNextKey().toString(QKeySequence::NativeText) +
+                          QStringLiteral(")"));
+    connect(dialNext_, &QPushButton::clicked, this, &CCPageContactsTemporary::DialNext);
+    // The page's own key: it works while the page shows, and leaves Ctrl+1…5 to the pages.
+    auto* key = new QShortcut(DialNextKey(), this);
+    key->setContext(Qt::WindowShortcut);
+    connect(key, &QShortcut::activated, this, &CCPageContactsTemporary::DialNext);
+
+    auto* layout = static_cast<QVBoxLayout*>(ui_->tempListContainer->layout());
+    progress_ = new QLabel(row);
+    progress_->setObjectName(QStringLiteral("labelProgress"));
+    rowLayout->addWidget(dialNext_);
+    rowLayout->addWidget(progress_, 1);
+    reason_ = new QLabel(ui_->tempListContainer);
+    reason_->setObjectName(QStringLiteral("labelDialNextReason"));
+    reason_->setStyleSheet(QStringLiteral("color: #FF6600;"));
+    reason_->setWordWrap(true);
+    reason_->hide();
+    countdownBar_ = new QWidget(ui_->tempListContainer);
+    countdownBar_->setObjectName(QStringLiteral("CountdownBar"));
+    auto* bar = new QHBoxLayout(countdownBar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    countdownText_ = new QLabel(countdownBar_);
+    countdownText_->setObjectName(QStringLiteral("labelCountdown"));
+    auto* stop = new QPushButton(QStringLiteral("停止"), countdownBar_);
+    stop->setObjectName(QStringLiteral("ButtonStopCountdown"));
+    connect(stop, &QPushButton::clicked, this, &CCPageContactsTemporary::StopCountdown);
+    bar->addWidget(countdownText_, 1);
+    bar->addWidget(stop);
+    countdownBar_->hide();
+    countdown_ = new QTimer(this);
+    countdown_->setInterval(1000);
+    connect(countdown_, &QTimer::timeout, this, &CCPageContactsTemporary::CountdownTick);
+    layout->insertWidget(0, row);
+    layout->insertWidget(1, reason_);
+    layout->insertWidget(2, countdownBar_);
+}
+
+// One button per outcome, in the order the hub lists them, each chosen by its key too; a remark;
+// and "跳过" when the call needs no outcome.
+void CCPageContactsTemporary::BuildOutcomePanel() {
+    outcome_ = new QFrame(ui_->tempListContainer);
+    outcome_->setObjectName(QStringLiteral("OutcomePanel"));
+    outcome_->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(outcome_);
+    outcomeFor_ = new QLabel(outcome_);
+    outcomeFor_->setObjectName(QStringLiteral("labelOutcomeFor"));
+    grid->addWidget(outcomeFor_, 0, 0, 1, 4);
+    const auto codes = PanelOutcomes();
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const int code = codes[i];
+        const QKeySequence key(Qt::Key(Qt::Key_1 + static_cast<int>(i)));
+        QString text = ToQ(InfoOf(code).text);
+        if (code == kCallBack)
+            text += QStringLiteral("…");
+        auto* button =
+            new QPushButton(key.toString(QKeySequence::NativeText) + QStringLiteral(" ") + text, outcome_);
+        button->setObjectName(QStringLiteral("ButtonOutcome%1").arg(code));
+        connect(button, &QPushButton::clicked, this, [this, code] { ChooseOutcome(code); });
+        // A key typed into the remark stays in the remark: the field takes its own keys first.
+        auto* shortcut = new QShortcut(key, outcome_);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, code] { ChooseOutcome(code); });
+        grid->addWidget(button, 1 + static_cast<int>(i) / 4, static_cast<int>(i) % 4);
+    }
+    remark_ = new QLineEdit(outcome_);
+    remark_->setObjectName(QStringLiteral("EditOutcomeRemark"));
+    remark_->setPlaceholderText(QStringLiteral("备注"));
+    grid->addWidget(remark_, 3, 0, 1, 3);
+    auto* skip = new QPushButton(QStringLiteral("跳过"), outcome_);
+    skip->setObjectName(QStringLiteral("ButtonOutcomeSkip"));
+    connect(skip, &QPushButton::clicked, this, [this] {
+        logic_.SkipOutcome();
+        outcome_->hide();
+        remark_->clear();
+    });
+    grid->addWidget(skip, 3, 3);
+    outcome_->hide();
+    static_cast<QVBoxLayout*>(ui_->tempListContainer->layout())->addWidget(outcome_);
+}
+
 void CCPageContactsTemporary::AnchorSkin() {
     const Qt::Edges wide = Qt::LeftEdge | Qt::RightEdge | Qt::TopEdge;
     auto* page = new SkinAnchors(this);
@@ -193,6 +307,11 @@ void CCPageContactsTemporary::Import(const QString& name, const QString& number,
 void CCPageContactsTemporary::OnListLoaded() {
     const int generation = model_->BeginLoad();
     ui_->CheckBoxAll->setChecked(false);  // the new entries are all unticked
+    // The call awaited belonged to the old list.
+    outcome_->hide();
+    StopCountdown();
+    reason_->hide();
+    RefreshProgress();
     filling_ = true;
     NextBatch(generation);
 }
@@ -212,6 +331,7 @@ void CCPageContactsTemporary::NextBatch(int generation) {
 
 void CCPageContactsTemporary::OnEntryChanged(size_t index) {
     model_->EntryChanged(static_cast<int>(index));
+    RefreshProgress();
 }
 
 void CCPageContactsTemporary::OnTicksChanged() {
@@ -239,9 +359,11 @@ void CCPageContactsTemporary::OnPart(int row, TempContactDelegate::Part part, co
             break;
         case TempContactDelegate::kCallTel:
             logic_.Dial(index, false);
+            RefreshProgress();
             break;
         case TempContactDelegate::kCallMobile:
             logic_.Dial(index, true);
+            RefreshProgress();
             break;
         case TempContactDelegate::kSms:
             if (MessageWindows* windows = MessageWindows::Instance())
@@ -265,6 +387,114 @@ void CCPageContactsTemporary::SendToTicked() {
         }
     }
     ui_->CheckBoxAll->setChecked(logic_.TickAll());
+}
+
+// ---- working the list ----
+
+void CCPageContactsTemporary::DialNext() {
+    StopCountdown();
+    const auto dialled = logic_.DialNext(false);
+    const std::u16string& why = logic_.NotDialledReason();
+    reason_->setText(ToQ(why));
+    reason_->setVisible(!dialled && !why.empty());
+    if (dialled)
+        list_->scrollTo(model_->index(static_cast<int>(*dialled)));
+    RefreshProgress();
+}
+
+void CCPageContactsTemporary::OnOutcomeAwaited() {
+    const auto index = logic_.AwaitingOutcome();
+    if (!index || *index >= logic_.Entries().size())
+        return;
+    StopCountdown();  // a call is on: the next one waits for its outcome
+    const TempContact& entry = logic_.Entries()[*index];
+    outcomeFor_->setText(QStringLiteral("通话结果：") + ToQ(entry.name) + QStringLiteral(" ") +
+                         ToQ(entry.number));
+    remark_->clear();
+    outcome_->show();
+}
+
+void CCPageContactsTemporary::ChooseOutcome(int code) {
+    if (!outcome_->isVisible() || callback_)
+        return;
+    if (code == kCallBack) {
+        AskCallbackTime();
+        return;
+    }
+    Record(code, 0);
+}
+
+// "call back at…": the time of the callback, an hour from now unless the user says otherwise.
+void CCPageContactsTemporary::AskCallbackTime() {
+    auto* dialog = new QDialog(mainWindow_);
+    dialog->setObjectName(QStringLiteral("CallbackTimeDialog"));
+    dialog->setWindowTitle(QStringLiteral("预约回拨"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(new QLabel(QStringLiteral("回拨时间"), dialog));
+    auto* when = new QDateTimeEdit(QDateTime::currentDateTime().addSecs(3600), dialog);
+    when->setObjectName(QStringLiteral("EditCallbackTime"));
+    when->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    when->setCalendarPopup(true);
+    layout->addWidget(when);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::accepted, this, [this, when] {
+        Record(kCallBack, static_cast<std::time_t>(when->dateTime().toSecsSinceEpoch()));
+    });
+    callback_ = dialog;
+    dialog->open();
+}
+
+void CCPageContactsTemporary::Record(int code, std::time_t callbackAt) {
+    if (!logic_.RecordOutcome(code, FromQ(remark_->text()), callbackAt))
+        return;
+    outcome_->hide();
+    remark_->clear();
+    RefreshProgress();
+    StartCountdown();
+}
+
+void CCPageContactsTemporary::StartCountdown() {
+    countdownLeft_ = logic_.CountdownSeconds();
+    if (countdownLeft_ <= 0) {
+        countdownLeft_ = 0;
+        return;  // the user dials the next one
+    }
+    countdownText_->setText(QStringLiteral("%1秒后拨打下一个").arg(countdownLeft_));
+    countdownBar_->show();
+    countdown_->start();
+}
+
+void CCPageContactsTemporary::StopCountdown() {
+    countdown_->stop();
+    countdownLeft_ = 0;
+    countdownBar_->hide();
+}
+
+void CCPageContactsTemporary::CountdownTick() {
+    if (--countdownLeft_ > 0) {
+        countdownText_->setText(QStringLiteral("%1秒后拨打下一个").arg(countdownLeft_));
+        return;
+    }
+    DialNext();  // stops the countdown first
+}
+
+void CCPageContactsTemporary::RefreshProgress() {
+    if (progressQueued_)
+        return;
+    progressQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            progressQueued_ = false;
+            progress_->setText(ToQ(logic_.ProgressLine()));
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace tvk

@@ -2,16 +2,26 @@
 // CCPageContactsTemporary: the temporary contacts page (skin main_area3.ui): "ButtonInport"
 // with its import dialog and file chooser, "ButtonSend", "ButtonAdd", the tick-all box and the
 // list of the call list's entries. The rules live on the hub's side of CallListHost; the page
-// draws the entries, fills the list in batches and forwards clicks.
+// draws the entries, fills the list in batches and forwards clicks. Working the list adds
+// "拨打下一个" (Ctrl+D), the progress line, the outcome panel after a call from the list (keys 1 to
+// 8 choose) and the countdown to the next entry, which the user can stop.
+#include <QKeySequence>
 #include <QPointer>
 #include <QWidget>
+#include <ctime>
 #include <memory>
 
 #include "app/call_list_host.h"
 #include "ui/temp_contact_delegate.h"
 
 class QCheckBox;
+class QDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
 class QListView;
+class QPushButton;
+class QTimer;
 
 namespace Ui {
 class PageContactsTempSkin;
@@ -42,6 +52,14 @@ class CCPageContactsTemporary : public QWidget, private CallListHost::View {
     CTempMenu* OpenStatusMenu(int index, const QPoint& globalPos);
     // A new list is still being handed to the view.
     bool Filling() const { return filling_; }
+    // The dial-next shortcut.
+    static QKeySequence DialNextKey();
+    // The outcome panel, shown while a call from the list awaits its outcome.
+    QFrame* OutcomePanel() const { return outcome_; }
+    // The "call back at…" time dialog while it is open.
+    QDialog* CallbackDialog() const;
+    // Seconds left before the next entry is dialled by itself; 0 when no countdown runs.
+    int CountdownLeft() const { return countdownLeft_; }
 
   signals:
     // Every entry of load `generation` is in the list.
@@ -54,6 +72,7 @@ class CCPageContactsTemporary : public QWidget, private CallListHost::View {
     void OnListLoaded() override;
     void OnEntryChanged(size_t index) override;
     void OnTicksChanged() override;
+    void OnOutcomeAwaited() override;
 
     void BuildList();
     void AnchorSkin();
@@ -68,6 +87,19 @@ class CCPageContactsTemporary : public QWidget, private CallListHost::View {
     void NextBatch(int generation);
     void OnPart(int row, TempContactDelegate::Part part, const QPoint& globalPos);
     void SendToTicked();
+    // ---- working the list ----
+    void BuildWorkBar();
+    void BuildOutcomePanel();
+    void DialNext();
+    void ChooseOutcome(int code);
+    void AskCallbackTime();
+    void Record(int code, std::time_t callbackAt);
+    void StartCountdown();
+    void StopCountdown();
+    void CountdownTick();
+    // The progress line follows the list once per turn of the event loop, however many entries
+    // changed in it.
+    void RefreshProgress();
 
     CallListHost& logic_;
     QWidget* mainWindow_;
@@ -77,6 +109,19 @@ class CCPageContactsTemporary : public QWidget, private CallListHost::View {
     TempContactDelegate* delegate_ = nullptr;
     QPointer<CImportExcel> import_;
     bool filling_ = false;
+
+    QPushButton* dialNext_ = nullptr;
+    QLabel* progress_ = nullptr;
+    QLabel* reason_ = nullptr;  // why "拨打下一个" did not dial
+    QFrame* outcome_ = nullptr;
+    QLabel* outcomeFor_ = nullptr;
+    QLineEdit* remark_ = nullptr;
+    QPointer<QDialog> callback_;
+    QWidget* countdownBar_ = nullptr;
+    QLabel* countdownText_ = nullptr;
+    QTimer* countdown_ = nullptr;  // runs only while counting down
+    int countdownLeft_ = 0;
+    bool progressQueued_ = false;
 };
 
 }  // namespace tvk

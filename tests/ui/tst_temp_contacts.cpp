@@ -1,13 +1,17 @@
 // The temporary contacts page on the real main window: the import dialog and its refusal, a
 // list loaded from a workbook, dialling an entry and its mark in the workbook, the status menu,
-// ticks, "ButtonAdd" and "ButtonSend", and the reload at the next start.
+// ticks, "ButtonAdd" and "ButtonSend", the reload at the next start, and working the list:
+// "拨打下一个" and its key, the outcome panel by click and by key, and the countdown.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +28,7 @@
 #include <sstream>
 
 #include "app/call_list.h"
+#include "app/call_outcome.h"
 #include "common/text.h"
 #include "ui/import_excel.h"
 #include "ui/page_contacts_temporary.h"
@@ -116,6 +121,28 @@ class TempContactsTest : public QObject {
         AnswerChooser(QString::fromStdString(path));
         QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonSave"), Qt::LeftButton);
         QVERIFY(Settled());
+    }
+    // Working the list: every hour is a calling hour, and the countdown is `countdown` seconds.
+    void WorkSettings(int countdown, const std::u16string& hours = u"*") {
+        h_->Hub().Ini().SetValue(u"call_list_work", u"calling_hours", hours);
+        h_->Hub().Ini().SetValue(u"call_list_work", u"countdown_seconds", ToU16(countdown));
+    }
+    std::optional<size_t> Awaiting() { return Page()->Logic().AwaitingOutcome(); }
+    bool PanelShown() { return Page()->OutcomePanel()->isVisible(); }
+    // The row's code in CV and text in CW once the workbook holds `code` there.
+    bool WorkbookHas(const std::string& path, int row, int code, const std::string& mark = {}) {
+        return h_->WaitFor([&] {
+            auto book = Workbook::Open(path);
+            return book.ok() && book->ReadNumber(row, kStatusColumn) == code &&
+                   (mark.empty() || book->ReadText(row, kMarkColumn) == mark);
+        });
+    }
+    int SheetRow(size_t index) { return Page()->Logic().Entries().at(index).row; }
+    void PressOnWindow(int key, Qt::KeyboardModifiers modifiers = {}) {
+        TvkDialer& w = h_->Window();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key(key), modifiers);
     }
     std::u16string Ini(const char16_t* key) {
         return h_->Hub().Ini().GetValue(u"selection_tempcontacts", key);
@@ -289,6 +316,141 @@ class TempContactsTest : public QObject {
                 Page()->Delegate()->PartRect(entry, TempContactDelegate::kStatus).left());
         QCOMPARE(Page()->findChild<QWidget*>("labelHeadNumber")->x(), columns.number.x());
         QVERIFY(Page()->findChild<QWidget*>("ButtonAdd")->geometry().right() < Page()->width());
+        // "拨打下一个" stays inside the page, clear of the toolbar's buttons and of the list.
+        auto onPage = [&](const char* name) {
+            auto* w = Page()->findChild<QWidget*>(name);
+            return QRect(w->mapTo(Page(), QPoint(0, 0)), w->size());
+        };
+        const QRect dialNext = onPage("ButtonDialNext");
+        QVERIFY(Page()->rect().contains(dialNext));
+        for (const char* other : {"ButtonInport", "ButtonSend", "ButtonAdd", "TempContactList"})
+            QVERIFY2(!dialNext.intersects(onPage(other)), other);
+    }
+
+    void dialNextDialsTheFirstDueEntryAndSaysWhyWhenItWillNot() {
+        WorkSettings(0);
+        const std::string path = Fixture("list.xlsx");
+        Import(path);
+        auto box = h_->PlugReady(5, 1, "010");
+        auto* reason = Page()->findChild<QLabel*>("labelDialNextReason");
+        QVERIFY(!PanelShown());
+        Click("ButtonDialNext");
+        // The heading row's "电话" is no number: the first due entry is 13800138000.
+        QCOMPARE(Awaiting(), std::optional<size_t>(1));
+        QVERIFY(PanelShown());
+        QVERIFY(reason->isHidden());
+        QVERIFY(Page()->findChild<QLabel*>("labelOutcomeFor")->text().contains("13800138000"));
+        h_->WaitFrames(box, 2);
+        QVERIFY(h_->WaitFor([&] {
+            auto book = Workbook::Open(path);
+            return book.ok() && book->ReadNumber(SheetRow(1), kAttemptsColumn) == 1.0;
+        }));
+        // The page's key dials the next one; the first counts as dialled.
+        Click("ButtonOutcomeSkip");
+        QVERIFY(!PanelShown());
+        PressOnWindow(Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(Awaiting() && *Awaiting() > 1);
+        QVERIFY(PanelShown());
+        QCOMPARE(h_->WaitFrames(box, 4).size(), size_t(4));  // the second dial reached the box
+        Click("ButtonOutcomeSkip");
+
+        // Outside the calling hours it does not dial and the page says why.
+        std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        if (tm.tm_hour == 23 && tm.tm_min == 59)
+            QSKIP("the window starts in a moment");
+        const int today = tm.tm_wday == 0 ? 7 : tm.tm_wday;
+        WorkSettings(0, ToU16(today % 7 + 1) + u" 00:00-24:00");
+        const size_t frames = box->Count();
+        Click("ButtonDialNext");
+        QVERIFY(!Awaiting());
+        QVERIFY(!PanelShown());
+        QVERIFY(reason->isVisible());
+        QVERIFY(reason->text().startsWith(QStringLiteral("现在不在拨打时段内（")));
+        QTest::qWait(200);
+        QCOMPARE(box->Count(), frames);
+    }
+
+    // A click and a key each write their outcome and the remark into the row; "call back at…"
+    // asks for the time and leaves a note with it; the progress line counts them.
+    void theOutcomePanelWritesTheChoiceIntoTheWorkbook() {
+        WorkSettings(0);
+        const std::string path = Fixture("list.xlsx");
+        Import(path);
+        auto box = h_->PlugReady(5, 1, "010");
+        auto* progress = Page()->findChild<QLabel*>("labelProgress");
+        QVERIFY(h_->WaitFor([&] { return progress->text().startsWith(QStringLiteral("共")); }));
+        QVERIFY(progress->text().contains(QStringLiteral("有意向0")));
+
+        Click("ButtonDialNext");
+        QCOMPARE(Awaiting(), std::optional<size_t>(1));
+        const int first = SheetRow(1);
+        Page()->findChild<QLineEdit*>("EditOutcomeRemark")->setText(QStringLiteral("周五发报价1"));
+        Click("ButtonOutcome7");  // 有意向
+        QVERIFY(!PanelShown());
+        QVERIFY(!Awaiting());
+        QVERIFY(WorkbookHas(path, first, kInterested, "周五发报价1"));
+        QVERIFY(h_->WaitFor([&] { return progress->text().contains(QStringLiteral("有意向1")); }));
+
+        // Key 2 is the panel's second outcome, busy.
+        Click("ButtonDialNext");
+        QVERIFY(Awaiting());
+        const size_t second = *Awaiting();
+        QVERIFY(second != 1);
+        PressOnWindow(Qt::Key_2);
+        QVERIFY(!PanelShown());
+        QVERIFY(WorkbookHas(path, SheetRow(second), kBusy));
+        QVERIFY(h_->WaitFor([&] {
+            return Data(static_cast<int>(second), TempContactModel::kLabelRole)
+                .toString()
+                .startsWith(QStringLiteral("占线"));
+        }));
+
+        // Key 6, call back at…: nothing is written until the time is given.
+        Click("ButtonDialNext");
+        QVERIFY(Awaiting());
+        const size_t third = *Awaiting();
+        PressOnWindow(Qt::Key_6);
+        QDialog* ask = Page()->CallbackDialog();
+        QVERIFY(ask);
+        QVERIFY(PanelShown());
+        const QDateTime at = QDateTime::currentDateTime().addDays(1);
+        ask->findChild<QDateTimeEdit*>("EditCallbackTime")->setDateTime(at);
+        ask->accept();
+        QVERIFY(!PanelShown());
+        QVERIFY(WorkbookHas(path, SheetRow(third), kCallBack));
+        QCOMPARE(h_->Scalar("select count(*) from table_note where content like '预约回拨%'"),
+                 std::string("1"));
+    }
+
+    void theCountdownDialsTheNextEntryUnlessStopped() {
+        WorkSettings(1);
+        Import(Fixture("list.xlsx"));
+        auto box = h_->PlugReady(5, 1, "010");
+        Click("ButtonDialNext");
+        QCOMPARE(Awaiting(), std::optional<size_t>(1));
+        Click("ButtonOutcome2");  // 未接通
+        auto* bar = Page()->findChild<QWidget*>("CountdownBar");
+        QVERIFY(bar->isVisible());
+        QCOMPARE(Page()->findChild<QLabel*>("labelCountdown")->text(), QStringLiteral("1秒后拨打下一个"));
+        QVERIFY(h_->WaitFor([&] { return Awaiting().has_value(); }, 5000));
+        QVERIFY(*Awaiting() != 1);
+        QVERIFY(PanelShown());
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(h_->WaitFrames(box, 4).size(), size_t(4));  // that dial reached the box
+
+        // Stopped, it dials nothing.
+        WorkSettings(2);
+        Click("ButtonOutcome10");  // 已完成
+        QVERIFY(bar->isVisible());
+        const size_t frames = box->Count();
+        Click("ButtonStopCountdown");
+        QVERIFY(!bar->isVisible());
+        QTest::qWait(2500);
+        QVERIFY(!Awaiting());
+        QCOMPARE(box->Count(), frames);
+        QCOMPARE(Page()->CountdownLeft(), 0);
     }
 
     // Each column of an entry is as wide as its widest text in the list's font: the headings,

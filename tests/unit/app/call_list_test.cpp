@@ -271,6 +271,7 @@ class TempContactsPage : public test::HubFixture, public TempContacts::View {
     void OnListLoaded() override { ++loads_; }
     void OnEntryChanged(size_t index) override { changed_.push_back(index); }
     void OnTicksChanged() override { ++tickChanges_; }
+    void OnOutcomeAwaited() override { ++awaited_; }
 
     std::string Copy(const std::string& fixture) { return CopyFixture(dir_.path(), fixture); }
     void LoadAndWait(const std::string& path, CallListColumns columns = {0, 1, 2}) {
@@ -309,7 +310,7 @@ class TempContactsPage : public test::HubFixture, public TempContacts::View {
     std::u16string Ini(const char16_t* key) { return hub_->Ini().GetValue(u"selection_tempcontacts", key); }
 
     std::unique_ptr<TempContacts> page_;
-    int loads_ = 0, tickChanges_ = 0;
+    int loads_ = 0, tickChanges_ = 0, awaited_ = 0;
     std::vector<size_t> changed_;
 };
 
@@ -718,6 +719,8 @@ TEST_F(TempContactsPage, DialNextWorksTheListAndARestartResumesIt) {
 
     EXPECT_EQ(page_->DialNext(false), 1u);
     EXPECT_EQ(page_->AwaitingOutcome(), 1u);
+    EXPECT_EQ(awaited_, 1);
+    EXPECT_TRUE(page_->NotDialledReason().empty());
     ASSERT_TRUE(page_->RecordOutcome(kBusy, u"占线中"));
     EXPECT_FALSE(page_->AwaitingOutcome());
     EXPECT_FALSE(page_->RecordOutcome(kDone, u""));  // nothing awaits an outcome now
@@ -727,6 +730,7 @@ TEST_F(TempContactsPage, DialNextWorksTheListAndARestartResumesIt) {
     EXPECT_EQ(Scalar("select count(*) from table_note where phone='010-62345678' and notetime<>''"), "1");
     EXPECT_EQ(page_->DialNext(false), std::nullopt);
     EXPECT_EQ(LastNotice().substr(0, 12), u"名单中没有待拨打的号码，");
+    EXPECT_EQ(page_->NotDialledReason(), LastNotice());  // the page shows the same reason
     EXPECT_EQ(page_->ProgressLine(), u"共5 待拨0 已拨2 接通1 有意向0 完成0 禁呼2 重复0");
 
     auto book = Workbook::Open(path);
@@ -766,11 +770,15 @@ TEST_F(TempContactsPage, ADoNotCallRowIsDialledByHandOnlyWhenTheUserAgrees) {
     EXPECT_EQ(page_->StateOf(sunqi), EntryState::kDoNotCall);
     shell_.setConfirmationAnswer(false);
     EXPECT_FALSE(page_->Dial(sunqi, false));
+    EXPECT_EQ(awaited_, 0);
     ASSERT_EQ(shell_.questions().size(), 1u);
     EXPECT_EQ(shell_.questions()[0], u"禁止呼叫: 号码 13700137000 在禁止呼叫名单中，仍要拨打吗？");
     EXPECT_EQ(box->Count(), 0u);
     shell_.setConfirmationAnswer(true);
     page_->Dial(sunqi, false);
+    // The call began after the question: the page learns of it to show the outcome panel.
+    EXPECT_EQ(awaited_, 1);
+    EXPECT_EQ(page_->AwaitingOutcome(), sunqi);
     WaitFrames(box, 2);
     ASSERT_TRUE(Until([&] { return !StillMarking(); }));
     // The row keeps its 4; the call is counted.
@@ -793,6 +801,7 @@ TEST_F(TempContactsPage, DialNextStaysOutsideTheCallingHours) {
     LoadAndWait(Copy("list.xlsx"));
     EXPECT_EQ(page_->DialNext(false), std::nullopt);
     EXPECT_EQ(LastNotice().substr(0, 10), u"现在不在拨打时段内（");
+    EXPECT_EQ(page_->NotDialledReason(), LastNotice());
     EXPECT_EQ(box->Count(), 0u);
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "ui/dialog_rules.h"
+#include "ui/held_while_locked.h"
 #include "ui/qt_text.h"
 #include "ui/skin_images.h"
 #include "ui/title_drag.h"
@@ -134,10 +135,11 @@ void ContactWindow::closeEvent(QCloseEvent* event) {
 
 // ---- QtContactView -----------------------------------------------------------------------------
 
-QtContactView::QtContactView(CContactInfo& logic, QWidget* mainWindow)
-    : window_(new ContactWindow(logic, mainWindow)) {}
+QtContactView::QtContactView(CContactInfo& logic, QWidget* mainWindow, HeldWhileLocked& held)
+    : window_(new ContactWindow(logic, mainWindow)), held_(held) {}
 
 QtContactView::~QtContactView() {
+    *closed_ = true;
     if (!window_)
         return;
     window_->Detach();
@@ -162,16 +164,19 @@ void QtContactView::ShowEditor(const ContactFields& fields) {
 }
 
 void QtContactView::Show() {
-    if (!window_)
-        return;
-    window_->Place();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
-    spdlog::info("Contact window \"{}\" shown", window_->windowTitle().toStdString());
+    held_.Show([window = window_, closed = closed_] {
+        if (!window || *closed)
+            return;
+        window->Place();
+        window->show();
+        window->raise();
+        window->activateWindow();
+        spdlog::info("Contact window \"{}\" shown", window->windowTitle().toStdString());
+    });
 }
 
 void QtContactView::Close() {
+    *closed_ = true;
     if (!window_)
         return;
     window_->Detach();

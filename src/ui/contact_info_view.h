@@ -40,9 +40,13 @@ class ContactWindow : public QWidget {
 };
 
 // The ContactWindowView the logic owns; the window goes with it.
+class HeldWhileLocked;
+
 class QtContactView : public ContactWindowView {
   public:
-    QtContactView(CContactInfo& logic, QWidget* mainWindow);
+    // While the program is locked, `held` keeps the window from showing until the unlock (a call's
+    // window may ask for it over the lock screen).
+    QtContactView(CContactInfo& logic, QWidget* mainWindow, HeldWhileLocked& held);
     ~QtContactView() override;
 
     void SetTitle(const std::u16string& title) override;
@@ -55,6 +59,9 @@ class QtContactView : public ContactWindowView {
 
   private:
     QPointer<ContactWindow> window_;
+    HeldWhileLocked& held_;
+    // Whether the window was closed: a show that waited for the unlock then does nothing.
+    std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
 };
 
 }  // namespace tvk

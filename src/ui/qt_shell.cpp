@@ -207,7 +207,7 @@ void QtShell::SetFirmwareVersion(const std::u16string& version) {
 }
 
 std::unique_ptr<ContactWindowView> QtShell::CreateContactWindow(CContactInfo& logic) {
-    return std::make_unique<QtContactView>(logic, window_.get());
+    return std::make_unique<QtContactView>(logic, window_.get(), held_);
 }
 
 void QtShell::AskConfirmation(const std::u16string& title, const std::u16string& question,

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app/contacts_hub.h"
 #include "common/password_hash.h"
 #include "common/text.h"
 #include "ui/dialog_slots.h"
@@ -218,6 +219,16 @@ class LockScreenTest : public QObject {
         Unlock();
         QVERIFY(quickCallShown());
         QCOMPARE(h_->Shell().Quick()->Window()->Number(), QStringLiteral("13800138000"));
+    }
+
+    // The contact window a ringing call's window asks for while locked waits for the unlock.
+    void aContactWindowWaitsForTheUnlock() {
+        StartWith({{"A", "alpha"}});
+        h_->Hub().Contacts().OpenContactOfNumber(u"13800138000");
+        QCoreApplication::processEvents();
+        QVERIFY(!UiHarness::TopWindow(QStringLiteral("CContactInfo")));
+        Unlock();
+        QVERIFY(UiHarness::TopWindow(QStringLiteral("CContactInfo")));
     }
 
     // A call is answered at the lock screen too: the ringing window shows while locked (only

@@ -167,7 +167,7 @@ void CCPageContactsTemporary::MeasureEntries(int first, int last) {
     list_->viewport()->update();
 }
 
-// Over the list: "拨打下一个" with the progress line beside it, the reason the last dial-next did
+// Under the list: "拨打下一个" with the progress line beside it, the reason the last dial-next did
 // not dial and the countdown to the next entry. (The skin's toolbar has no room left for another
 // button in the smallest window.)
 void CCPageContactsTemporary::BuildWorkBar() {
@@ -210,9 +210,10 @@ void CCPageContactsTemporary::BuildWorkBar() {
     countdown_ = new QTimer(this);
     countdown_->setInterval(1000);
     connect(countdown_, &QTimer::timeout, this, &CCPageContactsTemporary::CountdownTick);
-    layout->insertWidget(0, row);
-    layout->insertWidget(1, reason_);
-    layout->insertWidget(2, countdownBar_);
+    // The list stays right below its column headings.
+    layout->addWidget(row);
+    layout->addWidget(reason_);
+    layout->addWidget(countdownBar_);
 }
 
 // One button per outcome, in the order the hub lists them, each chosen by its key too; a remark;

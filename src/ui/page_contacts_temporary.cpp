@@ -471,6 +471,11 @@ void CCPageContactsTemporary::StartCountdown() {
     countdown_->start();
 }
 
+void CCPageContactsTemporary::hideEvent(QHideEvent* event) {
+    StopCountdown();
+    QWidget::hideEvent(event);
+}
+
 void CCPageContactsTemporary::StopCountdown() {
     countdown_->stop();
     countdownLeft_ = 0;

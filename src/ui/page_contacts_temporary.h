@@ -67,6 +67,9 @@ class CCPageContactsTemporary : public QWidget, private CallListHost::View {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The countdown to the next entry stops when the user turns to another page: nothing is
+    // dialled while the list is out of sight.
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void OnListLoaded() override;

@@ -451,6 +451,20 @@ class TempContactsTest : public QObject {
         QVERIFY(!Awaiting());
         QCOMPARE(box->Count(), frames);
         QCOMPARE(Page()->CountdownLeft(), 0);
+
+        // The user turns to another page: the countdown stops there too, nothing is dialled
+        // behind the user's back.
+        Click("ButtonDialNext");
+        QVERIFY(h_->WaitFor([&] { return Awaiting().has_value(); }, 5000));
+        QCOMPARE(h_->WaitFrames(box, frames + 2).size(), frames + 2);  // its hang-up and dial
+        Click("ButtonOutcome2");  // 未接通
+        QVERIFY(bar->isVisible());
+        h_->Window().SelectPage(0);
+        QCOMPARE(Page()->CountdownLeft(), 0);
+        const size_t framesThen = box->Count();
+        QTest::qWait(2500);
+        QVERIFY(!Awaiting());
+        QCOMPARE(box->Count(), framesThen);
     }
 
     // Each column of an entry is as wide as its widest text in the list's font: the headings,

@@ -457,7 +457,7 @@ class TempContactsTest : public QObject {
         Click("ButtonDialNext");
         QVERIFY(h_->WaitFor([&] { return Awaiting().has_value(); }, 5000));
         QCOMPARE(h_->WaitFrames(box, frames + 2).size(), frames + 2);  // its hang-up and dial
-        Click("ButtonOutcome2");  // 未接通
+        Click("ButtonOutcome2");                                       // 未接通
         QVERIFY(bar->isVisible());
         h_->Window().SelectPage(0);
         QCOMPARE(Page()->CountdownLeft(), 0);

@@ -1,7 +1,8 @@
 #pragma once
-// Webhook signing as the Standard Webhooks specification does it: the signed text is
-// "<webhook-id>.<webhook-timestamp>.<body>", the signature HMAC-SHA256 with the endpoint's secret,
-// sent as "v1,<base64>" in "webhook-signature". Secrets are written "whsec_<base64 of the key>".
+// Webhook signing the Standard Webhooks way, so receivers check it with their own libraries: the
+// signed text is "<webhook-id>.<webhook-timestamp>.<body>", the signature HMAC-SHA256 with the
+// endpoint's secret, sent as "v1,<base64>" in "webhook-signature". Secrets are written
+// "whsec_<base64 of the key>".
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -28,7 +28,7 @@ def free_port():
 
 
 class Receiver:
-    """A webhook receiver that checks each delivery as the Standard Webhooks specification says."""
+    """A webhook receiver that checks each delivery the Standard Webhooks way, with its own HMAC."""
 
     def __init__(self, port, status=200):
         self.deliveries = []  # (webhook-id, body dict)

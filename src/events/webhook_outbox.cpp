@@ -31,6 +31,9 @@ struct WebhookOutbox::State {
     int failures = 0;
     int64_t firstFailure = 0;  // Unix time of the first failure of the waiting event
     bool enabled = true;
+    // Whether the endpoint's row (its place in the log) is in the database. Until it is, nothing
+    // goes out to it: a restart would take it for a new endpoint and start after the newest event.
+    bool stored = false;
     Clock::time_point retryAt;
 };
 
@@ -160,11 +163,10 @@ void WebhookOutbox::Run() {
             s.failures = read.Int(1);
             s.firstFailure = read.Int64(2);
             s.enabled = read.Int(3) != 0;
+            s.stored = true;
         } else {
             s.cursor = log.LastId();
-            Statement add =
-                db.Prepare("insert into table_webhook_endpoint(url, cursor) values(:url, :cursor)");
-            add.Bind(":url", U16(e.url)).Bind64(":cursor", s.cursor).Run();
+            s.stored = StoreNewEndpoint(db, s);
         }
         if (!s.enabled)
             spdlog::warn(
@@ -201,11 +203,26 @@ void WebhookOutbox::Run() {
     }
 }
 
+bool WebhookOutbox::StoreNewEndpoint(UserDatabase& db, const State& s) {
+    Statement add =
+        db.Prepare("insert or ignore into table_webhook_endpoint(url, cursor) values(:url, :cursor)");
+    add.Bind(":url", U16(s.endpoint.url)).Bind64(":cursor", s.cursor);
+    if (add.Run())
+        return true;
+    spdlog::warn("webhooks: the place of {} in the event log was not saved: {}", s.endpoint.url, add.error());
+    return false;
+}
+
 bool WebhookOutbox::Step(State& s, UserDatabase& db, Clock::time_point& nextDue) {
     if (!s.enabled)
         return false;
     const Clock::time_point now = Clock::now();
     if (now < s.retryAt) {
+        nextDue = std::min(nextDue, s.retryAt);
+        return false;
+    }
+    if (!s.stored && !(s.stored = StoreNewEndpoint(db, s))) {
+        s.retryAt = now + std::chrono::seconds(1);  // the database was busy: try again shortly
         nextDue = std::min(nextDue, s.retryAt);
         return false;
     }

@@ -100,6 +100,9 @@ class WebhookOutbox {
     struct State;
     void Run();
     // One step for one endpoint: false when it has nothing to do now.
+    // Writes the row of an endpoint seen for the first time, at its cursor; false (and a log
+    // line) when the database did not take it.
+    static bool StoreNewEndpoint(UserDatabase& db, const State& s);
     bool Step(State& s, UserDatabase& db, std::chrono::steady_clock::time_point& nextDue);
 
     const std::string path_;

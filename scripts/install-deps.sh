@@ -21,6 +21,10 @@ packages=(
   lame mpg123 wrk nginx-light hyperfine procps
   # the Debian package and its checks (sd_notify, dpkg-shlibdeps, lintian, metadata, unit, manual page)
   libsystemd-dev dpkg-dev lintian appstream desktop-file-utils systemd man-db
+  # events for other programs: MQTT (a real broker in the tests) and a real browser's EventSource
+  libmosquitto-dev mosquitto mosquitto-clients chromium chromium-driver
+  # reports: charts on the page and native charts in exported workbooks
+  qt6-charts-dev libxlsxwriter-dev
   # call-list workbooks: the independent readers the tests check against (xlrd, openpyxl,
   # LibreOffice) and the producers that made the fixtures (tests/fixtures/workbook/producers.py)
   python3-openpyxl python3-xlwt python3-xlrd libreoffice-calc-nogui python3-uno

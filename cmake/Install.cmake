@@ -2,7 +2,8 @@
 #   bin/tovrilka-dialer
 #   share/tovrilka-dialer/Data/        the template user database and the number-location database
 #                                       (the program finds them from its own location)
-#   share/doc/tovrilka-dialer/         user guide, LICENSE, THIRD-PARTY-NOTICES, copyright, changelog
+#   share/doc/tovrilka-dialer/         user guide, the local API's document (openapi.json), LICENSE,
+#                                       THIRD-PARTY-NOTICES, copyright, changelog
 #   share/man/man1/tovrilka-dialer.1.gz
 #   share/applications, share/icons/hicolor/scalable/apps, share/metainfo   (desktop program)
 #   lib/udev/rules.d/70-tovrilka-dialer.rules
@@ -21,7 +22,7 @@ set(TVK_GENERATED "${CMAKE_BINARY_DIR}/generated")
 
 # The build tree is laid out like an installed one where the program looks: bin/Data holds the
 # databases, share/doc/tovrilka-dialer the guide and the licences, so "帮助" and "关于" work there too.
-foreach(doc docs/user-guide.md LICENSE THIRD-PARTY-NOTICES)
+foreach(doc docs/user-guide.md docs/api/openapi.json LICENSE THIRD-PARTY-NOTICES)
   get_filename_component(name "${doc}" NAME)
   configure_file("${CMAKE_SOURCE_DIR}/${doc}" "${CMAKE_BINARY_DIR}/${TVK_DOC_DIR}/${name}" COPYONLY)
 endforeach()
@@ -41,7 +42,8 @@ add_custom_target(tvk_install_files ALL
 install(TARGETS tovrilka-dialer RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${TVK_TEMPLATE_DB}" "${TVK_LOCATION_DB}" DESTINATION "${TVK_SHARE_DIR}/Data")
 install(FILES "${TVK_GENERATED}/tovrilka-dialer.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-install(FILES "${CMAKE_SOURCE_DIR}/docs/user-guide.md" "${CMAKE_SOURCE_DIR}/LICENSE"
+install(FILES "${CMAKE_SOURCE_DIR}/docs/user-guide.md" "${CMAKE_SOURCE_DIR}/docs/api/openapi.json"
+              "${CMAKE_SOURCE_DIR}/LICENSE"
               "${CMAKE_SOURCE_DIR}/THIRD-PARTY-NOTICES" "${TVK_RESOURCES}/debian/copyright"
               "${TVK_GENERATED}/changelog.gz"
         DESTINATION "${TVK_DOC_DIR}")

@@ -22,7 +22,7 @@ packages=(
   # the Debian package and its checks (sd_notify, dpkg-shlibdeps, lintian, metadata, unit, manual page)
   libsystemd-dev dpkg-dev lintian appstream desktop-file-utils systemd man-db
   # events for other programs: MQTT (a real broker in the tests) and a real browser's EventSource
-  libmosquitto-dev mosquitto mosquitto-clients chromium chromium-driver python3-jsonschema
+  libmosquitto-dev mosquitto mosquitto-clients chromium chromium-driver python3-jsonschema python3-websocket
   # reports: charts on the page and native charts in exported workbooks
   qt6-charts-dev libxlsxwriter-dev
   # call-list workbooks: the independent readers the tests check against (xlrd, openpyxl,

@@ -17,8 +17,10 @@ inline constexpr const char* kPreflightHeaders =
     "Access-Control-Max-Age: 600\n";
 
 // `status` is e.g. "200 OK"; `now` gives the Date line. `extraHeaders` (whole lines, each ended
-// by "\n") come before Content-Length.
+// by "\n") come before Content-Length. The routes' JSON answers say "text/html", as other
+// programs have always read them; the API's document says what it is.
 std::string FormatReply(std::string_view status, std::string_view answer, std::time_t now,
-                        std::string_view extraHeaders = {});
+                        std::string_view extraHeaders = {},
+                        std::string_view contentType = "text/html; charset=utf-8");
 
 }  // namespace tvk

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "localapi/api_document.h"
 #include "localapi/dial_number.h"
+#include "localapi/local_route_table.h"
 #include "localapi/sms_request.h"
 #include "localapi/styled_json.h"
 
@@ -127,6 +129,10 @@ std::string Incoming(LocalNoticeState& notices, std::time_t now) {
 std::string RouteRequest(const HttpRequest& request, LocalApiHost& host, LocalNoticeState& notices,
                          std::time_t now) {
     const std::string& path = request.path;
+    const LocalRouteEntry* route = FindLocalRoute(path);
+    // The stream is served only to a GET (the server hands it over before it comes here).
+    if (!route || route->kind != RouteKind::kReply)
+        return ActionAnswer(-1, "操作失败，未知的请求方式。");
     if (path == "/api/call")
         return Call(request, host);
     if (path == "/api/hangup")
@@ -141,6 +147,9 @@ std::string RouteRequest(const HttpRequest& request, LocalApiHost& host, LocalNo
         return Incoming(notices, now);
     if (path == "comet")
         return "{\"msg\":123, \"timestamp\":8080}";
+    if (path == kDocumentTarget)
+        return std::string(ApiDocument());
+    // A table entry without an answer here is a fault the route-table test catches.
     return ActionAnswer(-1, "操作失败，未知的请求方式。");
 }
 

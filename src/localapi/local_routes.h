@@ -1,7 +1,7 @@
 #pragma once
-// The local API's answers. Dispatch is by exact, case-sensitive path; the method is not
-// consulted. Commands run through the host before the answer is made, so the answer reports
-// what the hub did with them.
+// The local API's answers. Dispatch is by exact, case-sensitive path through the route table
+// (local_route_table.h); the method is not consulted. Commands run through the host before the answer is
+// made, so the answer reports what the hub did with them.
 #include <ctime>
 #include <string>
 

@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "localapi/http_reply.h"
 #include "localapi/http_request.h"
+#include "localapi/local_route_table.h"
 #include "localapi/local_routes.h"
 #include "localapi/socket_io.h"
 #include "localapi/web_access_guard.h"
@@ -279,8 +280,18 @@ std::string LocalServer::ReplyFor(const ReadRequestResult& result, std::time_t n
         return FormatReply(kStatusOk, "", now, kPreflightHeaders);
     if (!credentials_.Allows(result.request))
         return FormatReply(kStatusUnauthorized, "", now, std::string(kAuthRealmHeader) + "\n");
-    const std::string answer = RouteRequest(result.request, host_, notices_, now);
-    return FormatReply(kStatusOk, answer, std::time(nullptr));
+    const LocalRouteEntry* route = FindLocalRoute(result.request.path);
+    const std::string answer = route && route->kind == RouteKind::kServer
+                                   ? streamTokens_.IssueAnswer(std::chrono::steady_clock::now())
+                                   : RouteRequest(result.request, host_, notices_, now);
+    const std::string_view type =
+        route && route->kind != RouteKind::kStream ? route->contentType : kHtmlContentType;
+    return FormatReply(kStatusOk, answer, std::time(nullptr), {}, type);
+}
+
+bool LocalServer::StreamTokenGiven(const HttpRequest& request) {
+    const auto it = request.params.find("access_token");
+    return it != request.params.end() && streamTokens_.Valid(it->second, std::chrono::steady_clock::now());
 }
 
 bool LocalServer::OpenStream(Connection& connection, const HttpRequest& request) {
@@ -288,7 +299,7 @@ bool LocalServer::OpenStream(Connection& connection, const HttpRequest& request)
     std::string refusal;
     if (!webAccess_.Allows(request)) {
         refusal = FormatReply(kStatusForbidden, "", now);
-    } else if (!credentials_.Allows(request)) {
+    } else if (!StreamTokenGiven(request) && !credentials_.Allows(request)) {
         refusal = FormatReply(kStatusUnauthorized, "", now, std::string(kAuthRealmHeader) + "\n");
     } else if (config_.streams->Open(connection.socket, request)) {
         return true;
@@ -310,7 +321,7 @@ void LocalServer::Serve(Connection& connection) {
         return;  // cut off meanwhile
     // From here on the connection is working, not idle, and is never cut off.
     if (config_.streams && result.kind == ReadRequestResult::kRequest && result.request.method == "GET" &&
-        result.request.path == "/api/events" && OpenStream(connection, result.request)) {
+        result.request.path == kStreamTarget && OpenStream(connection, result.request)) {
         return;  // the streams' thread has its own copy of the socket; this slot is free again
     }
     const std::string reply = ReplyFor(result, std::time(nullptr));

@@ -23,7 +23,9 @@
 //    that time-out, never a sleep;
 //  - requests are held to the limits of http_request.h;
 //  - with credentials configured, a request without them gets "401 Unauthorized" and runs
-//    nothing; without credentials the server only listens on 127.0.0.1;
+//    nothing; without credentials the server only listens on 127.0.0.1. The event stream also
+//    opens for a token the server issued ("?access_token=", stream_tokens.h), since a page's
+//    EventSource can send no credentials to another origin;
 //  - what web pages may do is held to web_access_guard.h ("403 Forbidden"), and a CORS
 //    preflight (any OPTIONS request) is answered without credentials and runs nothing.
 //
@@ -52,6 +54,7 @@
 #include "localapi/local_api_settings.h"
 #include "localapi/local_notice_state.h"
 #include "localapi/socket.h"
+#include "localapi/stream_tokens.h"
 #include "localapi/web_access_guard.h"
 
 namespace tvk {
@@ -114,12 +117,14 @@ class LocalServer {
     std::string ReplyFor(const ReadRequestResult& result, std::time_t now);
     // A stream request: handed to the streams, or refused with its reply (true when handed over).
     bool OpenStream(Connection& connection, const HttpRequest& request);
+    bool StreamTokenGiven(const HttpRequest& request);
 
     LocalApiHost& host_;
     LocalNoticeState& notices_;
     LocalServerConfig config_;  // set by the constructor, read-only afterwards
     CredentialCheck credentials_;
     WebAccessGuard webAccess_;
+    StreamTokens streamTokens_;
 
     std::unique_ptr<SocketServer> listen_;
     int stopFd_ = -1;

@@ -14,7 +14,8 @@ HubHosts::HubHosts(CMainWndUI& hub)
       firmware_(hub),
       quickCall_(hub),
       numberLocation_(hub),
-      cloudAccount_(hub) {}
+      cloudAccount_(hub),
+      webhooks_(hub) {}
 
 HubHosts::~HubHosts() = default;
 

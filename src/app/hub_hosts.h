@@ -14,6 +14,8 @@
 #include "app/number_location_host.h"
 #include "app/quick_call_host.h"
 #include "app/settings_host.h"
+#include "app/webhooks_host.h"
+#include "common/worker.h"
 
 namespace tvk {
 
@@ -137,6 +139,20 @@ class HubCloudAccountHost final : public CloudAccountHost {
     CMainWndUI& hub_;
 };
 
+// Reads and redeliveries on a worker of its own: a redelivery waits for the receivers (10 s each
+// at most), and a read that is still running when the dialog closes hands nothing back.
+class HubWebhooksHost final : public WebhooksHost {
+  public:
+    explicit HubWebhooksHost(CMainWndUI& hub);
+    ~HubWebhooksHost() override;
+    void ReadWebhooks(std::function<void(WebhookOverview)> show) override;
+    void RedeliverEvent(int64_t eventId, std::function<void(bool, std::string)> done) override;
+
+  private:
+    CMainWndUI& hub_;
+    Worker worker_;
+};
+
 // The hub's faces, one per interface, and the call list of the temporary contacts page
 // (TempContacts).
 class HubHosts {
@@ -156,6 +172,7 @@ class HubHosts {
     QuickCallHost& QuickCall() { return quickCall_; }
     NumberLocationHost& NumberLocation() { return numberLocation_; }
     CloudAccountHost& Cloud() { return cloudAccount_; }
+    WebhooksHost& Webhooks() { return webhooks_; }
 
   private:
     HubCallLogHost callLog_;
@@ -167,6 +184,7 @@ class HubHosts {
     HubQuickCallHost quickCall_;
     HubNumberLocationHost numberLocation_;
     HubCloudAccountHost cloudAccount_;
+    HubWebhooksHost webhooks_;
 };
 
 }  // namespace tvk

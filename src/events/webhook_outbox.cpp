@@ -62,6 +62,12 @@ std::vector<DeliveryRecord> WebhookTables::Log(int limit) {
     return out;
 }
 
+bool WebhookTables::SwitchedOff(const std::string& url) {
+    Statement s = db_.Prepare("select enabled from table_webhook_endpoint where url=:url");
+    s.Bind(":url", U16(url));
+    return s.Step() && s.Int(0) == 0;
+}
+
 void WebhookTables::Record(const DeliveryRecord& r, std::time_t now) {
     Statement s = db_.Prepare(
         "insert into table_webhook_log(time, url, event_id, event_type, attempt, status, error)"

@@ -62,6 +62,8 @@ class WebhookTables {
     bool EnsureTables();
     // The newest `limit` attempts, newest first.
     std::vector<DeliveryRecord> Log(int limit);
+    // The endpoint answered 410 Gone and gets nothing until its url changes.
+    bool SwitchedOff(const std::string& url);
     void Record(const DeliveryRecord& r, std::time_t now);
 
   private:

@@ -3,6 +3,7 @@
 #include "ui/cloud_dialogs.h"
 #include "ui/setting_dialogs.h"
 #include "ui/setting_grade.h"
+#include "ui/setting_webhooks.h"
 
 namespace tvk {
 
@@ -34,6 +35,8 @@ DialogSlots::Slot DialogSlots::SlotOf(DialogKind kind) {
             return kUpdateSlot;
         case DialogKind::kFeedback:
             return kFeedbackSlot;
+        case DialogKind::kWebhooks:
+            return kWebhooksSlot;
     }
     return kExitSlot;
 }
@@ -60,6 +63,8 @@ CSettingBaseUI* DialogSlots::Create(DialogKind kind) {
             return new CSettingUpdate(hosts_.cloud, mainWindow_);
         case DialogKind::kFeedback:
             return new CSettingFeedback(hosts_.cloud, mainWindow_);
+        case DialogKind::kWebhooks:
+            return new CSettingWebhooks(hosts_.webhooks, mainWindow_);
     }
     return nullptr;
 }

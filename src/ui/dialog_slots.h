@@ -18,6 +18,7 @@ class DesktopHost;
 class FirmwareHost;
 class NumberLocationHost;
 class SettingsHost;
+class WebhooksHost;
 
 enum class DialogKind {
     kPrefix,
@@ -29,7 +30,8 @@ enum class DialogKind {
     kExit,
     kUpgrade,
     kUpdate,
-    kFeedback
+    kFeedback,
+    kWebhooks
 };
 
 class DialogSlots {
@@ -41,6 +43,7 @@ class DialogSlots {
         FirmwareHost& firmware;
         CloudAccountHost& cloud;
         DesktopHost& desktop;
+        WebhooksHost& webhooks;
     };
     DialogSlots(const Hosts& hosts, QWidget* mainWindow);
     ~DialogSlots();
@@ -66,6 +69,7 @@ class DialogSlots {
         kUpgradeSlot,
         kUpdateSlot,
         kFeedbackSlot,
+        kWebhooksSlot,
         kSlotCount
     };
     static Slot SlotOf(DialogKind kind);

@@ -64,6 +64,7 @@ void CDuiMenu::Connect() {
     dialog(ui_->menu_ip, DialogKind::kIp);
     dialog(ui_->menu_proxy, DialogKind::kProxy);
     dialog(ui_->menu_system, DialogKind::kSystem);
+    dialog(ui_->menu_webhooks, DialogKind::kWebhooks);
     dialog(ui_->menu_upgrade, DialogKind::kUpgrade);
     dialog(ui_->menu_update, DialogKind::kUpdate);
     dialog(ui_->menu_feedback, DialogKind::kFeedback);

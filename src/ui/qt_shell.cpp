@@ -48,10 +48,10 @@ void QtShell::Attach(CMainWndUI& hub) {
                         hub.Contacts(), hosts.CallList(), hub.NoteBook()},
         *this);
     messageWindows_->SetMainWindow(window_.get());
-    dialogs_ =
-        std::make_unique<DialogSlots>(DialogSlots::Hosts{hosts.Settings(), hosts.NumberLocation(),
-                                                         hosts.Firmware(), hosts.Cloud(), hosts.Desktop()},
-                                      window_.get());
+    dialogs_ = std::make_unique<DialogSlots>(
+        DialogSlots::Hosts{hosts.Settings(), hosts.NumberLocation(), hosts.Firmware(), hosts.Cloud(),
+                           hosts.Desktop(), hosts.Webhooks()},
+        window_.get());
     tray_ = std::make_unique<TrayIcon>(hosts.Settings(), hosts.Desktop(), *window_, *this);
     quick_ = std::make_unique<QuickCall>(hosts.QuickCall(), *window_, [this] { return Locked(); });
     cloud_.Attach(&hosts.Cloud(), window_.get(), dialogs_.get(), &held_);

@@ -30,6 +30,7 @@ struct TempContacts::LoadResult {
     int sheetRows = 0;
     bool doNotCallStored = true;  // the rows marked 4 are on the do-not-call list
     bool checksRead = true;       // the plan knows the do-not-call list and the callbacks
+    Funnel funnel;                // for the import report
 };
 
 // The list's own connection to the user database, used on the list's worker only.
@@ -122,15 +123,19 @@ void TempContacts::StartLoad(const std::string& path, const CallListColumns& col
             if (!read || job.Stopping())
                 return result;
             result.entries = std::move(*read);
-            // Rows the workbook marks do-not-call (4) join the program's do-not-call list first,
-            // so the other rows with their numbers count as do-not-call too.
+            // Rows the workbook marks do-not-call (4) join the program's do-not-call list before
+            // the plan is made, so the other rows with their numbers count as do-not-call too.
+            // Only numbers not on it yet are written: a list loaded again writes nothing.
+            std::optional<CallListChecks> checks = database->lists.Read(account);
             std::vector<std::u16string> marked;
             for (const TempContact& e : result.entries) {
-                if (e.status == kDoNotCall)
+                if (e.status == kDoNotCall && checks && !checks->doNotCall.Contains(e.number))
                     marked.push_back(e.number);
             }
-            result.doNotCallStored = database->lists.AddListRows(account, marked, now);
-            std::optional<CallListChecks> checks = database->lists.Read(account);
+            if (!marked.empty()) {
+                result.doNotCallStored = database->lists.AddListRows(account, marked, now);
+                checks = database->lists.Read(account);
+            }
             result.checksRead = checks.has_value();
             if (!checks)
                 checks.emplace();
@@ -138,6 +143,8 @@ void TempContacts::StartLoad(const std::string& path, const CallListColumns& col
             result.plan = DialPlan(
                 result.entries, rules,
                 [doNotCall](const std::u16string& n) { return doNotCall->Contains(n); }, checks->callbacks);
+            // The report's count goes over every entry: here rather than on the UI thread.
+            result.funnel = result.plan.Count(now);
             return result;
         },
         [this, path, columns, tellFailure, remember = std::move(remember)](LoadResult result) {
@@ -169,17 +176,22 @@ void TempContacts::OnLoaded(const std::string& path, const CallListColumns& colu
     // the list, so that no entry of an earlier file is ever marked in this one.
     path_ = path;
     columns_ = columns;
-    // A hundred thousand entries take a while to free: the worker frees the old list.
-    worker_.Run([old = std::make_shared<std::vector<TempContact>>(std::exchange(
-                     entries_, std::move(result.entries)))](const JobContext&) { old->clear(); });
+    // A hundred thousand entries and their plan take a while to free (a tenth of a second):
+    // the worker frees the old ones.
+    struct Old {
+        std::vector<TempContact> entries;
+        DialPlan plan;
+    };
+    worker_.Run([old = std::make_shared<Old>(Old{std::exchange(entries_, std::move(result.entries)),
+                                                 std::exchange(plan_, std::move(result.plan))})](
+                    const JobContext&) { *old = Old{}; });
     allTicked_ = false;
-    plan_ = std::move(result.plan);
     awaiting_.reset();
     if (!result.doNotCallStored)
         parts_.shell.ShowNotice(u"加入禁止呼叫名单失败，请稍后再试");
     if (!result.checksRead)
         parts_.shell.ShowNotice(u"无法读取禁止呼叫名单和预约回拨，名单没有与它们核对，请稍后重新导入");
-    const Funnel f = plan_.Count(clock_());
+    const Funnel& f = result.funnel;
     importReport_ = u"共" + ToU16(result.sheetRows) + u"行，号码" +
                     ToU16(f.total - f.duplicates - f.invalid) + u"个，重复" + ToU16(f.duplicates) +
                     u"个，无效" + ToU16(f.invalid) + u"个，禁呼" + ToU16(f.doNotCall) + u"个";

@@ -26,6 +26,12 @@ foreach(doc docs/user-guide.md docs/api/openapi.json LICENSE THIRD-PARTY-NOTICES
   get_filename_component(name "${doc}" NAME)
   configure_file("${CMAKE_SOURCE_DIR}/${doc}" "${CMAKE_BINARY_DIR}/${TVK_DOC_DIR}/${name}" COPYONLY)
 endforeach()
+# The guide's pictures lie beside it, where its viewer looks for them.
+set(TVK_GUIDE_PICTURES docs/screenshots/call-list.png)
+foreach(picture ${TVK_GUIDE_PICTURES})
+  get_filename_component(name "${picture}" NAME)
+  configure_file("${CMAKE_SOURCE_DIR}/${picture}" "${CMAKE_BINARY_DIR}/${TVK_DOC_DIR}/screenshots/${name}" COPYONLY)
+endforeach()
 
 # Debian wants the manual page and the changelog compressed, without a time stamp (gzip -n).
 configure_file("${TVK_RESOURCES}/debian/changelog.in" "${TVK_GENERATED}/changelog" @ONLY)
@@ -47,6 +53,8 @@ install(FILES "${CMAKE_SOURCE_DIR}/docs/user-guide.md" "${CMAKE_SOURCE_DIR}/docs
               "${CMAKE_SOURCE_DIR}/THIRD-PARTY-NOTICES" "${TVK_RESOURCES}/debian/copyright"
               "${TVK_GENERATED}/changelog.gz"
         DESTINATION "${TVK_DOC_DIR}")
+list(TRANSFORM TVK_GUIDE_PICTURES PREPEND "${CMAKE_SOURCE_DIR}/")
+install(FILES ${TVK_GUIDE_PICTURES} DESTINATION "${TVK_DOC_DIR}/screenshots")
 install(FILES "${TVK_RESOURCES}/udev/70-tovrilka-dialer.rules" DESTINATION lib/udev/rules.d)
 
 # The unit names the program by its full installed path, which is known only at install time

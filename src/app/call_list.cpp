@@ -292,7 +292,8 @@ MarkOutcome WriteBackStatus(const MarkRequest& request) {
             if (auto w = book->WriteNumber(request.row, kStatusColumn, request.code); !w)
                 return fail(MarkOutcome::kFailed, MarkNotice(w.error().code), w.error().message);
         }
-        if (!request.text.empty()) {
+        if (!request.text.empty() ||
+            (request.clearText && book->Type(request.row, kMarkColumn) != CellType::kEmpty)) {
             if (auto w = book->WriteText(request.row, kMarkColumn, U8(request.text)); !w)
                 return fail(MarkOutcome::kFailed, MarkNotice(w.error().code), w.error().message);
         }

@@ -104,8 +104,8 @@ Result<std::vector<TempContact>> ReadCallList(const std::string& path, const Cal
                                               CallListError* error = nullptr, int* sheetRows = nullptr);
 
 // The write-back of a status into one entry's row: the code into CV (unless 0) and the text into
-// CW (unless empty), and the attempts and their time when given. It runs off the UI thread (a large list
-// takes a second), so it hands its outcome back instead of showing it.
+// CW (unless empty, or cleared when asked), and the attempts and their time when given. It runs off the UI
+// thread (a large list takes a second), so it hands its outcome back instead of showing it.
 struct MarkRequest {
     std::string path;
     int row = 0;  // sheet row, 0-based
@@ -116,6 +116,8 @@ struct MarkRequest {
     std::u16string number;
     int code = 0;
     std::u16string text;
+    // An empty `text` clears the mark in CW (a status chosen from the entry's menu has none).
+    bool clearText = false;
     // A call made from the list also writes its attempts into CX and its time into CY.
     std::optional<int> attempts;
     std::optional<std::time_t> lastAttempt;

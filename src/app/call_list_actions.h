@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/call_list_checks.h"
 #include "app/dial_plan.h"
 #include "data/do_not_call_table.h"
 #include "data/records.h"
@@ -24,14 +25,12 @@ class CallListActions {
     virtual std::optional<size_t> AddContactsBatch(const std::vector<CTvkDataContact>& contacts) = 0;
 
     // ---- working a list ----
-    // The account's do-not-call list, to check a whole list against.
-    virtual DoNotCallSet DoNotCallList() = 0;
+    // The user database and the account a list is checked against when it loads (read off the
+    // UI thread with a connection of the list's own, see call_list_checks.h).
+    virtual CallListDatabaseRef ListDatabase() = 0;
     // Puts numbers on the do-not-call list (those already there keep their first entry).
     virtual void AddToDoNotCall(const std::vector<std::u16string>& numbers, const std::u16string& reason,
                                 DoNotCallSource source) = 0;
-    // The reminder times of the account's notes, by the NumberKey of their numbers (the latest
-    // of a number's): the callbacks agreed.
-    virtual DialPlan::Callbacks CallbackTimes() = 0;
     // A note with a reminder at `at` on `number`, which brings the user back to it. False (told)
     // when it could not be stored.
     virtual bool AddCallbackNote(const std::u16string& name, const std::u16string& number, std::time_t at,

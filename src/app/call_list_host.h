@@ -70,7 +70,9 @@ class CallListHost {
 
     // ---- an entry ----
     // Dials the entry's number on the fixed line or through the phone; only when the dial
-    // started, marks it called (status 1 into its row's CV).
+    // started, marks it called (status 1 into its row's CV). A do-not-call number, and any
+    // number outside the calling hours, is dialled only after the user agrees (false meanwhile);
+    // dialling outside the hours is asked once per list, until the hours open again.
     virtual bool Dial(size_t index, bool viaPhone) = 0;
     // Mark as called: writes `code` and `text` back into the row's cells off the UI thread; the
     // entry shows "备注中..." meanwhile (ShownLabel) and, when the write worked, the code and text.
@@ -78,8 +80,11 @@ class CallListHost {
     // number than the entry's is not written, and the list is read again. False (and nothing
     // queued) when no entry has that row.
     virtual bool MarkCalled(int row, int code, const std::u16string& text) = 0;
-    // The status menu: items 1 to 4 set the code and clear the mark, on the list only (the
-    // workbook keeps what it had); item 0 changes nothing.
+    // The status menu: items 1 to 4 set the code and clear the mark; item 0 changes nothing.
+    // While the list is worked (the working mode of the settings), the code and the cleared
+    // mark are written into the row as MarkCalled writes them (a blacklisted row keeps its 4,
+    // told, and item 4 puts the number on the do-not-call list); otherwise they change the list
+    // only, and the workbook keeps what it had.
     virtual void ChooseStatus(size_t index, int item) = 0;
 
     // ---- ticks ----

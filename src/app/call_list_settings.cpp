@@ -30,6 +30,7 @@ CallListWork ReadWorkSettings(const CFileConfig& ini) {
     work.rules.retryDelaySeconds = ReadInt(ini, u"retry_minutes", 30, 0, 7 * 24 * 60) * 60;
     work.rules.maxAttempts = ReadInt(ini, u"max_attempts", 3, 1, 100);
     work.countdownSeconds = ReadInt(ini, u"countdown_seconds", 10, 0, 600);
+    work.workingMode = ReadInt(ini, u"working_mode", 1, 0, 1) == 1;
     const std::string hours = U8(ini.GetValue(kWorkSection, u"calling_hours"));
     if (!hours.empty()) {
         if (auto parsed = CallingHours::Parse(hours == "*" ? "" : hours))
@@ -46,6 +47,7 @@ bool SaveWorkSettings(const CFileConfig& ini, const CallListWork& work) {
     return ini.SetValue(kWorkSection, u"retry_minutes", ToU16(work.rules.retryDelaySeconds / 60)) &&
            ini.SetValue(kWorkSection, u"max_attempts", ToU16(work.rules.maxAttempts)) &&
            ini.SetValue(kWorkSection, u"countdown_seconds", ToU16(work.countdownSeconds)) &&
+           ini.SetValue(kWorkSection, u"working_mode", work.workingMode ? u"1" : u"0") &&
            ini.SetValue(kWorkSection, u"calling_hours", U16(hours));
 }
 

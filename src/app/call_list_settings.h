@@ -1,7 +1,9 @@
 #pragma once
 // The settings of working a call list, kept in the INI file (section "call_list_work"): how long a
 // no-answer or busy row waits before it is tried again, how many attempts a row gets, the calling
-// hours, and the countdown before "dial next" dials the next entry by itself (0: the user dials).
+// hours, the countdown before "dial next" dials the next entry by itself (0: the user dials), and
+// whether the list is worked (the status menu's choices go into the workbook as outcomes do) or kept
+// as the page always kept it (the menu changes the list on the screen only).
 // A value that cannot be read takes its default, and the log says so.
 #include <string>
 
@@ -18,6 +20,9 @@ struct CallListWork {
     DialRules rules;  // 30 minutes, 3 attempts
     CallingHours hours = CallingHours::Default();
     int countdownSeconds = 10;
+    // "working_mode": 1 (the default) writes a status chosen from an entry's menu into its row as
+    // the outcome panel writes one; 0 keeps such a status in the list on the screen only.
+    bool workingMode = true;
 };
 
 CallListWork ReadWorkSettings(const CFileConfig& ini);

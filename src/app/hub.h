@@ -163,10 +163,9 @@ class CMainWndUI : private BoxEvents,
     std::optional<DoNotCallEntry> DoNotCallEntryOf(const std::u16string& number);
     bool DialFromList(const std::u16string& name, std::u16string number, bool viaPhone) override;
     // ---- working a call list (CallListActions) ----
-    DoNotCallSet DoNotCallList() override;
+    CallListDatabaseRef ListDatabase() override;
     void AddToDoNotCall(const std::vector<std::u16string>& numbers, const std::u16string& reason,
                         DoNotCallSource source) override;
-    DialPlan::Callbacks CallbackTimes() override;
     bool AddCallbackNote(const std::u16string& name, const std::u16string& number, std::time_t at,
                          const std::u16string& remark) override;
     bool SendSms(std::vector<std::u16string> names, std::vector<std::u16string> numbers,

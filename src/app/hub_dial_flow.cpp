@@ -37,8 +37,8 @@ bool CMainWndUI::Refuse(const std::u16string& text) {
     return false;
 }
 
-DoNotCallSet CMainWndUI::DoNotCallList() {
-    return DoNotCallSet(db_.DoNotCall().List());
+CallListDatabaseRef CMainWndUI::ListDatabase() {
+    return {U16(folders_.userDb), session_.Scope()};
 }
 
 void CMainWndUI::AddToDoNotCall(const std::vector<std::u16string>& numbers, const std::u16string& reason,
@@ -53,20 +53,6 @@ void CMainWndUI::AddToDoNotCall(const std::vector<std::u16string>& numbers, cons
     });
     if (!stored)
         Notice(u"加入禁止呼叫名单失败，请稍后再试");
-}
-
-DialPlan::Callbacks CMainWndUI::CallbackTimes() {
-    DialPlan::Callbacks out;
-    for (const CTvkDataNote& note : db_.Notes().List().notes) {
-        if (note.notetime.empty())
-            continue;
-        const auto at = ParseAttemptTime(U8(note.notetime));
-        if (!at)
-            continue;
-        std::time_t& kept = out[NumberKey(note.phone)];
-        kept = std::max(kept, *at);
-    }
-    return out;
 }
 
 bool CMainWndUI::AddCallbackNote(const std::u16string& name, const std::u16string& number, std::time_t at,

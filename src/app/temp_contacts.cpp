@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "app/call_list_settings.h"
@@ -27,6 +28,16 @@ struct TempContacts::LoadResult {
     CallListError error;
     DialPlan plan;  // built with the list, off the UI thread
     int sheetRows = 0;
+    bool doNotCallStored = true;  // the rows marked 4 are on the do-not-call list
+    bool checksRead = true;       // the plan knows the do-not-call list and the callbacks
+    Funnel funnel;                // for the import report
+};
+
+// The list's own connection to the user database, used on the list's worker only.
+struct TempContacts::Database {
+    explicit Database(std::u16string p) : path(p), lists(std::move(p)) {}
+    const std::u16string path;
+    CallListDatabase lists;
 };
 
 TempContacts::TempContacts(Parts parts)
@@ -96,21 +107,44 @@ void TempContacts::Load(const std::string& path, const CallListColumns& columns,
 void TempContacts::StartLoad(const std::string& path, const CallListColumns& columns, bool tellFailure,
                              std::optional<Remember> remember) {
     loading_ = true;
-    // What the plan checks against is taken now, on the UI thread; the list is checked on the worker.
-    auto doNotCall = std::make_shared<const DoNotCallSet>(parts_.actions.DoNotCallList());
+    const CallListDatabaseRef where = parts_.actions.ListDatabase();
+    if (!database_ || database_->path != where.path)
+        database_ = std::make_shared<Database>(where.path);
     const DialRules rules = ReadWorkSettings(parts_.ini).rules;
-    // The read owns its path and columns: it may outlive this object (see Worker).
+    // The read owns its path, columns and connection: it may outlive this object (see Worker).
+    // The database is read and written on the worker too: a large do-not-call list, many notes
+    // or a database another program holds never stall the window.
     loads_.Ask<LoadResult>(
-        [path, columns, doNotCall, rules, callbacks = parts_.actions.CallbackTimes()](const JobContext&) {
+        [path, columns, rules, database = database_, account = where.account,
+         now = clock_()](const JobContext& job) {
             LoadResult result;
             auto read = ReadCallList(path, columns, &result.error, &result.sheetRows);
             result.ok = read.ok();
-            if (read) {
-                result.entries = std::move(*read);
-                result.plan = DialPlan(
-                    result.entries, rules,
-                    [doNotCall](const std::u16string& n) { return doNotCall->Contains(n); }, callbacks);
+            if (!read || job.Stopping())
+                return result;
+            result.entries = std::move(*read);
+            // Rows the workbook marks do-not-call (4) join the program's do-not-call list before
+            // the plan is made, so the other rows with their numbers count as do-not-call too.
+            // Only numbers not on it yet are written: a list loaded again writes nothing.
+            std::optional<CallListChecks> checks = database->lists.Read(account);
+            std::vector<std::u16string> marked;
+            for (const TempContact& e : result.entries) {
+                if (e.status == kDoNotCall && checks && !checks->doNotCall.Contains(e.number))
+                    marked.push_back(e.number);
             }
+            if (!marked.empty()) {
+                result.doNotCallStored = database->lists.AddListRows(account, marked, now);
+                checks = database->lists.Read(account);
+            }
+            result.checksRead = checks.has_value();
+            if (!checks)
+                checks.emplace();
+            const auto doNotCall = std::make_shared<const DoNotCallSet>(std::move(checks->doNotCall));
+            result.plan = DialPlan(
+                result.entries, rules,
+                [doNotCall](const std::u16string& n) { return doNotCall->Contains(n); }, checks->callbacks);
+            // The report's count goes over every entry: here rather than on the UI thread.
+            result.funnel = result.plan.Count(now);
             return result;
         },
         [this, path, columns, tellFailure, remember = std::move(remember)](LoadResult result) {
@@ -135,25 +169,29 @@ void TempContacts::OnLoaded(const std::string& path, const CallListColumns& colu
         parts_.ini.SetValue(kSection, u"key_phone", remember->number);
         parts_.ini.SetValue(kSection, u"key_remark", remember->remark);
     }
+    // A new list is a new session: dialling outside the calling hours is asked about again.
+    if (path != path_)
+        outsideHoursAgreedUntil_ = 0;
     // The list and the file it is written back into change together; an empty sheet empties
     // the list, so that no entry of an earlier file is ever marked in this one.
     path_ = path;
     columns_ = columns;
-    // A hundred thousand entries take a while to free: the worker frees the old list.
-    worker_.Run([old = std::make_shared<std::vector<TempContact>>(std::exchange(
-                     entries_, std::move(result.entries)))](const JobContext&) { old->clear(); });
+    // A hundred thousand entries and their plan take a while to free (a tenth of a second):
+    // the worker frees the old ones.
+    struct Old {
+        std::vector<TempContact> entries;
+        DialPlan plan;
+    };
+    worker_.Run([old = std::make_shared<Old>(Old{std::exchange(entries_, std::move(result.entries)),
+                                                 std::exchange(plan_, std::move(result.plan))})](
+                    const JobContext&) { *old = Old{}; });
     allTicked_ = false;
-    plan_ = std::move(result.plan);
     awaiting_.reset();
-    // Rows the workbook marks do-not-call (4) join the program's do-not-call list.
-    std::vector<std::u16string> marked;
-    for (const TempContact& e : entries_) {
-        if (e.status == kDoNotCall)
-            marked.push_back(e.number);
-    }
-    if (!marked.empty())
-        parts_.actions.AddToDoNotCall(marked, u"", DoNotCallSource::kListRow);
-    const Funnel f = plan_.Count(clock_());
+    if (!result.doNotCallStored)
+        parts_.shell.ShowNotice(u"加入禁止呼叫名单失败，请稍后再试");
+    if (!result.checksRead)
+        parts_.shell.ShowNotice(u"无法读取禁止呼叫名单和预约回拨，名单没有与它们核对，请稍后重新导入");
+    const Funnel& f = result.funnel;
     importReport_ = u"共" + ToU16(result.sheetRows) + u"行，号码" +
                     ToU16(f.total - f.duplicates - f.invalid) + u"个，重复" + ToU16(f.duplicates) +
                     u"个，无效" + ToU16(f.invalid) + u"个，禁呼" + ToU16(f.doNotCall) + u"个";
@@ -172,11 +210,33 @@ bool TempContacts::Dial(size_t index, bool viaPhone) {
             [this, index, viaPhone, number, path = path_] {
                 // Only the same entry of the same list, if it is still there.
                 if (path == path_ && index < entries_.size() && entries_[index].number == number)
-                    DialNow(index, viaPhone);
+                    DialInHours(index, viaPhone);
             });
         return false;
     }
-    return DialNow(index, viaPhone);
+    return DialInHours(index, viaPhone);
+}
+
+bool TempContacts::DialInHours(size_t index, bool viaPhone) {
+    const std::time_t now = clock_();
+    const CallingHours hours = ReadWorkSettings(parts_.ini).hours;
+    if (hours.Inside(now) || now < outsideHoursAgreedUntil_)
+        return DialNow(index, viaPhone);
+    // Outside the calling hours a row is dialled by hand once the user agrees; the answer holds
+    // for the rest of this list until the hours open again, so an evening's work asks once and
+    // the question keeps its weight (asked at every row, it would be clicked away unread).
+    const std::u16string number = entries_[index].number;
+    parts_.shell.AskConfirmation(
+        u"不在拨打时段", OutsideHoursText(hours, now) + u"。仍要拨打 " + number + u" 吗？",
+        [this, index, viaPhone, number, path = path_, hours] {
+            if (path != path_ || index >= entries_.size() || entries_[index].number != number)
+                return;
+            const std::time_t agreed = clock_();
+            outsideHoursAgreedUntil_ =
+                hours.NextOpening(agreed).value_or(std::numeric_limits<std::time_t>::max());
+            DialNow(index, viaPhone);
+        });
+    return false;
 }
 
 bool TempContacts::DialNow(size_t index, bool viaPhone) {
@@ -329,6 +389,24 @@ void TempContacts::ChooseStatus(size_t index, int item) {
     if (index >= entries_.size() || item < 1 || item > 4)
         return;
     TempContact& e = entries_[index];
+    if (ReadWorkSettings(parts_.ini).workingMode) {
+        // The list is worked: the status goes into the row as an outcome does, with the mark
+        // cleared as the menu clears it, so a restart or another computer reads the same.
+        if (e.status == kDoNotCall && item != kDoNotCall) {
+            // Only the user's own removal from the do-not-call list takes a number off it.
+            parts_.shell.ShowNotice(u"号码 " + e.number +
+                                    u" 标记为黑名单，状态不变；如需再拨打，请先将它移出禁止呼叫名单");
+            return;
+        }
+        if (item == kDoNotCall) {
+            parts_.actions.AddToDoNotCall({e.number}, u"", DoNotCallSource::kListRow);
+            plan_.SetDoNotCall(index, true);
+        }
+        MarkRequest request = OutcomeRequest(path_, columns_.number, e, item, u"", clock_(), false);
+        request.clearText = true;
+        Write(index, std::move(request));
+        return;
+    }
     e.status = item;
     e.mark.clear();
     e.look = LookFromMenu(item);

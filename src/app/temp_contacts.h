@@ -7,12 +7,15 @@
 // forwards clicks. Everything here runs on the UI thread.
 //
 // A list is read on the list's Worker and handed over through the MessageLoop, so a hundred
-// thousand rows never hold the window still; a newer load supersedes an older one, and a read
+// thousand rows never hold the window still (the do-not-call list and the callbacks it is checked
+// against are read, and its rows marked 4 stored, on the same worker with a connection of the
+// list's own); a newer load supersedes an older one, and a read
 // that hangs (a stuck mount; a FIFO is refused before it is opened) holds neither the window nor
 // the program's end. Marks are written on a Worker of their own, one after another in the order
 // they were given, so that a load never waits behind a mark nor a mark behind a load.
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +99,7 @@ class TempContacts final : public CallListHost {
 
   private:
     struct LoadResult;
+    struct Database;
     // The letters an import typed, kept in the INI keys once their file has loaded.
     struct Remember {
         std::u16string name, number, remark;
@@ -105,6 +109,8 @@ class TempContacts final : public CallListHost {
     void OnLoaded(const std::string& path, const CallListColumns& columns, bool tellFailure,
                   const std::optional<Remember>& remember, LoadResult result);
     void OnMarked(const MarkRequest& request, const MarkOutcome& outcome);
+    // Dials the entry, after asking once per list when it is outside the calling hours.
+    bool DialInHours(size_t index, bool viaPhone);
     // Dials the entry and counts the attempt in its row.
     bool DialNow(size_t index, bool viaPhone);
     // Writes `request` into the entry's row off the UI thread (MarkCalled's queue).
@@ -121,12 +127,16 @@ class TempContacts final : public CallListHost {
     std::optional<size_t> awaiting_;  // the entry whose call awaits its outcome
     std::u16string importReport_;
     std::u16string notDialled_;  // why the last DialNext did not dial
+    // Until then the user agreed to dial this list's rows by hand outside the calling hours (the
+    // next opening of the hours after the answer); 0: not agreed.
+    std::time_t outsideHoursAgreedUntil_ = 0;
     std::function<std::time_t()> clock_ = [] { return std::time(nullptr); };
 
-    bool loading_ = false;  // the load asked for last has not arrived yet
-    Worker worker_;         // reads the workbooks, and frees the lists they replace
-    Worker::Lane loads_;    // the latest load; results of earlier ones are dropped
-    Worker marks_;          // writes the marks, in order
+    bool loading_ = false;                // the load asked for last has not arrived yet
+    std::shared_ptr<Database> database_;  // the loads' connection to the user database
+    Worker worker_;                       // reads the workbooks, and frees the lists they replace
+    Worker::Lane loads_;                  // the latest load; results of earlier ones are dropped
+    Worker marks_;                        // writes the marks, in order
 };
 
 }  // namespace tvk

@@ -8,15 +8,18 @@
 #   mark   status 1 into CV of one row of a 10,000-row list and save: ours (.xlsx and .xls, a
 #          fresh copy each run) against openpyxl loading, setting the cell and saving (.xlsx)
 #   read   the workbook library alone reading the 10,000-row lists (every cell looked at)
-#   page   the temporary contacts page loading 100,000 rows: load to the last entry shown and
-#          the longest UI-thread stall meanwhile (offscreen Qt)
+#   page   the temporary contacts page importing 100,000 rows with the import report: load to the
+#          first screen (aim under 1 s) and to the last entry shown, and the longest UI-thread
+#          stall meanwhile (aim under 50 ms; a 1 ms heartbeat timer's longest gap, offscreen Qt)
+#   plan   the dial plan of 100,000 entries: built once the list is read, and choosing the next
+#          due entry after each outcome, as "dial next" does (aim under 1 ms)
 #   page mark  the page marking one entry of 100,000 rows as a dial does (written on a worker):
 #          from the mark to the entry showing it, the longest UI-thread stall meanwhile; next to
 #          it the same mark by our library alone and by openpyxl (load, set the cell, save)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/release}
-cmake --build "$build" --target bench_workbook bench_ui >/dev/null
+cmake --build "$build" --target bench_workbook bench_ui bench_dial_plan >/dev/null
 py=/usr/bin/python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -107,3 +110,6 @@ for _ in range(3):
     ms.append((time.perf_counter() - t) * 1000)
 print("mark openpyxl load+set+save list_100000.xlsx runs=3 median_ms=%.2f best_ms=%.2f" % (statistics.median(ms), min(ms)))
 PY
+
+echo "== the dial plan of 100,000 entries: built, and the next due entry after each outcome"
+"$build/bench/bench_dial_plan" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

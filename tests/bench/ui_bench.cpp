@@ -17,8 +17,10 @@
 //   bench_ui arm [NOTES]      arming the reminders of NOTES future notes (default 10000) on the
 //                             desktop program's loop, as the program does at start.
 //   bench_ui calllist FILE    the temporary contacts page loading the workbook FILE (name A,
-//                             number B, remark C): load to the last entry shown, and the longest
-//                             UI-thread stall meanwhile (the workbook is read on a worker thread).
+//                             number B, remark C) with its import report: load to the first
+//                             screen (the first entries shown, the report made) and to the last
+//                             entry shown, and the longest UI-thread stall meanwhile (the
+//                             workbook is read and checked on a worker thread).
 //   bench_ui callmark FILE    the same page marking the middle entry of FILE called, as a dial
 //                             does: from the mark to the entry showing it, and the longest UI-thread
 //                             stall meanwhile (the workbook is written on a worker thread).
@@ -34,6 +36,7 @@
 #include "app/application.h"
 #include "app/hub.h"
 #include "common/log.h"
+#include "common/text.h"
 #include "ui/desktop_app.h"
 #include "ui/entry_list.h"
 #include "ui/page_contacts_temporary.h"
@@ -305,31 +308,42 @@ int CallList(int argc, char** argv, const std::string& file) {
     CCPageContactsTemporary* page = h.Window().TempContactsPage();
     h.Window().SelectPage(3);
     Heartbeat heartbeat;
-    std::vector<double> totals, stalls;
+    std::vector<double> totals, firsts, stalls;
     int rows = 0;
+    std::u16string report;
     for (int run = 0; run < 5; ++run) {
         heartbeat.Start();
         Pause(100);
         bool done = false;
         auto connection = QObject::connect(page, &CCPageContactsTemporary::loaded, [&] { done = true; });
-        Clock::time_point begin;
+        Clock::time_point begin, first;
+        // The first screen: the import report is made and the first entries are in the list.
+        auto firstRows = QObject::connect(page->Model(), &QAbstractItemModel::rowsInserted, [&] {
+            if (first == Clock::time_point{})
+                first = Clock::now();
+        });
         QTimer::singleShot(0, [&] {
             begin = Clock::now();
             page->Logic().Load(file, {0, 1, 2}, true);
         });
         Await([&] { return done; }, "the call list");
         totals.push_back(Ms(Clock::now() - begin));
+        firsts.push_back(Ms(first - begin));
         Pause(20);
         heartbeat.Stop();
         QObject::disconnect(connection);
+        QObject::disconnect(firstRows);
         stalls.push_back(heartbeat.LongestMs());
         rows = page->Model()->rowCount();
+        report = page->Logic().ImportReport();
     }
     std::printf(
-        "calllist file=%s entries=%d runs=%zu load_to_all_entries_ms median=%.1f | longest_ui_stall_ms "
-        "median=%.1f max=%.1f | batch=%d entries\n",
-        std::filesystem::path(file).filename().c_str(), rows, totals.size(), Median(totals), Median(stalls),
-        *std::max_element(stalls.begin(), stalls.end()), CCPageContactsTemporary::kBatch);
+        "calllist file=%s entries=%d runs=%zu to_first_screen_ms median=%.1f max=%.1f | "
+        "load_to_all_entries_ms median=%.1f | longest_ui_stall_ms median=%.1f max=%.1f | batch=%d entries | "
+        "report=%s\n",
+        std::filesystem::path(file).filename().c_str(), rows, totals.size(), Median(firsts),
+        *std::max_element(firsts.begin(), firsts.end()), Median(totals), Median(stalls),
+        *std::max_element(stalls.begin(), stalls.end()), CCPageContactsTemporary::kBatch, U8(report).c_str());
     return rows > 0 ? 0 : 1;
 }
 

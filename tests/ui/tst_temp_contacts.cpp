@@ -153,6 +153,8 @@ class TempContactsTest : public QObject {
         files_ = std::make_unique<QTemporaryDir>();
         h_ = std::make_unique<UiHarness>();
         h_->Start();
+        // Only the tests of the calling hours depend on the time of day they run at.
+        WorkSettings(10);
         chosen_.clear();
     }
     void cleanup() {
@@ -234,7 +236,8 @@ class TempContactsTest : public QObject {
         QCOMPARE(book->ReadNumber(1, kStatusColumn), 0.0);
     }
 
-    void theStatusMenuChangesTheLabelOnly() {
+    void outsideTheWorkingModeTheStatusMenuChangesTheLabelOnly() {
+        h_->Hub().Ini().SetValue(u"call_list_work", u"working_mode", u"0");
         const std::string path = Fixture("list.xlsx");
         Import(path);
         const std::string before = Bytes(path);
@@ -252,6 +255,54 @@ class TempContactsTest : public QObject {
         ClickEntry(2, TempContactDelegate::kStatus);
         QVERIFY(h_->WaitFor([] { return !UiHarness::Windows(QStringLiteral("CTempMenu")).isEmpty(); }));
         UiHarness::TopWindow(QStringLiteral("CTempMenu"))->close();
+    }
+
+    // While the list is worked, the menu's status is written into the row, its mark cleared.
+    void inTheWorkingModeTheStatusMenuWritesTheRow() {
+        const std::string path = Fixture("list.xlsx");
+        Import(path);
+        CTempMenu* menu = Page()->OpenStatusMenu(3, QPoint(100, 100));  // 欧阳…: 未接通 已回访
+        QVERIFY(menu);
+        menu->Item("menu_3")->trigger();
+        QCOMPARE(Data(3, TempContactModel::kLabelRole).toString(), QStringLiteral("备注中..."));
+        QVERIFY(h_->WaitFor([&] { return Data(3, TempContactModel::kLabelRole).toString() == "再联系"; }));
+        QVERIFY(WorkbookHas(path, SheetRow(3), 3));
+        auto book = Workbook::Open(path);
+        QVERIFY(book.ok());
+        QCOMPARE(book->ReadText(SheetRow(3), kMarkColumn), std::string());
+    }
+
+    // Outside the calling hours a row dialled by hand asks first, and once for the list.
+    void aHandDialOutsideTheHoursAsksOnce() {
+        std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        if (tm.tm_hour == 23 && tm.tm_min == 59)
+            QSKIP("the window starts in a moment");
+        const int today = tm.tm_wday == 0 ? 7 : tm.tm_wday;
+        WorkSettings(0, ToU16(today % 7 + 1) + u" 00:00-24:00");
+        Import(Fixture("list.xlsx"));
+        auto box = h_->PlugReady(5, 1, "010");
+        auto tip = [] { return UiHarness::TopWindow(QStringLiteral("CTipDialog")); };
+        ClickEntry(1, TempContactDelegate::kCallTel);
+        QVERIFY(h_->WaitFor([&] { return tip() != nullptr; }));
+        QCOMPARE(tip()->windowTitle(), QStringLiteral("不在拨打时段"));
+        const QString question = tip()->findChild<QLabel*>(QStringLiteral("labelText"))->text();
+        QVERIFY2(question.startsWith(QStringLiteral("现在不在拨打时段内（")), qPrintable(question));
+        QVERIFY(question.endsWith(QStringLiteral("仍要拨打 13800138000 吗？")));
+        QVERIFY(!Awaiting());
+        QCOMPARE(box->Count(), size_t(0));
+        QTest::mouseClick(tip()->findChild<QAbstractButton*>(QStringLiteral("ButtonOK")), Qt::LeftButton);
+        QVERIFY(h_->WaitFor([&] { return Awaiting() == std::optional<size_t>(1); }));
+        QVERIFY(PanelShown());
+        h_->WaitFrames(box, 2);
+        Click("ButtonOutcomeSkip");
+        QVERIFY(h_->WaitFor([&] { return tip() == nullptr; }));
+        // The next row of the list dials at once.
+        ClickEntry(2, TempContactDelegate::kCallTel);
+        QCOMPARE(Awaiting(), std::optional<size_t>(2));
+        QVERIFY(!tip());
+        QCOMPARE(h_->WaitFrames(box, 4).size(), size_t(4));
     }
 
     void buttonAddCopiesTickedEntriesOnce() {

@@ -4,6 +4,8 @@
 // draws itself. Run by scripts/screenshots.sh under Xvfb (any Qt platform works; offscreen too).
 //
 //   tvk_ui_screenshots OUTPUT_FOLDER
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <ctime>
 #include <string>
 
+#include "app/call_outcome.h"
 #include "app/cloud_account.h"
 #include "app/contacts_hub.h"
 #include "common/password_hash.h"
@@ -152,18 +155,33 @@ int Screenshots(const QString& folder) {
         dialog->close();
     }
 
-    // The temporary contacts page with a call list, one entry called and one ticked.
+    // The temporary contacts page working a call list: one entry with an outcome, one ticked, and
+    // the call just made by "拨打下一个" awaiting its outcome in the panel, a remark typed.
     const QString list = QDir::temp().filePath(QStringLiteral("tvk-screenshot-list.xlsx"));
     QFile::remove(list);
     QFile::copy(QStringLiteral(TVK_WORKBOOK_FIXTURES "/list.xlsx"), list);
+    h.Hub().Ini().SetValue(u"call_list_work", u"calling_hours", u"*");
+    h.Hub().Ini().SetValue(u"call_list_work", u"countdown_seconds", u"0");
+    h.Receive(box, Bytes{0xA5, 0x64, 7, 0, 1, 0, 0x55});  // the box echoes its area code 010
     CCPageContactsTemporary* temp = h.Window().TempContactsPage();
     temp->Logic().Load(list.toStdString(), {0, 1, 2}, true);
     UiHarness::WaitFor([&] { return !temp->Logic().Loading() && !temp->Filling(); });
-    temp->Logic().MarkCalled(3, 1, u"");
+    temp->Logic().MarkCalled(3, kInterested, u"要报价");
     UiHarness::WaitFor([&] { return temp->Logic().Entries()[2].marking == 0; });
-    temp->Logic().SetTicked(1, true);
+    temp->Logic().SetTicked(3, true);
     h.Window().SelectPage(3);
-    ok = Save(&h.Window(), folder + "/call-list.png") && ok;
+    h.Window().activateWindow();
+    if (QAbstractButton* next = temp->findChild<QAbstractButton*>(QStringLiteral("ButtonDialNext")))
+        next->click();
+    if (auto* remark = temp->findChild<QLineEdit*>(QStringLiteral("EditOutcomeRemark")))
+        remark->setText(QStringLiteral("下午三点后再打"));
+    for (QWidget* callWindow : QApplication::topLevelWidgets()) {
+        if (callWindow->objectName() == QStringLiteral("CCallOutUI"))
+            callWindow->hide();  // the page is the picture
+    }
+    ok = temp->OutcomePanel()->isVisible() && Save(&h.Window(), folder + "/call-list.png") && ok;
+    temp->Logic().SkipOutcome();
+    h.Receive(box, ShortFrame(0x14));  // the call ends
     h.Window().SelectPage(0);
     QFile::remove(list);
 

@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -261,6 +263,8 @@ class TempContactsPage : public test::HubFixture, public TempContacts::View {
   protected:
     void SetUp() override {
         HubFixture::SetUp();
+        // Only the tests of the calling hours depend on the time of day they run at.
+        hub_->Ini().SetValue(u"call_list_work", u"calling_hours", u"*");
         page_ = std::make_unique<TempContacts>(hub_->PartsForCallList());
         page_->SetView(this);
     }
@@ -579,7 +583,8 @@ TEST_F(TempContactsPage, AFifoIsRefusedAtOnce) {
     EXPECT_EQ(LastNotice(), u"无法读取表格 list.xlsx：该文件不是Excel表格");
 }
 
-TEST_F(TempContactsPage, TheStatusMenuChangesTheListOnly) {
+TEST_F(TempContactsPage, OutsideTheWorkingModeTheStatusMenuChangesTheListOnly) {
+    hub_->Ini().SetValue(u"call_list_work", u"working_mode", u"0");
     const std::string path = Copy("lo_list.xls");
     LoadAndWait(path);
     const std::string before = test::ReadBytes(path);
@@ -596,6 +601,52 @@ TEST_F(TempContactsPage, TheStatusMenuChangesTheListOnly) {
     LoadAndWait(path);  // gone when the list is loaded again
     EXPECT_EQ(page_->Entries()[1].status, 0);
     EXPECT_EQ(page_->Entries()[3].mark, u"已回访");
+}
+
+// While the list is worked, a status from the menu goes into the row as the outcome panel
+// writes one: its code into CV and the mark cleared in CW, so a list read again shows it. A row
+// marked 4 keeps its 4, and "menu_4" puts the number on the do-not-call list.
+TEST_F(TempContactsPage, InTheWorkingModeTheStatusMenuIsWrittenIntoTheRow) {
+    for (const char* fixture : {"list.xlsx", "lo_list.xls"}) {
+        SCOPED_TRACE(fixture);
+        const std::string path = Copy(fixture);
+        LoadAndWait(path);
+        const size_t withMark = IndexOfRow(4);  // 欧阳…, code 2 and a mark
+        const size_t zhang = IndexOfRow(1);
+        const size_t sunqi = IndexOfRow(6);  // 4 in its row
+        ASSERT_FALSE(page_->Entries()[withMark].mark.empty());
+        page_->ChooseStatus(withMark, 3);
+        EXPECT_EQ(ShownLabel(page_->Entries()[withMark]), u"备注中...");
+        page_->ChooseStatus(zhang, 4);
+        page_->ChooseStatus(IndexOfRow(3), 0);  // "menu_0": no change
+        ASSERT_TRUE(Until([&] { return !StillMarking(); }));
+        EXPECT_EQ(page_->Entries()[withMark].look.label, u"再联系");
+        EXPECT_EQ(page_->Entries()[zhang].look.colour, 0xFF0000u);
+        EXPECT_EQ(page_->StateOf(zhang), EntryState::kDoNotCall);
+        EXPECT_TRUE(hub_->Db().DoNotCall().Contains(u"13800138000"));
+        const size_t notices = shell_.notices().size();
+        page_->ChooseStatus(sunqi, 1);
+        EXPECT_EQ(shell_.notices().size(), notices + 1);
+        EXPECT_EQ(LastNotice(),
+                  u"号码 13700137000 标记为黑名单，状态不变；如需再拨打，请先将它移出禁止呼叫名单");
+        EXPECT_EQ(page_->Entries()[sunqi].marking, 0);
+
+        auto book = Workbook::Open(path);
+        ASSERT_TRUE(book);
+        EXPECT_EQ(book->ReadNumber(4, kStatusColumn), 3);
+        EXPECT_EQ(book->ReadText(4, kMarkColumn), "");
+        EXPECT_EQ(book->ReadNumber(1, kStatusColumn), 4);
+        EXPECT_EQ(book->ReadNumber(3, kStatusColumn), -3);  // menu_0 wrote nothing
+        EXPECT_EQ(book->ReadNumber(6, kStatusColumn), 4);
+        // No call was made: no attempt is counted.
+        EXPECT_EQ(book->Type(4, kAttemptsColumn), CellType::kEmpty);
+        // Read again (a restart): the list shows what the menu chose.
+        LoadAndWait(path);
+        EXPECT_EQ(page_->Entries()[withMark].status, 3);
+        EXPECT_EQ(page_->Entries()[withMark].look.label, u"再联系");
+        EXPECT_EQ(page_->Entries()[zhang].status, 4);
+        EXPECT_EQ(page_->Entries()[sunqi].status, 4);
+    }
 }
 
 TEST_F(TempContactsPage, TickedEntriesGoIntoTheContactBookOnce) {
@@ -786,6 +837,85 @@ TEST_F(TempContactsPage, ADoNotCallRowIsDialledByHandOnlyWhenTheUserAgrees) {
     ASSERT_TRUE(book);
     EXPECT_EQ(book->ReadNumber(6, kStatusColumn), kDoNotCall);
     EXPECT_EQ(book->ReadNumber(6, kAttemptsColumn), 1);
+}
+
+// The rows a workbook marks 4 join the do-not-call list on the list's worker, with a connection
+// of its own: a database another program holds for longer than the window's busy wait neither
+// stalls the window nor loses them.
+TEST_F(TempContactsPage, RowsMarkedDoNotCallWaitForABusyDatabase) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((docs_ + "/TovrilkaDialer/Data/db_dialer.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
+    });
+    LoadAndWait(Copy("list.xlsx"));
+    release.join();
+    sqlite3_close(other);
+    EXPECT_TRUE(hub_->Db().DoNotCall().Contains(u"13700137000"));
+    EXPECT_EQ(page_->StateOf(IndexOfRow(6)), EntryState::kDoNotCall);
+    for (const std::u16string& notice : shell_.notices())
+        EXPECT_EQ(notice.find(u"禁止呼叫名单"), std::u16string::npos) << U8(notice);
+}
+
+// Dialling a row by hand outside the calling hours asks first. The answer holds for the list
+// until the hours open again; a refusal holds nothing, and another list asks afresh.
+TEST_F(TempContactsPage, AHandDialOutsideTheHoursAsksOncePerList) {
+    auto box = ReadyBox();
+    hub_->Ini().SetValue(u"call_list_work", u"calling_hours", u"1-5 09:00-18:00");
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 14;  // a Monday
+    tm.tm_hour = 20;
+    tm.tm_isdst = -1;
+    std::time_t now = std::mktime(&tm);
+    page_->SetClock([&] { return now; });
+    const std::string path = Copy("list.xlsx");
+    LoadAndWait(path);
+    const size_t zhang = IndexOfRow(1), wangwu = IndexOfRow(3), ouyang = IndexOfRow(4);
+    const std::u16string question =
+        u"不在拨打时段: 现在不在拨打时段内（1-5 09:00-18:00），下一个时段从12月15日 周二 09:00开始。仍要拨打 "
+        u"13800138000 吗？";
+
+    shell_.setConfirmationAnswer(false);
+    EXPECT_FALSE(page_->Dial(zhang, false));
+    ASSERT_EQ(shell_.questions().size(), 1u);
+    EXPECT_EQ(shell_.questions()[0], question);
+    EXPECT_EQ(awaited_, 0);
+    EXPECT_EQ(box->Count(), 0u);
+    // Refused: the next dial asks again; agreed: it dials, and the list's other rows no longer ask.
+    shell_.setConfirmationAnswer(true);
+    page_->Dial(zhang, false);
+    EXPECT_EQ(shell_.questions().size(), 2u);
+    EXPECT_EQ(page_->AwaitingOutcome(), zhang);
+    page_->SkipOutcome();
+    now += 3600;
+    EXPECT_TRUE(page_->Dial(wangwu, false));
+    EXPECT_EQ(shell_.questions().size(), 2u);
+    EXPECT_EQ(awaited_, 2);
+    // "Dial next" still keeps to the hours.
+    EXPECT_EQ(page_->DialNext(false), std::nullopt);
+    EXPECT_EQ(page_->NotDialledReason().substr(0, 10), u"现在不在拨打时段内（");
+    // Inside the hours nothing is asked; the next evening asks again.
+    now += 14 * 3600;  // Tuesday 11:00
+    EXPECT_TRUE(page_->Dial(ouyang, false));
+    now += 10 * 3600;  // Tuesday 21:00
+    shell_.setConfirmationAnswer(false);
+    EXPECT_FALSE(page_->Dial(ouyang, false));
+    EXPECT_EQ(shell_.questions().size(), 3u);
+    // Agreed again; then another list is a new session and asks again.
+    shell_.setConfirmationAnswer(true);
+    page_->Dial(ouyang, false);
+    EXPECT_EQ(shell_.questions().size(), 4u);
+    EXPECT_EQ(awaited_, 4);
+    ASSERT_TRUE(Until([&] { return !StillMarking(); }));
+    LoadAndWait(Copy("list.xls"));
+    shell_.setConfirmationAnswer(false);
+    EXPECT_FALSE(page_->Dial(IndexOfRow(1), false));
+    EXPECT_EQ(shell_.questions().size(), 5u);
+    EXPECT_EQ(awaited_, 4);
 }
 
 TEST_F(TempContactsPage, DialNextStaysOutsideTheCallingHours) {

@@ -113,9 +113,10 @@ std::chrono::milliseconds WebhookOutbox::RetryDelay(int failures, std::chrono::m
 }
 
 void WebhookOutbox::Start() {
-    if (thread_.joinable() || endpoints_.empty())
+    if (!threads_.empty())
         return;
-    thread_ = std::thread([this] { Run(); });
+    for (size_t i = 0; i < endpoints_.size(); ++i)
+        threads_.emplace_back([this, i] { Run(i); });
 }
 
 void WebhookOutbox::Stop() {
@@ -125,8 +126,10 @@ void WebhookOutbox::Stop() {
     }
     abort_ = true;
     cv_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    for (std::thread& t : threads_) {
+        if (t.joinable())
+            t.join();
+    }
 }
 
 void WebhookOutbox::Notify(int64_t lastId) {
@@ -137,10 +140,11 @@ void WebhookOutbox::Notify(int64_t lastId) {
     cv_.notify_all();
 }
 
-void WebhookOutbox::Run() {
+void WebhookOutbox::Run(size_t endpoint) {
+    const WebhookEndpoint& e = endpoints_[endpoint];
     UserDatabase db;
     if (!db.Open(U16(path_))) {
-        spdlog::error("webhooks: the user database cannot be opened; no webhooks are delivered");
+        spdlog::error("webhooks: the user database cannot be opened; no webhooks are delivered to {}", e.url);
         return;
     }
     db.SetBusyWait(5000);
@@ -150,30 +154,31 @@ void WebhookOutbox::Run() {
         return;
     }
     EventLog log(db);
-    std::vector<State> states;
-    for (const WebhookEndpoint& e : endpoints_) {
-        State s;
-        s.endpoint = e;
-        s.filter = EventTypeFilter(e.events);
+    State s;
+    s.endpoint = e;
+    s.filter = EventTypeFilter(e.events);
+    // The read ends before any write: a statement left open would pin this connection to an old
+    // snapshot, and its writes would be refused at once.
+    bool known = false;
+    {
         Statement read = db.Prepare(
             "select cursor, failures, first_failure, enabled from table_webhook_endpoint where url=:url");
         read.Bind(":url", U16(e.url));
-        if (read.Step()) {
+        if ((known = read.Step())) {
             s.cursor = read.Int64(0);
             s.failures = read.Int(1);
             s.firstFailure = read.Int64(2);
             s.enabled = read.Int(3) != 0;
-            s.stored = true;
-        } else {
-            s.cursor = log.LastId();
-            s.stored = StoreNewEndpoint(db, s);
         }
-        if (!s.enabled)
-            spdlog::warn(
-                "webhooks: {} is switched off (it answered 410 Gone); change its url to send to it again",
-                e.url);
-        states.push_back(std::move(s));
     }
+    s.stored = known;
+    if (!known) {
+        s.cursor = log.LastId();
+        s.stored = StoreNewEndpoint(db, s);
+    }
+    if (!s.enabled)
+        spdlog::warn(
+            "webhooks: {} is switched off (it answered 410 Gone); change its url to send to it again", e.url);
     int64_t seen = -1;
     for (;;) {
         {
@@ -184,13 +189,11 @@ void WebhookOutbox::Run() {
         }
         Clock::time_point nextDue = Clock::time_point::max();
         bool worked = false;
-        for (State& s : states) {
-            while (Step(s, db, nextDue)) {
-                worked = true;
-                std::lock_guard lock(mutex_);
-                if (stopping_)
-                    return;
-            }
+        while (Step(s, db, nextDue)) {
+            worked = true;
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return;
         }
         if (worked)
             continue;

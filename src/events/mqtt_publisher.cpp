@@ -339,7 +339,11 @@ bool MqttPublisher::Connect(Session& session) {
     };
     // Publishes what waits in the log, up to the window.
     auto fill = [&]() -> bool {
-        while (session.pending.size() < static_cast<size_t>(kWindow)) {
+        for (;;) {
+            // Events the filter leaves out count as taken at once: they leave the window here.
+            advance();
+            if (session.pending.size() >= static_cast<size_t>(kWindow))
+                return true;
             const std::vector<Event> events =
                 log.After(session.sent, kWindow - static_cast<int>(session.pending.size()));
             if (events.empty())
@@ -362,7 +366,6 @@ bool MqttPublisher::Connect(Session& session) {
                 session.pending.push_back({mid, e.id, false});
             }
         }
-        return true;
     };
     // One turn of the socket: waits for traffic, a wake-up or the deadline, then lets
     // libmosquitto read, write and keep the connection alive. False when the connection ended.

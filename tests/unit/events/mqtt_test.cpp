@@ -245,6 +245,23 @@ TEST_F(MqttTest, EventsMadeWhileTheBrokerOrThePublisherWasAwayGoOutInOrderWhenBa
     EXPECT_EQ(firsts, all) << testing::PrintToString(seen);
 }
 
+TEST_F(MqttTest, OnlyTheTypesOfTheFilterGoOutAndTheOthersNeverHoldUpTheWindow) {
+    MosquittoBroker broker(dir_.pathText());
+    ASSERT_TRUE(broker.Start());
+    MosquittoSubscriber sub(dir_.file("sub.txt"), broker.port(), "tovrilka/seat1/events/#");
+    MqttSettings settings = Settings(broker);
+    settings.events = "call.*";
+    fast_.keepAliveSeconds = 600;  // no timed wake-up helps it along
+    auto publisher = Publisher(settings);
+    ASSERT_TRUE(WaitState(MqttState::kOnline));
+    for (int i = 0; i < 2 * MqttPublisher::kWindow + 5; ++i)
+        Add("sms.sent", i);
+    publisher->Notify(Add("call.ringing", 99));
+    ASSERT_TRUE(sub.Wait(1, "call.ringing")) << testing::PrintToString(sub.Lines());
+    EXPECT_EQ(EventLines(sub),
+              std::vector<std::string>{R"(1 0 tovrilka/seat1/events/call.ringing {"n":99})"});
+}
+
 TEST_F(MqttTest, ABrokerThatRefusesTheCredentialsIsReportedAndTriedAgainAfterGrowingDelays) {
     MosquittoBroker broker(dir_.pathText(), {{"seat1", "right-password"}});
     ASSERT_TRUE(broker.Start());

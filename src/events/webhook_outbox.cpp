@@ -265,16 +265,23 @@ bool WebhookOutbox::Step(State& s, UserDatabase& db, Clock::time_point& nextDue)
     const WebhookReply reply = PostWebhook(post);
     if (abort_)
         return false;  // stopping: the attempt did not count
-    WebhookTables(db).Record(
-        DeliveryRecord{{}, s.endpoint.url, target.id, target.type, s.failures + 1, reply.status, reply.error},
-        unixNow);
+    const DeliveryRecord attempt{{},           s.endpoint.url, target.id, target.type, s.failures + 1,
+                                 reply.status, reply.error};
     if (reply.Delivered()) {
         s.cursor = target.id;
         s.failures = 0;
         s.firstFailure = 0;
-        save();
+        // The attempt and the new place in one commit: one wait for the disk per delivery, not
+        // three. Written one by one when the transaction cannot be had.
+        auto write = [&] {
+            WebhookTables(db).Record(attempt, unixNow);
+            save();
+        };
+        if (!db.InTransaction(write))
+            write();
         return true;
     }
+    WebhookTables(db).Record(attempt, unixNow);
     if (reply.status == 410) {
         s.enabled = false;
         save();

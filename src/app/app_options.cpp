@@ -76,6 +76,8 @@ const char* UsageText() {
            "  --webhooks redeliver EVENT_ID\n"
            "                             send event EVENT_ID again to the webhook endpoints; exit 0\n"
            "                             when every one took it\n"
+           "  --mqtt status              print the state of the MQTT broker of [mqtt] (online, away,\n"
+           "                             refused and why) and the last event it acknowledged\n"
            "  --contacts import FILE [--dry-run] [--same-number skip|add|update] [--map N=ROLE,...]\n"
            "  --contacts export FILE     import contacts from a .vcf, .csv or .xlsx file (a dry run\n"
            "                             writes nothing), or export the book to one; the report is\n"
@@ -208,6 +210,11 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
             } else {
                 return Error{"--webhooks needs log, or redeliver EVENT_ID"};
             }
+        } else if (arg == "--mqtt") {
+            auto v = value();
+            if (!v || *v != "status")
+                return Error{"--mqtt needs status"};
+            o.mqttStatus = true;
         } else if (arg == "--contacts") {
             auto action = value();
             auto path = value();

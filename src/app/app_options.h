@@ -45,6 +45,8 @@ struct AppOptions {
     // "--webhooks log" or "--webhooks redeliver EVENT_ID".
     std::optional<std::string> webhooksAction;
     int64_t webhooksEvent = 0;
+    // "--mqtt status".
+    bool mqttStatus = false;
     std::string account, nickname;
     // --contacts import FILE [--dry-run] [--same-number skip|add|update] [--map COLUMN=ROLE,...]
     // --contacts export FILE: contacts in or out, the report printed, then end.

@@ -15,6 +15,7 @@
 #include "app/fixed_line_lookup.h"
 #include "app/headless_shell.h"
 #include "app/hub.h"
+#include "app/mqtt_command.h"
 #include "app/terminal_input.h"
 #include "app/webhooks_command.h"
 #include "common/log.h"
@@ -242,6 +243,8 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
     // The webhooks' delivery log and redelivery: one-shot, beside a running program.
     if (options.webhooksAction)
         return RunWebhooksCommand(options, FoldersFor(documents));
+    if (options.mqttStatus)
+        return RunMqttStatusCommand(FoldersFor(documents));
     // Contacts in or out of a file: the user's book, no window, no servers, no single-instance lock.
     if (options.contacts)
         return RunContactsCommand(options, FoldersFor(documents));

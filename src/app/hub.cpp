@@ -109,6 +109,9 @@ CMainWndUI::~CMainWndUI() {
         eventStreams_->Stop();
     if (webhooks_)
         webhooks_->Stop();
+    mqttAlive_.reset();
+    if (mqtt_)
+        mqtt_->Stop();
     mgmt_.reset();
     device_.StopDevices();
     player_->Stop();
@@ -170,6 +173,7 @@ void CMainWndUI::InitWindow() {
     device_.StartDiscovery();
     StartServers();
     StartWebhooks();
+    StartMqtt();
     SetEventListener([this](int64_t lastId) { PublishEvents(lastId); });
     // Once the local servers run: is a newer version published?
     cloud_->CheckVersion(false);

@@ -43,6 +43,7 @@
 #include "device/box_discovery.h"
 #include "device/tvk_device.h"
 #include "events/event_log.h"
+#include "events/mqtt_publisher.h"
 #include "fixedline/fixed_line_places.h"
 #include "localapi/local_notice_state.h"
 
@@ -360,7 +361,14 @@ class CMainWndUI : private BoxEvents,
     // Webhooks from the outbox ([webhooks] of the INI), on a thread of their own.
     std::unique_ptr<WebhookOutbox> webhooks_;
     void StartWebhooks();
-    // Tells the stream and the webhooks that events up to `lastId` are in the log.
+    // MQTT ([mqtt] of the INI), on a thread of its own; its state changes come back through the
+    // loop while `mqttAlive_` holds.
+    std::unique_ptr<MqttPublisher> mqtt_;
+    std::shared_ptr<bool> mqttAlive_;
+    MqttStatus mqttStatus_;
+    void StartMqtt();
+    void OnMqttStatus(const MqttStatus& status);
+    // Tells the stream, the webhooks and MQTT that events up to `lastId` are in the log.
     void PublishEvents(int64_t lastId);
     EventLogLimits eventLimits_;
     bool eventTrimQueued_ = false;

@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "common/text.h"
 #include "events/file_digest.h"
+#include "events/mqtt_settings.h"
 #include "events/webhook_outbox.h"
 #include "localapi/event_streams.h"
 
@@ -49,11 +50,46 @@ void CMainWndUI::StartWebhooks() {
     webhooks_->Start();
 }
 
+void CMainWndUI::StartMqtt() {
+    std::vector<std::string> problems;
+    std::optional<MqttSettings> settings = LoadMqttSettings(ini_, ThisHostName(), &problems);
+    for (const std::string& p : problems)
+        spdlog::error("mqtt: {}; no events go to a broker", p);
+    if (!settings)
+        return;
+    spdlog::info("mqtt: events {} go to {} as seat {}", settings->events.empty() ? "(all)" : settings->events,
+                 settings->url, settings->seat);
+    // The publisher's thread reports its state; the hub takes it on the UI thread, and not at all
+    // once it is going away.
+    mqttAlive_ = std::make_shared<bool>(true);
+    std::weak_ptr<bool> alive = mqttAlive_;
+    mqtt_ = std::make_unique<MqttPublisher>(folders_.userDb, std::move(*settings), MqttOptions{},
+                                            [this, alive](const MqttStatus& status) {
+                                                loop_.post([this, alive, status] {
+                                                    if (alive.lock())
+                                                        OnMqttStatus(status);
+                                                });
+                                            });
+    mqtt_->Notify(events_.LastId());
+    mqtt_->Start();
+}
+
+void CMainWndUI::OnMqttStatus(const MqttStatus& status) {
+    const bool newlyRefused = status.state == MqttState::kRefused && mqttStatus_.state != MqttState::kRefused;
+    mqttStatus_ = status;
+    // The log says it too; a refusal is the user's to fix, so the screen says it once.
+    if (newlyRefused)
+        shell_.ShowNotice(U16("MQTT: the broker refused the connection (" + status.detail +
+                              "). Check user= and password= in [mqtt] of the settings file."));
+}
+
 void CMainWndUI::PublishEvents(int64_t lastId) {
     if (eventStreams_)
         eventStreams_->Notify(lastId);
     if (webhooks_)
         webhooks_->Notify(lastId);
+    if (mqtt_)
+        mqtt_->Notify(lastId);
 }
 
 void CMainWndUI::OnEventsWritten() {

@@ -119,9 +119,10 @@ std::chrono::milliseconds WebhookOutbox::RetryDelay(int failures, std::chrono::m
 }
 
 void WebhookOutbox::Start() {
-    if (thread_.joinable() || endpoints_.empty())
+    if (!threads_.empty())
         return;
-    thread_ = std::thread([this] { Run(); });
+    for (size_t i = 0; i < endpoints_.size(); ++i)
+        threads_.emplace_back([this, i] { Run(i); });
 }
 
 void WebhookOutbox::Stop() {
@@ -131,8 +132,10 @@ void WebhookOutbox::Stop() {
     }
     abort_ = true;
     cv_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    for (std::thread& t : threads_) {
+        if (t.joinable())
+            t.join();
+    }
 }
 
 void WebhookOutbox::Notify(int64_t lastId) {
@@ -143,10 +146,11 @@ void WebhookOutbox::Notify(int64_t lastId) {
     cv_.notify_all();
 }
 
-void WebhookOutbox::Run() {
+void WebhookOutbox::Run(size_t endpoint) {
+    const WebhookEndpoint& e = endpoints_[endpoint];
     UserDatabase db;
     if (!db.Open(U16(path_))) {
-        spdlog::error("webhooks: the user database cannot be opened; no webhooks are delivered");
+        spdlog::error("webhooks: the user database cannot be opened; no webhooks are delivered to {}", e.url);
         return;
     }
     db.SetBusyWait(5000);
@@ -156,30 +160,31 @@ void WebhookOutbox::Run() {
         return;
     }
     EventLog log(db);
-    std::vector<State> states;
-    for (const WebhookEndpoint& e : endpoints_) {
-        State s;
-        s.endpoint = e;
-        s.filter = EventTypeFilter(e.events);
+    State s;
+    s.endpoint = e;
+    s.filter = EventTypeFilter(e.events);
+    // The read ends before any write: a statement left open would pin this connection to an old
+    // snapshot, and its writes would be refused at once.
+    bool known = false;
+    {
         Statement read = db.Prepare(
             "select cursor, failures, first_failure, enabled from table_webhook_endpoint where url=:url");
         read.Bind(":url", U16(e.url));
-        if (read.Step()) {
+        if ((known = read.Step())) {
             s.cursor = read.Int64(0);
             s.failures = read.Int(1);
             s.firstFailure = read.Int64(2);
             s.enabled = read.Int(3) != 0;
-            s.stored = true;
-        } else {
-            s.cursor = log.LastId();
-            s.stored = StoreNewEndpoint(db, s);
         }
-        if (!s.enabled)
-            spdlog::warn(
-                "webhooks: {} is switched off (it answered 410 Gone); change its url to send to it again",
-                e.url);
-        states.push_back(std::move(s));
     }
+    s.stored = known;
+    if (!known) {
+        s.cursor = log.LastId();
+        s.stored = StoreNewEndpoint(db, s);
+    }
+    if (!s.enabled)
+        spdlog::warn(
+            "webhooks: {} is switched off (it answered 410 Gone); change its url to send to it again", e.url);
     int64_t seen = -1;
     for (;;) {
         {
@@ -190,13 +195,11 @@ void WebhookOutbox::Run() {
         }
         Clock::time_point nextDue = Clock::time_point::max();
         bool worked = false;
-        for (State& s : states) {
-            while (Step(s, db, nextDue)) {
-                worked = true;
-                std::lock_guard lock(mutex_);
-                if (stopping_)
-                    return;
-            }
+        while (Step(s, db, nextDue)) {
+            worked = true;
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return;
         }
         if (worked)
             continue;
@@ -268,16 +271,23 @@ bool WebhookOutbox::Step(State& s, UserDatabase& db, Clock::time_point& nextDue)
     const WebhookReply reply = PostWebhook(post);
     if (abort_)
         return false;  // stopping: the attempt did not count
-    WebhookTables(db).Record(
-        DeliveryRecord{{}, s.endpoint.url, target.id, target.type, s.failures + 1, reply.status, reply.error},
-        unixNow);
+    const DeliveryRecord attempt{{},           s.endpoint.url, target.id, target.type, s.failures + 1,
+                                 reply.status, reply.error};
     if (reply.Delivered()) {
         s.cursor = target.id;
         s.failures = 0;
         s.firstFailure = 0;
-        save();
+        // The attempt and the new place in one commit: one wait for the disk per delivery, not
+        // three. Written one by one when the transaction cannot be had.
+        auto write = [&] {
+            WebhookTables(db).Record(attempt, unixNow);
+            save();
+        };
+        if (!db.InTransaction(write))
+            write();
         return true;
     }
+    WebhookTables(db).Record(attempt, unixNow);
     if (reply.status == 410) {
         s.enabled = false;
         save();

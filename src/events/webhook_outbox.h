@@ -14,8 +14,9 @@
 // switches the endpoint off until its url changes. Each attempt is written to the delivery log
 // (table_webhook_log: the newest kDeliveryLogRows are kept).
 //
-// One thread for every endpoint, with its own connection to the user database. It sleeps on a
-// condition variable until an event is written (Notify) or the next retry is due; nothing polls.
+// One thread per endpoint, each with its own connection to the user database, so a receiver
+// that hangs until the time-out holds up its own events only. Each sleeps on a condition variable
+// until an event is written (Notify) or its next retry is due; nothing polls.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -100,7 +101,7 @@ class WebhookOutbox {
 
   private:
     struct State;
-    void Run();
+    void Run(size_t endpoint);
     // One step for one endpoint: false when it has nothing to do now.
     // Writes the row of an endpoint seen for the first time, at its cursor; false (and a log
     // line) when the database did not take it.
@@ -110,7 +111,7 @@ class WebhookOutbox {
     const std::string path_;
     std::vector<WebhookEndpoint> endpoints_;
     const WebhookOutboxOptions options_;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable cv_;
     bool stopping_ = false;

@@ -14,7 +14,8 @@ import threading
 import time
 import unittest
 
-from harness import DialerWithBox
+from harness import DialerWithBox, http_get
+from test_events import SseClient
 
 SECRET = "whsec_" + base64.b64encode(b"a secret key for the e2e receiver").decode()
 
@@ -76,6 +77,44 @@ class Receiver:
         self.server.server_close()
 
 
+class SilentReceiver:
+    """Takes connections and reads what comes, and never answers."""
+
+    def __init__(self, port):
+        self.sock = socket.socket()
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", port))
+        self.sock.listen(8)
+        self.held = []
+        self.cv = threading.Condition()
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            with self.cv:
+                self.held.append(conn)
+                self.cv.notify_all()
+
+    def connections(self):
+        with self.cv:
+            return len(self.held)
+
+    def wait_connections(self, count, timeout):
+        with self.cv:
+            if not self.cv.wait_for(lambda: len(self.held) >= count, timeout):
+                raise AssertionError(f"{len(self.held)} of {count} connections")
+
+    def close(self):
+        self.sock.close()
+        with self.cv:
+            for c in self.held:
+                c.close()
+
+
 class WebhookTest(DialerWithBox):
     def prepare(self):
         self.hook_port = free_port()
@@ -119,6 +158,31 @@ class WebhookTest(DialerWithBox):
             self.assert_secret_never_logged(self.dialer.log(), log.stdout, log.stderr, again.stdout, again.stderr)
         finally:
             receiver.close()
+
+    def test_a_receiver_that_never_answers_times_out_and_is_retried_while_nothing_else_waits(self):
+        silent = SilentReceiver(self.hook_port)
+        try:
+            self.hello()
+            stream = SseClient(self.http_port, target="/api/events?types=call.*")
+            self.sim.cmd("incoming 013912345678")
+            silent.wait_connections(1, 10)  # the first delivery is held open
+            self.sim.cmd("hangup")
+            # The stream, the API and the calls go on while the receiver holds the delivery.
+            events = [stream.next_event()["event"] for _ in range(3)]
+            self.assertEqual(events, ["call.ringing", "call.ended", "call.missed"])
+            head, _ = http_get(self.http_port, "/api/status")
+            self.assertTrue(head.startswith("HTTP/1.1 200"), head)
+            self.assertEqual(self.dialer.count("Timeout was reached"), 0, "the stream waited for the webhook")
+            self.assertEqual(silent.connections(), 1)
+            # The attempt ends after its 10 s as a failure, and the same event is tried again later.
+            self.dialer.wait_for("failed (Timeout was reached), attempt 1", timeout=20)
+            silent.wait_connections(2, 20)
+            log = self.run_dialer("--webhooks", "log").stdout
+            first = self.call_ids()[0][0]
+            self.assertIn(f"event {first} call.ringing\tattempt 1\t-\tTimeout was reached", log)
+            stream.close()
+        finally:
+            silent.close()
 
     def test_a_receiver_that_was_down_gets_every_event_in_order_after_a_kill_and_restart(self):
         self.hello()

@@ -46,6 +46,7 @@ class RawHttpServer {
     struct Answer {
         Action action = Action::kReply;
         std::string bytes;
+        std::chrono::milliseconds delay{0};  // a slow server: the reply waits this long
     };
 
     RawHttpServer() {
@@ -156,6 +157,7 @@ class RawHttpServer {
         }
         cv_.notify_all();
         if (answer.action == Action::kReply) {
+            std::this_thread::sleep_for(answer.delay);
             ::send(c, answer.bytes.data(), answer.bytes.size(), MSG_NOSIGNAL);
         } else if (answer.action == Action::kSilent) {
             WaitReadable(c);  // until the client gives up or the server stops

@@ -170,6 +170,7 @@ TEST_F(OutboxTest, BadReceiversAreAttemptsThatFailNeverFollowedOrBufferedWithout
         {"silent", {RawHttpServer::Action::kSilent, {}}, "Timeout", 0},
         {"closes", {RawHttpServer::Action::kClose, {}}, "", 0},
         {"huge reply", {RawHttpServer::Action::kReply, huge}, "", 200},
+        {"slow but within the time-out", {RawHttpServer::Action::kReply, Ok(), 150ms}, "", 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,6 +199,28 @@ TEST_F(OutboxTest, BadReceiversAreAttemptsThatFailNeverFollowedOrBufferedWithout
         }
     }
     EXPECT_TRUE(elsewhere.Requests().empty());
+}
+
+TEST_F(OutboxTest, AReceiverThatNeverAnswersHoldsUpOnlyItsOwnEvents) {
+    RawHttpServer silent;
+    silent.Queue({RawHttpServer::Action::kSilent, {}});
+    RawHttpServer other;
+    other.Queue({RawHttpServer::Action::kReply, Ok()});
+    other.Queue({RawHttpServer::Action::kReply, Ok()});
+    WebhookOutboxOptions options = fast_;
+    options.timeout = 60s;  // longer than any wait below: the silent one is still waited for
+    WebhookOutbox outbox(path_, {Endpoint(silent), Endpoint(other)}, options);
+    outbox.Start();
+    outbox.Notify(Add("call.ringing"));
+    ASSERT_TRUE(silent.WaitRequests(1));
+    outbox.Notify(Add("call.ended"));
+    // Both events reach the other receiver while the first attempt to the silent one is open.
+    ASSERT_TRUE(other.WaitRequests(2));
+    EXPECT_EQ(silent.Requests().size(), 1u);
+    outbox.Stop();  // ends the open attempt at once; it does not count as a failure
+    EXPECT_EQ(Column("select count(*) from table_webhook_log where url like '%:" +
+                     std::to_string(silent.port()) + "/%'"),
+              "0");
 }
 
 TEST_F(OutboxTest, GoneSwitchesTheEndpointOffAndAnEventFailingTooLongIsGivenUp) {

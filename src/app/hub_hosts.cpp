@@ -14,7 +14,13 @@ HubHosts::HubHosts(CMainWndUI& hub)
       firmware_(hub),
       quickCall_(hub),
       numberLocation_(hub),
-      cloudAccount_(hub) {}
+      cloudAccount_(hub),
+      blocklist_(hub),
+      contactImport_(std::make_unique<ContactImportWorker>(hub.Loop(), hub.ContactImportSetup())) {}
+
+ContactImportHost& HubHosts::ContactImport() {
+    return *contactImport_;
+}
 
 HubHosts::~HubHosts() = default;
 

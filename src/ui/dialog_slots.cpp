@@ -1,6 +1,7 @@
 #include "ui/dialog_slots.h"
 
 #include "ui/cloud_dialogs.h"
+#include "ui/setting_blocklist.h"
 #include "ui/setting_dialogs.h"
 #include "ui/setting_grade.h"
 
@@ -34,6 +35,8 @@ DialogSlots::Slot DialogSlots::SlotOf(DialogKind kind) {
             return kUpdateSlot;
         case DialogKind::kFeedback:
             return kFeedbackSlot;
+        case DialogKind::kBlocklist:
+            return kBlocklistSlot;
     }
     return kExitSlot;
 }
@@ -60,6 +63,8 @@ CSettingBaseUI* DialogSlots::Create(DialogKind kind) {
             return new CSettingUpdate(hosts_.cloud, mainWindow_);
         case DialogKind::kFeedback:
             return new CSettingFeedback(hosts_.cloud, mainWindow_);
+        case DialogKind::kBlocklist:
+            return new CSettingBlocklist(hosts_.blocklist, mainWindow_);
     }
     return nullptr;
 }

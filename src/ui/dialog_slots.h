@@ -9,6 +9,7 @@ class QWidget;
 
 namespace tvk {
 
+class BlocklistHost;
 class CloudAccountHost;
 class CSettingBaseUI;
 class CSettingFeedback;
@@ -29,7 +30,8 @@ enum class DialogKind {
     kExit,
     kUpgrade,
     kUpdate,
-    kFeedback
+    kFeedback,
+    kBlocklist
 };
 
 class DialogSlots {
@@ -41,6 +43,7 @@ class DialogSlots {
         FirmwareHost& firmware;
         CloudAccountHost& cloud;
         DesktopHost& desktop;
+        BlocklistHost& blocklist;
     };
     DialogSlots(const Hosts& hosts, QWidget* mainWindow);
     ~DialogSlots();
@@ -66,6 +69,7 @@ class DialogSlots {
         kUpgradeSlot,
         kUpdateSlot,
         kFeedbackSlot,
+        kBlocklistSlot,
         kSlotCount
     };
     static Slot SlotOf(DialogKind kind);

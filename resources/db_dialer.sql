@@ -29,7 +29,8 @@ CREATE TABLE table_log(
   guisudi text DEFAULT '',
   recordid text DEFAULT '',
   answered integer,
-  talk_seconds integer);
+  talk_seconds integer,
+  blocked integer);
 
 CREATE TABLE table_sms(
   id integer PRIMARY KEY,
@@ -88,7 +89,8 @@ CREATE TABLE table_user(
 
 -- The numbers not to call: a whole number or a pattern ("400*"), as given in phone and as
 -- compared in numkey; source: 0 by hand, 1 a call's outcome, 2 a call-list row, 3 an import,
--- 4 the blocklist.
+-- 4 the blocklist. blockin: 1 when incoming calls from the entry are blocked too; blocked: how many
+-- calls it has blocked.
 CREATE TABLE table_dnc(
   id integer PRIMARY KEY,
   user text DEFAULT '',
@@ -96,7 +98,9 @@ CREATE TABLE table_dnc(
   numkey text DEFAULT '',
   reason text DEFAULT '',
   addtime text DEFAULT '',
-  source integer DEFAULT 0);
+  source integer DEFAULT 0,
+  blockin integer DEFAULT 0,
+  blocked integer DEFAULT 0);
 
 -- Look-ups the program makes on every call and on every list load.
 CREATE INDEX idx_log_user ON table_log(user);

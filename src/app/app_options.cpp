@@ -68,6 +68,10 @@ const char* UsageText() {
            "                             the do-not-call list (of the account, or of nobody): a number\n"
            "                             or a pattern such as 400*; import reads a text file (a number\n"
            "                             and an optional reason a line) or a workbook's column A\n"
+           "  --block add PATTERN [--remark NOTE] | remove PATTERN | list [--account PHONE]\n"
+           "                             the blocklist: incoming calls from a number or a pattern\n"
+           "                             such as 400* are rejected; list prints number, note, time\n"
+           "                             added and calls blocked\n"
            "  --cloud ACTION --account PHONE [--nickname NAME]\n"
            "                             run one cloud account flow, print what the window would show,\n"
            "                             exit 0 on success: login, backup, restore, check-update,\n"
@@ -189,6 +193,18 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
                 dnc.argument = *v;
             }
             o.doNotCall = dnc;
+        } else if (arg == "--block") {
+            auto action = value();
+            if (!action || (*action != "add" && *action != "remove" && *action != "list"))
+                return Error{"--block needs add PATTERN, remove PATTERN or list"};
+            AppOptions::DoNotCall block{*action, {}};
+            if (*action != "list") {
+                auto v = value();
+                if (!v || v->empty())
+                    return Error{"--block " + *action + " needs a number or a pattern"};
+                block.argument = *v;
+            }
+            o.block = block;
         } else if (arg == "--cloud") {
             auto v = value();
             if (!v || !IsCloudAction(*v))
@@ -256,8 +272,10 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
         }
     }
     if ((o.outcome || o.remark) && !o.markCalled &&
-        !(o.doNotCall && o.doNotCall->action == "add" && !o.outcome))
-        return Error{"--outcome and --remark go with --mark-called (--remark also with --dnc add)"};
+        !(o.doNotCall && o.doNotCall->action == "add" && !o.outcome) &&
+        !(o.block && o.block->action == "add" && !o.outcome))
+        return Error{
+            "--outcome and --remark go with --mark-called (--remark also with --dnc add and --block add)"};
     if (o.callListSummary && !o.callList)
         return Error{"--summary goes with --call-list"};
     if (o.contacts) {

@@ -40,6 +40,9 @@ struct AppOptions {
         std::string argument;  // the number, pattern or file
     };
     std::optional<DoNotCall> doNotCall;
+    // --block add PATTERN | remove PATTERN | list: the blocklist (the do-not-call entries that
+    // block incoming calls too).
+    std::optional<DoNotCall> block;
     // --cloud ACTION [--account PHONE] [--nickname NAME]: one cloud account flow, then end.
     std::optional<std::string> cloudAction;
     // "--webhooks log" or "--webhooks redeliver EVENT_ID".

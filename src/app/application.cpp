@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/block_command.h"
 #include "app/call_list_command.h"
 #include "app/cloud_command.h"
 #include "app/contacts_command.h"
@@ -218,6 +219,8 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         return PrintLookup(*options.lookup);
     if (options.callList || options.markCalled || options.doNotCall)
         return RunCallListCommand(options, FoldersFor(DocumentsFolder()));
+    if (options.block)
+        return RunBlockCommand(options, FoldersFor(DocumentsFolder()));
 
     // The lock, its socket and the demo's data live in the runtime folder; one that another user
     // could have made is refused rather than trusted.

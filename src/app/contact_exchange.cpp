@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -64,6 +65,10 @@ void AttachPicture(const std::u16string& head, ExchangeContact& person) {
     }
 }
 
+// A window shows progress in steps this far apart: often enough to move, rarely enough that
+// telling it costs nothing next to the work.
+constexpr size_t kProgressEvery = 500;
+
 }  // namespace
 
 ContactExchange::ContactExchange(Parts parts) : parts_(std::move(parts)) {}
@@ -119,7 +124,16 @@ Result<ImportOutcome> ContactExchange::Apply(const ImportPlan& plan, SameNumberC
     ImportOutcome outcome;
     std::vector<CTvkDataContact> adds, updates;
     std::unordered_map<int, CTvkDataContact> book;
+    const size_t writes = plan.ToAdd(choice) + plan.ToUpdate(choice);
+    size_t reported = SIZE_MAX;
+    auto report = [&](size_t done) {
+        if (parts_.progress && done != reported && (done % kProgressEvery == 0 || done == 2 * writes)) {
+            reported = done;
+            parts_.progress(done, 2 * writes);
+        }
+    };
     for (const PlannedContact& item : plan.items) {
+        report(adds.size() + updates.size());
         const bool other = item.verdict == Verdict::kSameNumberOtherName;
         if (item.verdict == Verdict::kNew || (other && choice == SameNumberChoice::kAdd)) {
             adds.push_back(NewContact(item, outcome));
@@ -148,9 +162,10 @@ Result<ImportOutcome> ContactExchange::Apply(const ImportPlan& plan, SameNumberC
             updates.push_back(std::move(c));
         }
     }
+    report(writes);
     if (adds.empty() && updates.empty())
         return outcome;
-    if (!parts_.contacts.Import(adds, updates))
+    if (!parts_.contacts.Import(adds, updates, [&](size_t written) { report(writes + written); }))
         return Error{"the contact book refused the import; nothing was written"};
     outcome.added = adds.size();
     outcome.updated = updates.size();

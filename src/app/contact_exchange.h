@@ -37,6 +37,9 @@ class ContactExchange {
         LocationDatabase& location;
         std::string headsFolder;        // where imported pictures are kept (made when needed)
         std::function<void()> changed;  // the book changed: every page reloads
+        // How far Apply is, in steps: each contact is made (its location, its picture), then
+        // written; `steps` is twice the contacts written. Called every few hundred steps.
+        std::function<void(size_t done, size_t steps)> progress = {};
     };
     explicit ContactExchange(Parts parts);
 

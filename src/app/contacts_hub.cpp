@@ -109,7 +109,9 @@ std::optional<CTvkDataContact> ContactsHub::SaveContact(CTvkDataContact contact)
         shell_.ShowNotice(u"请填写联系人姓名和手机号再保存");
         return std::nullopt;
     }
-    contact.other.clear();
+    // `other` (an imported vCard's NOTE, a call list's remark, the cloud's remark) has no field
+    // in the window: the record keeps it, so an edit of what the window shows does not lose it.
+    // A new contact starts without one.
     contact.guisudi = location_.Describe(contact.phone);
     const bool adding = contact.id < 1;
     const bool ok = adding ? contacts_.Add(contact) : contacts_.Update(contact);

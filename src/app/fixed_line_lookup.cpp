@@ -14,4 +14,12 @@ FixedLineLookup MakeFixedLineLookup(const FixedLinePlaces& places,
     };
 }
 
+FixedLineLookup MakeFixedLineLookup(std::shared_ptr<const FixedLinePlaces> places,
+                                    std::vector<std::u16string> dialPrefixes) {
+    return [places = std::move(places), prefixes = std::move(dialPrefixes)](const std::u16string& number) {
+        const auto found = places->Find(number, prefixes);
+        return found ? FixedLineAnswer{found->areaCode, found->place} : FixedLineAnswer{};
+    };
+}
+
 }  // namespace tvk

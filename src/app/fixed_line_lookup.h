@@ -2,6 +2,7 @@
 // How the program answers for fixed-line numbers the mobile-location table does not know: the
 // geocoder's places, the user's table of renamed places, and the dial prefixes of the settings.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,8 @@ std::string RenamedPlacesPath(const AppFolders& folders);
 // each look-up (the settings change while the program runs).
 FixedLineLookup MakeFixedLineLookup(const FixedLinePlaces& places,
                                     std::function<std::vector<std::u16string>()> dialPrefixes);
+// The same for another thread: it shares the places and keeps the prefixes of this moment.
+FixedLineLookup MakeFixedLineLookup(std::shared_ptr<const FixedLinePlaces> places,
+                                    std::vector<std::u16string> dialPrefixes);
 
 }  // namespace tvk

@@ -146,12 +146,26 @@ void CMainWndUI::ConfigureFolders() {
     ini_.SetValue(u"selection_path", u"key_rec", U16(folders_.rec));
 }
 
+ContactImportWorker::Setup CMainWndUI::ContactImportSetup() {
+    return ContactImportWorker::Setup{
+        .userDb = U16(folders_.userDb),
+        .locationDb = U16(folders_.locationDb),
+        .headsFolder = folders_.data + "Heads/",
+        .account = [this] { return db_.UserDb().Account(); },
+        .fixedLines =
+            [this] {
+                return MakeFixedLineLookup(std::shared_ptr<const FixedLinePlaces>(fixedLines_),
+                                           std::vector<std::u16string>{settings_.fcode, settings_.ip_no});
+            },
+        .changed = [this] { contacts_->RefreshAllPages(); }};
+}
+
 void CMainWndUI::PrepareDatabases() {
     CopyTemplateOnce(folders_.templateDb, folders_.userDb);
     db_.Open(U16(folders_.userDb), U16(folders_.locationDb));
-    fixedLines_.LoadRenames(RenamedPlacesPath(folders_));
+    fixedLines_->LoadRenames(RenamedPlacesPath(folders_));
     // The outside-line and IP prefixes the dial rules add may stand before a fixed number's trunk 0.
-    db_.Location().SetFixedLineLookup(MakeFixedLineLookup(fixedLines_, [this] {
+    db_.Location().SetFixedLineLookup(MakeFixedLineLookup(*fixedLines_, [this] {
         return std::vector<std::u16string>{settings_.fcode, settings_.ip_no};
     }));
     // A missing location database costs only the locations, so the user's own data is still read.

@@ -28,6 +28,7 @@
 #include "app/call_events.h"
 #include "app/call_list_actions.h"
 #include "app/call_window.h"
+#include "app/contact_import_worker.h"
 #include "app/event_sink.h"
 #include "app/hub_constants.h"
 #include "app/pending_call_writes.h"
@@ -186,6 +187,8 @@ class CMainWndUI : private BoxEvents,
     ContactsHub& Contacts() { return *contacts_; }
     // Contacts in and out of files (the import window and --contacts).
     ContactExchange& Exchange() { return *exchange_; }
+    // What the import window's worker is given (contact_import_worker.h).
+    ContactImportWorker::Setup ContactImportSetup();
 
     // ---- cloud account ----
     // Log-in, registration, backup and restore of the contacts, version check, feedback.
@@ -198,6 +201,8 @@ class CMainWndUI : private BoxEvents,
     // A mobile number received with a trunk prefix loses it ("013912345678" -> "13912345678"
     // but "010..." stays), then every "+86" is removed.
     static std::u16string NormaliseIncoming(std::u16string number);
+    // A call from a number whose do-not-call entry blocks incoming calls is rejected at once
+    // (RejectBlockedCall), or rings marked as blocked when the setting says so (blocklist_settings.h).
     void OnIncomingCall(const BoxPtr& box, std::u16string number, bool fromPhone, bool mayPopUp);
     void OnMissedCall(std::u16string number);
     // The call the box's events belong to: the newest call bound to `box`, or null.
@@ -295,6 +300,12 @@ class CMainWndUI : private BoxEvents,
     // shows it or keeps it hidden. An older call of that box and line is over by now (a line carries one
     // call): its window goes first, as the box's hang-up would close it.
     void StartCall(std::unique_ptr<ICallBase> call, const BoxPtr& box, bool phoneLine, bool show, int logId);
+    // A call from a number whose entry blocks incoming calls, with the setting to reject them:
+    // rejected (RejectBlockedCall), and true. False for any other call.
+    bool RejectIfBlocked(const BoxPtr& box, const std::u16string& reported, bool fromPhone);
+    // Rejects a ringing call from a blocked number through its box, logs and counts it.
+    void RejectBlockedCall(const BoxPtr& box, const std::u16string& number, bool fromPhone,
+                           const DoNotCallEntry& entry);
     // Closes the call windows bound to `box` (on `phoneLine` only, unless `anyLine`).
     void EndCallsOf(const BoxPtr& box, bool anyLine, bool phoneLine, const char* why);
 
@@ -308,7 +319,8 @@ class CMainWndUI : private BoxEvents,
     // Before the sub-hubs that keep references to its tables, so it is made first and goes last.
     DBUtils db_;
     // Where fixed-line numbers are; the location database asks it for numbers it does not know.
-    FixedLinePlaces fixedLines_;
+    // Shared with the contact import's worker, whose jobs own what they use.
+    std::shared_ptr<FixedLinePlaces> fixedLines_ = std::make_shared<FixedLinePlaces>();
     AccountSession session_{db_.UserDb(), db_.Users()};
     ScreenLock lock_{session_, shell_};
     std::unique_ptr<MessagesHub> messages_;  // SMS, templates, notes and the note reminders

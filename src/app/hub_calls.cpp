@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "app/blocklist_settings.h"
 #include "app/contacts_hub.h"
 #include "app/hub.h"
 #include "app/messages_hub.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "common/time_text.h"
+#include "device/box_protocol.h"
 #include "platform/mp3_player.h"
 
 namespace tvk {
@@ -19,9 +21,23 @@ std::u16string CMainWndUI::NormaliseIncoming(std::u16string number) {
     return ReplaceAll(number, u"+86", u"");
 }
 
+bool CMainWndUI::RejectIfBlocked(const BoxPtr& box, const std::u16string& reported, bool fromPhone) {
+    const std::u16string number = NormaliseIncoming(reported);
+    const std::optional<DoNotCallEntry> blocking = db_.DoNotCall().FindBlocking(number);
+    if (!blocking || ReadBlockedCallHandling(ini_) == BlockedCallHandling::kShowMarked)
+        return false;
+    RejectBlockedCall(box, number, fromPhone, *blocking);
+    return true;
+}
+
 void CMainWndUI::OnIncomingCall(const BoxPtr& box, std::u16string number, bool fromPhone, bool mayPopUp) {
-    StopPlayback();
+    if (RejectIfBlocked(box, number, fromPhone))
+        return;
     number = NormaliseIncoming(std::move(number));
+    // Blocked, and the setting says to show it marked.
+    const std::optional<DoNotCallEntry> blocking = db_.DoNotCall().FindBlocking(number);
+    const bool markOnly = blocking.has_value();
+    StopPlayback();
     const CTvkDataContact contact = db_.Contacts().ByNumber(number);
     const std::u16string location = db_.Location().Describe(number);
     spdlog::info("Incoming call from {} ({}), {}", U8(number), fromPhone ? "phone" : "fixed line",
@@ -40,15 +56,54 @@ void CMainWndUI::OnIncomingCall(const BoxPtr& box, std::u16string number, bool f
     ringing["location"] = U8(location);
     ringing["line"] = LineName(fromPhone);
     ringing["direction"] = "in";
+    if (markOnly) {
+        // "Show, but mark as blocked": the call rings as any other; its row, its event and its
+        // window say that the number is blocked.
+        row.blocked = kBlockedMarked;
+        ringing["blocked"] = U8(blocking->number);
+        spdlog::info("Call from {} is on the blocklist ({}): shown, marked as blocked", U8(number),
+                     U8(blocking->number));
+        if (!db_.DoNotCall().CountBlocked(blocking->id))
+            spdlog::warn("The blocked call was not counted: {}", db_.UserDb().LastError());
+    }
     const std::string callId = NewCallId();
     const int logId = LogCall(row, CallEvent{"call.ringing", callId, ringing, std::time(nullptr)});
 
     // The call is bound to its box whether it pops up or not, so the box's recording is made and
     // filed into the row with the pop-up switched off or left to a program that polls for calls.
     const bool popUp = settings_.remind_switch > 0 && mayPopUp;
-    auto window = std::make_unique<CCallInUI>(PartsForCalls(), number, contact.name, location, contact.head);
+    const std::u16string shownLocation = markOnly ? location + u" · " + kBlockedMark : location;
+    auto window =
+        std::make_unique<CCallInUI>(PartsForCalls(), number, contact.name, shownLocation, contact.head);
     window->SetCallId(callId);
     StartCall(std::move(window), box, fromPhone, popUp, logId);
+}
+
+void CMainWndUI::RejectBlockedCall(const BoxPtr& box, const std::u16string& number, bool fromPhone,
+                                   const DoNotCallEntry& entry) {
+    // The box's own reject (hang-up) frame first, to the ringing box only: another box may carry
+    // a call the user is on. Nothing shows and nothing playing stops.
+    if (!device_.Enqueue(box, ShortCommand(kCmdHangUp)))
+        spdlog::warn("The blocked call from {} could not be rejected: no box takes frames", U8(number));
+    spdlog::info("Blocked call from {} rejected (blocklist entry {})", U8(number), U8(entry.number));
+
+    CTvkDataCallLog row;
+    row.name = db_.Contacts().ByNumber(number).name;
+    row.phone = number;
+    row.logtime = FormatLogTime(std::time(nullptr));
+    row.type = fromPhone ? kCallPhoneIn : kCallFixedIn;
+    row.guisudi = db_.Location().Describe(number);
+    row.blocked = kBlockedRejected;
+    Json::Value blocked;
+    blocked["number"] = U8(number);
+    blocked["location"] = U8(row.guisudi);
+    blocked["line"] = LineName(fromPhone);
+    blocked["direction"] = "in";
+    blocked["blocked"] = U8(entry.number);
+    LogCall(row, CallEvent{"call.blocked", NewCallId(), blocked, std::time(nullptr)},
+            CallOutcome{true, false, 0});
+    if (!db_.DoNotCall().CountBlocked(entry.id))
+        spdlog::warn("The blocked call was not counted: {}", db_.UserDb().LastError());
 }
 
 CallParts CMainWndUI::PartsForCalls() {

@@ -39,6 +39,9 @@ void CMainWndUI::OnBoxAutoRecord(bool on) {
 }
 
 void CMainWndUI::OnIncomingCallEvent(const BoxPtr& box, const std::u16string& number, bool fromPhone) {
+    // A blocked call is rejected before anyone hears of it: no poller, no management link.
+    if (RejectIfBlocked(box, number, fromPhone))
+        return;
     const std::time_t now = std::time(nullptr);
     // A program that polls the local API for incoming calls handles them itself: no pop-up.
     const bool mayPopUp = !notices_.PopupSuppressed(now);

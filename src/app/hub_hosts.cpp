@@ -15,7 +15,13 @@ HubHosts::HubHosts(CMainWndUI& hub)
       quickCall_(hub),
       numberLocation_(hub),
       cloudAccount_(hub),
-      webhooks_(hub) {}
+      webhooks_(hub),
+      blocklist_(hub),
+      contactImport_(std::make_unique<ContactImportWorker>(hub.Loop(), hub.ContactImportSetup())) {}
+
+ContactImportHost& HubHosts::ContactImport() {
+    return *contactImport_;
+}
 
 HubHosts::~HubHosts() = default;
 

@@ -5,9 +5,11 @@
 // UI thread only.
 #include <memory>
 
+#include "app/blocklist_host.h"
 #include "app/call_list_host.h"
 #include "app/call_log_host.h"
 #include "app/cloud_account_host.h"
+#include "app/contact_import_host.h"
 #include "app/desktop_host.h"
 #include "app/firmware_host.h"
 #include "app/lock_host.h"
@@ -153,6 +155,24 @@ class HubWebhooksHost final : public WebhooksHost {
     Worker worker_;
 };
 
+// What the user is told when a block or unblock does not go through.
+inline constexpr const char16_t* kBlockNeedsNumber = u"请输入要拦截的号码或号段，如 13800138000 或 400*";
+inline constexpr const char16_t* kBlocklistNotWritten = u"黑名单保存失败，请稍后再试";
+
+class HubBlocklistHost final : public BlocklistHost {
+  public:
+    explicit HubBlocklistHost(CMainWndUI& hub) : hub_(hub) {}
+    std::vector<DoNotCallEntry> Blocklist() override;
+    bool IsBlocked(const std::u16string& number) override;
+    bool Block(const std::u16string& numberOrPattern, const std::u16string& note) override;
+    bool Unblock(const std::u16string& numberOrPattern) override;
+    BlockedCallHandling Handling() const override;
+    void SetHandling(BlockedCallHandling handling) override;
+
+  private:
+    CMainWndUI& hub_;
+};
+
 // The hub's faces, one per interface, and the call list of the temporary contacts page
 // (TempContacts).
 class HubHosts {
@@ -173,6 +193,8 @@ class HubHosts {
     NumberLocationHost& NumberLocation() { return numberLocation_; }
     CloudAccountHost& Cloud() { return cloudAccount_; }
     WebhooksHost& Webhooks() { return webhooks_; }
+    BlocklistHost& Blocklist() { return blocklist_; }
+    ContactImportHost& ContactImport();
 
   private:
     HubCallLogHost callLog_;
@@ -185,6 +207,8 @@ class HubHosts {
     HubNumberLocationHost numberLocation_;
     HubCloudAccountHost cloudAccount_;
     HubWebhooksHost webhooks_;
+    HubBlocklistHost blocklist_;
+    std::unique_ptr<ContactImportHost> contactImport_;
 };
 
 }  // namespace tvk

@@ -11,8 +11,9 @@ namespace {
 
 using L = CTvkDataCallLog;
 constexpr Column<L> kColumns[] = {
-    {"id", &L::id},           {"name", &L::name}, {"phone", &L::phone},     {"head", &L::head},
-    {"logtime", &L::logtime}, {"type", &L::type}, {"guisudi", &L::guisudi}, {"recordid", &L::recordid},
+    {"id", &L::id},           {"name", &L::name},         {"phone", &L::phone},
+    {"head", &L::head},       {"logtime", &L::logtime},   {"type", &L::type},
+    {"guisudi", &L::guisudi}, {"recordid", &L::recordid}, {"blocked", &L::blocked},
 };
 // After the columns: the id of the account's note of the call, so the has-note flag costs no
 // extra query per row.
@@ -91,11 +92,14 @@ bool CallLogTable::Add(const CTvkDataCallLog& call) {
 
 bool CallLogTable::AddFor(const CTvkDataCallLog& call, const std::u16string& user) {
     Statement s = db_.Prepare(
-        "insert into table_log(user, name, phone, head, logtime, type, guisudi, recordid)"
-        " values(:user, :name, :phone, :head, :logtime, :type, :guisudi, :recordid)");
+        "insert into table_log(user, name, phone, head, logtime, type, guisudi, recordid, blocked)"
+        " values(:user, :name, :phone, :head, :logtime, :type, :guisudi, :recordid, :blocked)");
     s.Bind(":user", user).Bind(":name", call.name).Bind(":phone", call.phone).Bind(":head", call.head);
     s.Bind(":logtime", call.logtime).Bind(":type", call.type).Bind(":guisudi", call.guisudi);
     s.Bind(":recordid", call.recordid);
+    // An ordinary call keeps NULL, as every row written before calls could be blocked.
+    if (call.blocked != kNotBlocked)
+        s.Bind(":blocked", call.blocked);
     return s.Run();
 }
 

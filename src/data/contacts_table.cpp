@@ -222,7 +222,13 @@ std::optional<size_t> ContactsTable::AddMissing(const std::vector<CTvkDataContac
 }
 
 bool ContactsTable::Import(const std::vector<CTvkDataContact>& adds,
-                           const std::vector<CTvkDataContact>& updates) {
+                           const std::vector<CTvkDataContact>& updates,
+                           const std::function<void(size_t written)>& written) {
+    size_t count = 0;
+    auto wrote = [&] {
+        if (written)
+            written(++count);
+    };
     return db_.RunInTransaction([&] {
         Statement insert = db_.Prepare(
             "insert into table_contact(user, cid, name, phone, head, email, company, home, other, updatetime,"
@@ -238,10 +244,12 @@ bool ContactsTable::Import(const std::vector<CTvkDataContact>& adds,
             insert.Bind(":nameindex", NameIndex(c.name));
             if (!insert.Run())
                 return false;
+            wrote();
         }
         for (const CTvkDataContact& c : updates) {
             if (!Update(c))
                 return false;
+            wrote();
         }
         return true;
     });

@@ -2,6 +2,7 @@
 // ContactsTable: the statements on table_contact, the contact book. Which contacts each one sees
 // is the account scope's (account_scope.h); an added contact belongs to the current account.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,7 +63,9 @@ class ContactsTable {
     // them, a number the book already has added all the same: the caller decided), `updates`
     // rewrite the contacts of their ids as Update does; each name index is computed from the
     // name. False when the database refused any of them: then nothing was written.
-    bool Import(const std::vector<CTvkDataContact>& adds, const std::vector<CTvkDataContact>& updates);
+    // `written` (when given) hears how many contacts are written so far, after each one.
+    bool Import(const std::vector<CTvkDataContact>& adds, const std::vector<CTvkDataContact>& updates,
+                const std::function<void(size_t written)>& written = {});
     // Rewrites the contact `id`: name, number (unchanged, not normalised), head, email, company,
     // home, other, location (so it follows an edited number) and the name index.
     bool Update(const CTvkDataContact& contact);

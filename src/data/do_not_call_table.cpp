@@ -38,10 +38,18 @@ DoNotCallEntry ReadEntry(const Statement& s) {
     e.reason = s.Text(2);
     e.added = s.Text(3);
     e.source = static_cast<DoNotCallSource>(s.Int(4));
+    e.blocksIncoming = s.Int(5) != 0;
+    e.blockedCalls = s.Int(6);
     return e;
 }
 
-constexpr const char* kSelect = "select id, phone, reason, addtime, source from table_dnc ";
+constexpr const char* kSelect = "select id, phone, reason, addtime, source, blockin, blocked from table_dnc ";
+constexpr int kNumKeyColumn = 7;
+
+// Rule of the entries Find and FindBlocking look at (all, or the blocking ones).
+std::string Also(const char* extra, const char* condition) {
+    return *extra ? std::string(extra) + " and " + condition : std::string(condition);
+}
 
 }  // namespace
 
@@ -122,22 +130,27 @@ std::vector<DoNotCallEntry> DoNotCallTable::List() {
     return out;
 }
 
-std::optional<DoNotCallEntry> DoNotCallTable::Find(std::u16string_view number) {
+std::optional<DoNotCallEntry> DoNotCallTable::FindWhere(std::u16string_view number, const char* extra) {
     const std::u16string key = NumberKey(number);
     {
-        Statement s =
-            db_.Prepare(std::string(kSelect) + Where(scope::kDoNotCall, "numkey=:key") + " limit 1");
+        Statement s = db_.Prepare(std::string(kSelect) +
+                                  Where(scope::kDoNotCall, Also(extra, "numkey=:key")) + " limit 1");
         s.Bind(":key", key);
         if (s.Step())
             return ReadEntry(s);
     }
-    Statement s = db_.Prepare("select id, phone, reason, addtime, source, numkey from table_dnc " +
-                              Where(scope::kDoNotCall, "numkey like '%*%'") + " order by id");
+    Statement s =
+        db_.Prepare("select id, phone, reason, addtime, source, blockin, blocked, numkey from table_dnc " +
+                    Where(scope::kDoNotCall, Also(extra, "numkey like '%*%'")) + " order by id");
     while (s.Step()) {
-        if (MatchesPattern(key, s.Text(5)))
+        if (MatchesPattern(key, s.Text(kNumKeyColumn)))
             return ReadEntry(s);
     }
     return std::nullopt;
+}
+
+std::optional<DoNotCallEntry> DoNotCallTable::Find(std::u16string_view number) {
+    return FindWhere(number, "");
 }
 
 bool DoNotCallTable::Contains(std::u16string_view number) {
@@ -178,6 +191,82 @@ std::optional<int> DoNotCallTable::Remove(std::u16string_view numberOrPattern) {
     if (!s.Run())
         return std::nullopt;
     return db_.LastChanges();
+}
+
+std::vector<DoNotCallEntry> DoNotCallTable::Blocklist() {
+    Statement s = db_.Prepare(std::string(kSelect) + Where(scope::kDoNotCall, "blockin=1") + " order by id");
+    std::vector<DoNotCallEntry> out;
+    while (s.Step())
+        out.push_back(ReadEntry(s));
+    return out;
+}
+
+std::optional<DoNotCallEntry> DoNotCallTable::FindBlocking(std::u16string_view number) {
+    return FindWhere(number, "blockin=1");
+}
+
+DoNotCallTable::Added DoNotCallTable::Block(std::u16string_view numberOrPattern, std::u16string_view note,
+                                            std::time_t when) {
+    const auto key = DoNotCallKey(numberOrPattern);
+    if (!key)
+        return Added::kInvalid;
+    {
+        Statement s =
+            db_.Prepare("select max(blockin) from table_dnc " + Where(scope::kDoNotCall, "numkey=:key"));
+        s.Bind(":key", *key);
+        if (!s.Step())
+            return Added::kFailed;
+        if (!s.IsNull(0)) {
+            if (s.Int(0) == 1)
+                return Added::kAlreadyThere;
+            // On the list already, not blocking: the one entry gains the flag, keeping its reason.
+            Statement u =
+                db_.Prepare("update table_dnc set blockin=1 " + Where(scope::kDoNotCall, "numkey=:key"));
+            u.Bind(":key", *key);
+            return u.Run() ? Added::kAdded : Added::kFailed;
+        }
+    }
+    Statement s = db_.Prepare(
+        "insert into table_dnc(user, phone, numkey, reason, addtime, source, blockin) "
+        "values(:account, :phone, :key, :reason, :time, :source, 1)");
+    s.Bind(":phone", numberOrPattern)
+        .Bind(":key", *key)
+        .Bind(":reason", note)
+        .Bind(":time", FormatNoteTime(when))
+        .Bind(":source", static_cast<int>(DoNotCallSource::kBlocklist));
+    return s.Run() ? Added::kAdded : Added::kFailed;
+}
+
+std::optional<int> DoNotCallTable::Unblock(std::u16string_view numberOrPattern) {
+    const auto key = DoNotCallKey(numberOrPattern);
+    if (!key)
+        return 0;
+    int changed = 0;
+    const bool done = db_.RunInTransaction([&] {
+        Statement gone =
+            db_.Prepare("delete from table_dnc " +
+                        Where(scope::kDoNotCall, "numkey=:key and blockin=1 and source=:source"));
+        gone.Bind(":key", *key).Bind(":source", static_cast<int>(DoNotCallSource::kBlocklist));
+        if (!gone.Run())
+            return false;
+        changed = db_.LastChanges();
+        Statement kept = db_.Prepare("update table_dnc set blockin=0 " +
+                                     Where(scope::kDoNotCall, "numkey=:key and blockin=1"));
+        kept.Bind(":key", *key);
+        if (!kept.Run())
+            return false;
+        changed += db_.LastChanges();
+        return true;
+    });
+    if (!done)
+        return std::nullopt;
+    return changed;
+}
+
+bool DoNotCallTable::CountBlocked(int id) {
+    Statement s = db_.Prepare("update table_dnc set blocked=blocked+1 where id=:id");
+    s.Bind(":id", id);
+    return s.Run();
 }
 
 }  // namespace tvk

@@ -7,6 +7,11 @@
 //
 // Nothing but the user's own removal takes an entry off: adding a number already on the list
 // keeps the first entry, its reason and its source.
+//
+// The blocklist is this same list: an entry whose incoming calls are blocked too ("blockin").
+// Not every entry blocks: most come from people who asked not to be called, and their own call
+// back must still ring. Blocking a number already on the list sets the flag on its entry;
+// unblocking clears it, and takes off an entry that was only ever on the list to be blocked.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -33,6 +38,8 @@ struct DoNotCallEntry {
     std::u16string reason;
     std::u16string added;  // local time "2026-12-14 09:05:00"
     DoNotCallSource source = DoNotCallSource::kByHand;
+    bool blocksIncoming = false;
+    int blockedCalls = 0;  // incoming calls the entry has blocked
 };
 
 // The key an entry is stored and matched under: NumberKey of a number; of a pattern, the key of
@@ -75,7 +82,25 @@ class DoNotCallTable {
     // nothing when the statement failed.
     std::optional<int> Remove(std::u16string_view numberOrPattern);
 
+    // ---- the blocklist: the entries that block incoming calls ----
+    // The account's blocking entries, oldest first.
+    std::vector<DoNotCallEntry> Blocklist();
+    // The blocking entry that holds `number` (the whole number's before any pattern), or nothing.
+    std::optional<DoNotCallEntry> FindBlocking(std::u16string_view number);
+    // Blocks incoming calls from the number or pattern: a new entry (source kBlocklist, with
+    // `note`), or the flag set on the entry of the same key. kAlreadyThere when it blocked already.
+    Added Block(std::u16string_view numberOrPattern, std::u16string_view note, std::time_t when);
+    // Stops blocking the key of `numberOrPattern`: an entry added only to block goes, any other
+    // stays on the do-not-call list without the flag. How many entries changed, or nothing when
+    // a statement failed.
+    std::optional<int> Unblock(std::u16string_view numberOrPattern);
+    // One more call blocked by entry `id`.
+    bool CountBlocked(int id);
+
   private:
+    // Find among the entries that also meet `extra` (an SQL condition, or "").
+    std::optional<DoNotCallEntry> FindWhere(std::u16string_view number, const char* extra);
+
     UserDatabase& db_;
 };
 

@@ -31,8 +31,15 @@ enum CallType : int {
 // Icon of a call type in the call-log list, or "" for a type that shows none.
 const char* CallTypeIcon(int type);
 
+// A call from a number on the blocklist: rejected at once, or let through and marked (the
+// setting "show, but mark as blocked"). Stored in table_log.blocked; NULL reads as kNotBlocked.
+enum CallBlocked : int { kNotBlocked = 0, kBlockedRejected = 1, kBlockedMarked = 2 };
+// What the call log and a marked call's window show of a blocked call.
+inline constexpr const char16_t* kBlockedMark = u"已拦截";
+
 struct CTvkDataCallLog : CTvkDataBase {
     int type = -1;
+    int blocked = kNotBlocked;  // CallBlocked
     std::u16string name, phone, head, guisudi, logtime, recordid;
     bool hasNote = false;  // a note of the current account has logid == id (set by the log queries)
 };

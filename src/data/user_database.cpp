@@ -29,7 +29,8 @@ constexpr const char* kUserTables[] = {"table_contact",  "table_log", "table_sms
 // The columns and tables added after the first databases were given out, oldest first. The
 // do-not-call table is not among the tables a usable database must hold: an older file gets it
 // here, and statements on it fail like any other while it cannot be made. A call's outcome has no
-// default: rows logged before it was recorded keep NULL, "not known".
+// default: rows logged before it was recorded keep NULL, "not known". A call's blocked flag reads
+// NULL as "not blocked", which every older row was.
 constexpr const char* kUpgrades[] = {
     "alter table table_sms ADD status integer default 2",
     "alter table table_user ADD rmdpsd_local integer default 0",
@@ -38,7 +39,10 @@ constexpr const char* kUpgrades[] = {
     " numkey text DEFAULT '', reason text DEFAULT '', addtime text DEFAULT '', source integer DEFAULT 0)",
     "create index if not exists idx_dnc_user_numkey on table_dnc(user, numkey)",
     "alter table table_log ADD answered integer",
-    "alter table table_log ADD talk_seconds integer"};
+    "alter table table_log ADD talk_seconds integer",
+    "alter table table_dnc ADD blockin integer default 0",
+    "alter table table_dnc ADD blocked integer default 0",
+    "alter table table_log ADD blocked integer"};
 
 }  // namespace
 

@@ -30,6 +30,8 @@ const char* const kTips[] = {"固话拨打", "手机拨打", "发短信", "删�
 QRect ContactDelegate::ButtonRect(const QRect& item, Button button) {
     if (button == kOpen)
         return item;
+    if (button == kCheck)
+        return {item.left() + 4, item.top() + (item.height() - 16) / 2, 16, 16};
     return {item.left() + kButtonX[button] + (item.width() - kDrawnWidth),
             item.top() + (item.height() - kButtonSide) / 2, kButtonSide, kButtonSide};
 }
@@ -94,6 +96,10 @@ void ContactDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         line2, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
         painter->fontMetrics().elidedText(name.isEmpty() ? QString() : phone, Qt::ElideRight, line2.width()));
 
+    const bool checked = index.data(ContactListModel::kCheckedRole).toBool();
+    painter->drawPixmap(ButtonRect(r, kCheck), SkinPixmap(checked ? QStringLiteral("tabBtnCheck.png")
+                                                                  : QStringLiteral("tabBtnUncheck.png"),
+                                                          {14, 14}));
     const QSize side(kButtonSide, kButtonSide);
     for (int b = kCallTel; b <= kDelete; ++b) {
         painter->drawPixmap(ButtonRect(r, static_cast<Button>(b)),
@@ -128,7 +134,7 @@ bool ContactDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     if (mouse->button() != Qt::LeftButton)
         return false;
     Button hit = kOpen;
-    for (int b = kCallTel; b <= kDelete; ++b) {
+    for (int b = kCallTel; b <= kCheck; ++b) {
         if (ButtonRect(option.rect, static_cast<Button>(b)).contains(mouse->position().toPoint()))
             hit = static_cast<Button>(b);
     }

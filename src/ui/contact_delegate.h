@@ -1,6 +1,6 @@
 #pragma once
 // Draws the contacts list: a letter header as a light band with its letter, a contact row with
-// its picture, name, number and location, and the buttons fixed-line call, phone call, SMS and
+// its tick box, picture, name, number and location, and the buttons fixed-line call, phone call, SMS and
 // delete; tells which button a click landed on (a click elsewhere on a row opens the contact).
 // Every element has the same height, which keeps a book of 100,000 contacts cheap to lay out.
 #include <QStyledItemDelegate>
@@ -10,7 +10,7 @@ namespace tvk {
 class ContactDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:
-    enum Button { kCallTel, kCallMobile, kSms, kDelete, kOpen };
+    enum Button { kCallTel, kCallMobile, kSms, kDelete, kCheck, kOpen };
     static constexpr int kRowHeight = 52;
 
     using QStyledItemDelegate::QStyledItemDelegate;

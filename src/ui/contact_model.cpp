@@ -32,6 +32,8 @@ QVariant ContactListModel::data(const QModelIndex& index, int role) const {
             return ToQ(c.head);
         case kContactIdRole:
             return c.id;
+        case kCheckedRole:
+            return checked_[static_cast<size_t>(e.contact)] != 0;
         default:
             return {};
     }
@@ -43,6 +45,8 @@ int ContactListModel::BeginLoad(std::vector<CTvkDataContact> sorted, std::vector
         *replaced = std::move(book_);
     book_ = std::move(sorted);
     elements_ = ContactListElements(book_);
+    checked_.assign(book_.size(), 0);
+    checkedCount_ = 0;
     shown_ = 0;
     ++generation_;
     endResetModel();
@@ -64,6 +68,7 @@ bool ContactListModel::CompleteLoad(int generation, std::vector<CTvkDataContact>
         *replaced = std::move(book_);
     book_ = std::move(whole);
     elements_ = ContactListElements(book_);
+    checked_.resize(book_.size(), 0);  // ticks of the rows shown stay
     return true;
 }
 
@@ -75,6 +80,25 @@ bool ContactListModel::ShowMore(int generation, size_t count) {
     shown_ = to;
     endInsertRows();
     return true;
+}
+
+void ContactListModel::ToggleChecked(int row) {
+    if (row < 0 || row >= rowCount() || IsHeader(row))
+        return;
+    char& tick = checked_[static_cast<size_t>(Element(row).contact)];
+    tick = tick ? 0 : 1;
+    checkedCount_ = tick ? checkedCount_ + 1 : checkedCount_ - 1;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {kCheckedRole});
+}
+
+std::vector<CTvkDataContact> ContactListModel::CheckedContacts() const {
+    std::vector<CTvkDataContact> out;
+    out.reserve(checkedCount_);
+    for (size_t i = 0; i < book_.size(); ++i)
+        if (checked_[i])
+            out.push_back(book_[i]);
+    return out;
 }
 
 const CTvkDataContact& ContactListModel::ContactAt(int row) const {

@@ -24,6 +24,7 @@ class ContactListModel : public QAbstractListModel {
         kPhoneRole,                      // a row's number, a blank and the location text
         kHeadRole,                       // a row's picture file ("" for the default head)
         kContactIdRole,
+        kCheckedRole,  // the row is ticked (for an export of the ticked contacts)
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -52,11 +53,18 @@ class ContactListModel : public QAbstractListModel {
     const CTvkDataContact& ContactAt(int row) const;
     size_t ContactCount() const { return book_.size(); }
 
+    // Ticks: a contact row's tick flips; the ticked contacts in list order. A new load clears them.
+    void ToggleChecked(int row);
+    std::vector<CTvkDataContact> CheckedContacts() const;
+    size_t CheckedCount() const { return checkedCount_; }
+
   private:
     const ContactListElement& Element(int row) const { return elements_[static_cast<size_t>(row)]; }
 
     std::vector<CTvkDataContact> book_;
     std::vector<ContactListElement> elements_;
+    std::vector<char> checked_;  // per contact of book_
+    size_t checkedCount_ = 0;
     size_t shown_ = 0;
     int generation_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "ui/dialog_slots.h"
 
 #include "ui/cloud_dialogs.h"
+#include "ui/setting_blocklist.h"
 #include "ui/setting_dialogs.h"
 #include "ui/setting_grade.h"
 #include "ui/setting_webhooks.h"
@@ -37,6 +38,8 @@ DialogSlots::Slot DialogSlots::SlotOf(DialogKind kind) {
             return kFeedbackSlot;
         case DialogKind::kWebhooks:
             return kWebhooksSlot;
+        case DialogKind::kBlocklist:
+            return kBlocklistSlot;
     }
     return kExitSlot;
 }
@@ -65,6 +68,8 @@ CSettingBaseUI* DialogSlots::Create(DialogKind kind) {
             return new CSettingFeedback(hosts_.cloud, mainWindow_);
         case DialogKind::kWebhooks:
             return new CSettingWebhooks(hosts_.webhooks, mainWindow_);
+        case DialogKind::kBlocklist:
+            return new CSettingBlocklist(hosts_.blocklist, mainWindow_);
     }
     return nullptr;
 }

@@ -9,6 +9,7 @@ class QWidget;
 
 namespace tvk {
 
+class BlocklistHost;
 class CloudAccountHost;
 class CSettingBaseUI;
 class CSettingFeedback;
@@ -31,7 +32,8 @@ enum class DialogKind {
     kUpgrade,
     kUpdate,
     kFeedback,
-    kWebhooks
+    kWebhooks,
+    kBlocklist
 };
 
 class DialogSlots {
@@ -44,6 +46,7 @@ class DialogSlots {
         CloudAccountHost& cloud;
         DesktopHost& desktop;
         WebhooksHost& webhooks;
+        BlocklistHost& blocklist;
     };
     DialogSlots(const Hosts& hosts, QWidget* mainWindow);
     ~DialogSlots();
@@ -70,6 +73,7 @@ class DialogSlots {
         kUpdateSlot,
         kFeedbackSlot,
         kWebhooksSlot,
+        kBlocklistSlot,
         kSlotCount
     };
     static Slot SlotOf(DialogKind kind);

@@ -37,6 +37,11 @@ CDuiMenu::CDuiMenu(SettingsHost& settings, LockHost& lock, DesktopHost& desktop,
         insertAction(QWidget::actions().isEmpty() ? nullptr : QWidget::actions().front(), demo);
         connect(demo, &QAction::triggered, this, [this] { actions_.PlayDemoCall(); });
     }
+    // The blocklist's dialog sits beside the other settings dialogs.
+    auto* blocklist = new QAction(QStringLiteral("黑名单"), this);
+    blocklist->setObjectName(QStringLiteral("menu_blocklist"));
+    insertAction(ui_->menu_system, blocklist);
+    connect(blocklist, &QAction::triggered, this, [this] { actions_.OpenDialog(DialogKind::kBlocklist); });
     ShowSettings();
     Connect();
 }

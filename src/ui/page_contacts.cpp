@@ -1,14 +1,20 @@
 #include "ui/page_contacts.h"
 
+#include <QFileDialog>
 #include <QFrame>
 #include <QListView>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "app/contact_import_host.h"
 #include "app/contacts_host.h"
+#include "common/text.h"
+#include "ui/block_menu.h"
 #include "ui/contact_model.h"
+#include "ui/import_contacts.h"
 #include "ui/message_windows.h"
 #include "ui/qt_text.h"
 #include "ui/skin_anchors.h"
@@ -16,9 +22,12 @@
 
 namespace tvk {
 
-CPageContacts::CPageContacts(ContactsHost& host, QWidget* parent)
+CPageContacts::CPageContacts(const ContactsPageHosts& hosts, QWidget* parent)
     : QWidget(parent),
-      host_(host),
+      host_(hosts.book),
+      blocklist_(hosts.blocklist),
+      exchange_(hosts.exchange),
+      documents_(hosts.documents),
       ui_(std::make_unique<Ui::PageContactsSkin>()),
       model_(new ContactListModel(this)) {
     ui_->setupUi(this);
@@ -42,11 +51,95 @@ CPageContacts::CPageContacts(ContactsHost& host, QWidget* parent)
     ui_->labelEmpty->hide();
     AnchorSkin();
     connect(delegate, &ContactDelegate::buttonClicked, this, &CPageContacts::OnButton);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = list_->indexAt(at);
+        if (QMenu* menu = index.isValid() ? RowMenu(index.row()) : nullptr)
+            menu->popup(list_->viewport()->mapToGlobal(at));
+    });
     connect(ui_->ButtonAdd, &QPushButton::clicked, this, [this] { host_.OpenNewContact(u""); });
     connect(ui_->ButtonDelete, &QPushButton::clicked, this, [this] { host_.AskClearContacts(); });
+
+    // Contacts in and out of files, left of the skin's buttons (the count's label makes room).
+    ui_->labelCount->resize(150, ui_->labelCount->height());
+    auto* importButton = new QPushButton(QStringLiteral("导入"), ui_->contactsTools);
+    importButton->setObjectName(QStringLiteral("ButtonImportContacts"));
+    importButton->setGeometry(272, 14, 72, 32);
+    auto* exportButton = new QPushButton(QStringLiteral("导出"), ui_->contactsTools);
+    exportButton->setObjectName(QStringLiteral("ButtonExportContacts"));
+    exportButton->setGeometry(350, 14, 72, 32);
+    auto* tools = new SkinAnchors(ui_->contactsTools);
+    for (QWidget* button : {static_cast<QWidget*>(importButton), static_cast<QWidget*>(exportButton)})
+        tools->Anchor(button, Qt::TopEdge | Qt::RightEdge);
+    connect(importButton, &QPushButton::clicked, this, [this] { OpenImport(); });
+    connect(exportButton, &QPushButton::clicked, this, [this, exportButton] {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("menuExport"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* all = menu->addAction(QStringLiteral("导出全部联系人…"));
+        all->setObjectName(QStringLiteral("menuExportAll"));
+        QAction* ticked =
+            menu->addAction(QStringLiteral("导出勾选的联系人（%1）…").arg(model_->CheckedCount()));
+        ticked->setObjectName(QStringLiteral("menuExportTicked"));
+        ticked->setEnabled(model_->CheckedCount() > 0);
+        connect(all, &QAction::triggered, this, [this] { ChooseExport(false); });
+        connect(ticked, &QAction::triggered, this, [this] { ChooseExport(true); });
+        menu->popup(exportButton->mapToGlobal(QPoint(0, exportButton->height())));
+    });
+}
+
+CImportContacts* CPageContacts::OpenImport() {
+    if (import_) {
+        import_->raise();
+        import_->activateWindow();
+        return import_;
+    }
+    import_ = new CImportContacts(exchange_, documents_, window());
+    import_->show();
+    return import_;
+}
+
+void CPageContacts::ChooseExport(bool tickedOnly) {
+    QString filter;
+    QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出联系人"), documents_ + QStringLiteral("/联系人.vcf"),
+        QStringLiteral("vCard (*.vcf);;CSV (*.csv);;Excel (*.xlsx)"), &filter);
+    if (path.isEmpty())
+        return;
+    // A name typed without its extension takes the one of the format chosen.
+    if (!FormatOfPath(path.toStdString())) {
+        const int open = filter.indexOf(QStringLiteral("*."));
+        path += filter.mid(open + 1, filter.indexOf(QLatin1Char(')'), open) - open - 1);
+    }
+    ExportTo(path, tickedOnly);
+}
+
+void CPageContacts::ExportTo(const QString& path, bool tickedOnly) {
+    std::vector<CTvkDataContact> contacts;
+    if (tickedOnly) {
+        contacts = model_->CheckedContacts();
+        if (contacts.empty()) {
+            host_.Notice(u"请先勾选要导出的联系人");
+            return;
+        }
+    }
+    exchange_.Export(path.toStdString(), std::move(contacts),
+                     [self = QPointer<CPageContacts>(this), path](Result<size_t> written) {
+                         if (!self)
+                             return;
+                         self->host_.Notice(written ? u"已导出 " + ToU16(static_cast<int64_t>(*written)) +
+                                                          u" 个联系人到 " + FromQ(path)
+                                                    : u"导出失败：" + U16(written.error()));
+                     });
 }
 
 CPageContacts::~CPageContacts() = default;
+
+QMenu* CPageContacts::RowMenu(int row) {
+    if (row < 0 || row >= model_->rowCount() || model_->IsHeader(row))
+        return nullptr;
+    return MakeBlockMenu(blocklist_, model_->ContactAt(row).phone, this);
+}
 
 void CPageContacts::AnchorSkin() {
     // The list takes the room when the window grows; the buttons stay at the top right.
@@ -195,6 +288,9 @@ void CPageContacts::OnButton(int row, ContactDelegate::Button button) {
             break;
         case ContactDelegate::kDelete:
             host_.AskDeleteContact(contact);
+            break;
+        case ContactDelegate::kCheck:
+            model_->ToggleChecked(row);
             break;
         case ContactDelegate::kOpen:
             host_.OpenContact(contact);

@@ -8,6 +8,7 @@
 // sorts it off the UI thread; the list then fills in batches from the event loop. A reload asked
 // for while the page is hidden waits until it is shown, so a large book costs nothing until the
 // user looks at it. A newer reload or search drops what an older one has not shown yet.
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 
 class QLabel;
 class QListView;
+class QMenu;
 
 namespace Ui {
 class PageContactsSkin;
@@ -26,7 +28,19 @@ class PageContactsSkin;
 namespace tvk {
 
 class ContactListModel;
+class BlocklistHost;
+class CImportContacts;
+class ContactImportHost;
 class ContactsHost;
+
+// What the contacts page is given beside the book: the blocklist for a row's menu, and contacts
+// in and out of files ("导入", "导出"), whose chooser starts in `documents`.
+struct ContactsPageHosts {
+    ContactsHost& book;
+    BlocklistHost& blocklist;
+    ContactImportHost& exchange;
+    QString documents;
+};
 
 class CPageContacts : public QWidget {
     Q_OBJECT
@@ -36,8 +50,16 @@ class CPageContacts : public QWidget {
     static constexpr size_t kFirstBatch = 500;
     static constexpr size_t kBatch = 10000;
 
-    CPageContacts(ContactsHost& host, QWidget* parent);
+    CPageContacts(const ContactsPageHosts& hosts, QWidget* parent);
+    // A contact's menu (right click): block or unblock its number. Null for a letter header.
+    QMenu* RowMenu(int row);
     ~CPageContacts() override;
+
+    // "导入": the import window (one at a time; the open one is brought forward).
+    CImportContacts* OpenImport();
+    // "导出" and its file chooser: the whole book, or only the ticked contacts, to `path` (.vcf,
+    // .csv or .xlsx); what came of it is told in a notice.
+    void ExportTo(const QString& path, bool tickedOnly);
 
     // The book changed: the list reloads now when shown, else when it is next shown. A search
     // in force stays in force.
@@ -75,7 +97,13 @@ class CPageContacts : public QWidget {
     void Finish(int generation);
     void OnButton(int row, ContactDelegate::Button button);
 
+    void ChooseExport(bool tickedOnly);
+
     ContactsHost& host_;
+    BlocklistHost& blocklist_;
+    ContactImportHost& exchange_;
+    QString documents_;
+    QPointer<CImportContacts> import_;
     std::unique_ptr<Ui::PageContactsSkin> ui_;
     ContactListModel* model_;
     QListView* list_;

@@ -13,6 +13,7 @@
 
 #include "app/call_log_host.h"
 #include "app/desktop_rules.h"
+#include "ui/block_menu.h"
 #include "ui/message_windows.h"
 #include "ui/not_available.h"
 #include "ui/qt_text.h"
@@ -24,9 +25,10 @@
 
 namespace tvk {
 
-CPageRecords::CPageRecords(CallLogHost& log, QWidget* mainWindow, QWidget* parent)
+CPageRecords::CPageRecords(CallLogHost& log, BlocklistHost& blocklist, QWidget* mainWindow, QWidget* parent)
     : QWidget(parent),
       log_(log),
+      blocklist_(blocklist),
       ui_(std::make_unique<Ui::PageRecordsSkin>()),
       model_(new RecordListModel(this)),
       keyboard_(new CSoftKeyboard(mainWindow)) {
@@ -73,11 +75,24 @@ void CPageRecords::BuildList() {
     list_->verticalScrollBar()->setSingleStep(RecordDelegate::kRowHeight / 2);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(delegate, &RecordDelegate::buttonClicked, this, &CPageRecords::OnEntryButton);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = list_->indexAt(at);
+        if (QMenu* menu = index.isValid() ? RowMenu(index.row()) : nullptr)
+            menu->popup(list_->viewport()->mapToGlobal(at));
+    });
 
     auto* line = new QFrame(box);
     line->setObjectName(QStringLiteral("listSeparator"));
     line->setGeometry(0, 369, 656, 1);
     line->setStyleSheet(QStringLiteral("background: #E1E1E1;"));
+}
+
+QMenu* CPageRecords::RowMenu(int row) {
+    if (row < 0 || row >= model_->rowCount() ||
+        model_->data(model_->index(row), RecordListModel::kEmptyRole).toBool())
+        return nullptr;
+    return MakeBlockMenu(blocklist_, model_->Record(row).phone, this);
 }
 
 void CPageRecords::AnchorSkin() {

@@ -16,6 +16,7 @@
 #include "ui/record_delegate.h"
 
 class QCheckBox;
+class QMenu;
 class QListView;
 class QPushButton;
 
@@ -25,6 +26,7 @@ class PageRecordsSkin;
 
 namespace tvk {
 
+class BlocklistHost;
 class CallLogHost;
 class CSoftKeyboard;
 class RecordListModel;
@@ -38,7 +40,7 @@ class CPageRecords : public QWidget {
     static constexpr size_t kBatch = 500;
     static constexpr size_t kLaterBatch = 10000;
 
-    CPageRecords(CallLogHost& log, QWidget* mainWindow, QWidget* parent);
+    CPageRecords(CallLogHost& log, BlocklistHost& blocklist, QWidget* mainWindow, QWidget* parent);
     ~CPageRecords() override;
 
     // The call log of the current account again: the whole log, or the day of the day filter
@@ -51,6 +53,9 @@ class CPageRecords : public QWidget {
     void Fill(std::vector<CTvkDataCallLog> rows);
     // A recording reached its end: its entry shows "play" again.
     void OnPlaybackFinished(int logId);
+
+    // A row's menu (right click): block or unblock its number. Null for the empty entry.
+    QMenu* RowMenu(int row);
 
     RecordListModel* Model() const { return model_; }
     QListView* List() const { return list_; }
@@ -78,6 +83,7 @@ class CPageRecords : public QWidget {
     void TogglePlay(const CTvkDataCallLog& row);
 
     CallLogHost& log_;
+    BlocklistHost& blocklist_;
     std::unique_ptr<Ui::PageRecordsSkin> ui_;
     RecordListModel* model_;
     QListView* list_;

@@ -45,12 +45,13 @@ void QtShell::Attach(CMainWndUI& hub) {
     messageWindows_ = std::make_unique<MessageWindows>(hub.Messages(), hub.NoteBook(), hosts.Desktop());
     window_ = std::make_unique<TvkDialer>(
         MainWindowHosts{hosts.Desktop(), hosts.Lock(), hosts.Cloud(), hosts.CallLog(), hub.Messages(),
-                        hub.Contacts(), hosts.CallList(), hub.NoteBook()},
+                        hub.Contacts(), hosts.CallList(), hub.NoteBook(), hosts.Blocklist(),
+                        hosts.ContactImport()},
         *this);
     messageWindows_->SetMainWindow(window_.get());
     dialogs_ = std::make_unique<DialogSlots>(
         DialogSlots::Hosts{hosts.Settings(), hosts.NumberLocation(), hosts.Firmware(), hosts.Cloud(),
-                           hosts.Desktop(), hosts.Webhooks()},
+                           hosts.Desktop(), hosts.Webhooks(), hosts.Blocklist()},
         window_.get());
     tray_ = std::make_unique<TrayIcon>(hosts.Settings(), hosts.Desktop(), *window_, *this);
     quick_ = std::make_unique<QuickCall>(hosts.QuickCall(), *window_, [this] { return Locked(); });

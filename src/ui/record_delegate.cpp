@@ -175,8 +175,14 @@ void RecordDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->drawText(
         c.time, Qt::AlignLeft | Qt::AlignVCenter,
         ShownTime(index.data(RecordListModel::kTimeRole).toString(), c.time.width(), option.font));
-    painter->drawText(c.location, Qt::AlignLeft | Qt::AlignVCenter,
-                      elided(index.data(RecordListModel::kLocationRole).toString(), c.location));
+    // A call from a blocked number says so before its location, in red.
+    const QString blocked = index.data(RecordListModel::kBlockedRole).toString();
+    const QString location = index.data(RecordListModel::kLocationRole).toString();
+    if (!blocked.isEmpty())
+        painter->setPen(QColor(0xD9, 0x30, 0x26));
+    painter->drawText(
+        c.location, Qt::AlignLeft | Qt::AlignVCenter,
+        elided(blocked.isEmpty() ? location : blocked + QStringLiteral(" ") + location, c.location));
 
     const QSize side(kButtonSide, kButtonSide);
     painter->drawPixmap(ButtonRect(r, kNote),

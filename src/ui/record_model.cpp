@@ -52,6 +52,8 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
             return false;
         case kHasRecordingRole:
             return !r.recordid.empty();
+        case kBlockedRole:
+            return r.blocked != kNotBlocked ? QString::fromUtf16(kBlockedMark) : QString();
         default:
             return {};
     }
@@ -61,7 +63,8 @@ QHash<int, QByteArray> RecordListModel::roleNames() const {
     return {{kRecordIdRole, "id"},       {kNameRole, "name"},           {kPhoneRole, "phone"},
             {kTimeRole, "time"},         {kLocationRole, "location"},   {kHeadRole, "head"},
             {kTypeIconRole, "typeIcon"}, {kNoteImageRole, "noteImage"}, {kPlayImageRole, "playImage"},
-            {kCheckedRole, "checked"},   {kEmptyRole, "empty"},         {kHasRecordingRole, "hasRecording"}};
+            {kCheckedRole, "checked"},   {kEmptyRole, "empty"},         {kHasRecordingRole, "hasRecording"},
+            {kBlockedRole, "blocked"}};
 }
 
 int RecordListModel::BeginLoad(std::vector<CTvkDataCallLog> rows, std::vector<CTvkDataCallLog>* replaced) {

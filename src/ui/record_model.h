@@ -32,6 +32,7 @@ class RecordListModel : public QAbstractListModel {
         kCheckedRole,
         kEmptyRole,         // true for the empty entry
         kHasRecordingRole,  // false for a call without a recording: its play button is inactive
+        kBlockedRole,       // "已拦截" for a call from a blocked number, else empty
     };
     static constexpr int kEmptyTag = 9999;
 

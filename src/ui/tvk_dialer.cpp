@@ -51,7 +51,7 @@ TvkDialer::TvkDialer(const MainWindowHosts& hosts, DesktopActions& actions)
     ui_->tabSwitch->setObjectName(QStringLiteral("switch"));
 
     // The custom control "RecordList" of the first page.
-    records_ = new CPageRecords(hosts_.callLog, this, ui_->pageRecord);
+    records_ = new CPageRecords(hosts_.callLog, hosts_.blocklist, this, ui_->pageRecord);
     auto* pageLayout = new QVBoxLayout(ui_->pageRecord);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(records_);
@@ -66,7 +66,9 @@ TvkDialer::TvkDialer(const MainWindowHosts& hosts, DesktopActions& actions)
     }
 
     // The custom control "ContactList" of the third page.
-    contacts_ = new CPageContacts(hosts_.contacts, ui_->pageContact);
+    contacts_ = new CPageContacts(ContactsPageHosts{hosts_.contacts, hosts_.blocklist, hosts_.contactImport,
+                                                    QString::fromStdString(hosts_.desktop.DocumentsFolder())},
+                                  ui_->pageContact);
     auto* contactsLayout = new QVBoxLayout(ui_->pageContact);
     contactsLayout->setContentsMargins(0, 0, 0, 0);
     contactsLayout->addWidget(contacts_);

@@ -15,11 +15,13 @@ class TvkDialerSkin;
 
 namespace tvk {
 
+class BlocklistHost;
 class CallListHost;
 class CallLogHost;
 class CCPageContactsTemporary;
 class CloudAccountHost;
 class CMessageBox;
+class ContactImportHost;
 class ContactsHost;
 class CPageContacts;
 class CPageMessages;
@@ -43,6 +45,8 @@ struct MainWindowHosts {
     ContactsHost& contacts;
     CallListHost& callList;
     NotesHost& notes;
+    BlocklistHost& blocklist;
+    ContactImportHost& contactImport;
 };
 
 class TvkDialer : public QWidget {

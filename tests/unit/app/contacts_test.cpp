@@ -335,6 +335,23 @@ TEST_F(ContactBook, EditKeepsTheIdAndTheLocationFollowsTheNumber) {
     EXPECT_EQ(Scalar("select name from table_contact"), "王小明");
 }
 
+// The window shows no field for `other` (a vCard's NOTE, a call list's remark, the cloud's
+// remark): editing what it shows must not lose it. A new contact still starts without one.
+TEST_F(ContactBook, EditKeepsTheRemarkTheWindowDoesNotShow) {
+    CTvkDataContact imported = Contact(u"张三", u"13800138000");
+    imported.other = u"NOTE from the phone: 老客户";
+    ASSERT_TRUE(hub_->Db().Contacts().Add(imported));
+    Book().OpenContact(hub_->Db().Contacts().ByNumber(u"13800138000"));
+    Window().Edit();
+    ASSERT_TRUE(Window().Save({u"张三", u"13800138000", u"zs@example.com", u"新公司", u""}));
+    EXPECT_EQ(Scalar("select company || '|' || other from table_contact"),
+              "新公司|NOTE from the phone: 老客户");
+    Window().Close();
+    loop_.runPending();
+    ASSERT_TRUE(SaveNew({u"李四", u"13900139000", u"", u"", u""}));
+    EXPECT_EQ(Scalar("select other from table_contact where name='李四'"), "");
+}
+
 TEST_F(ContactBook, DetailsShowTheNotesAndCallsOfTheNumber) {
     Add(u"张三", u"13800138000");
     for (const char16_t* phone : {u"13800138000", u"13800138000", u"13900139000"}) {

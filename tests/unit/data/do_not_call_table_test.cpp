@@ -119,6 +119,60 @@ TEST_F(DoNotCall, EachAccountSeesItsOwnList) {
               "13900000001|13800138000|13800138000|0");
 }
 
+// The blocklist is the same list: blocking a number already on it flags its one entry (its reason
+// and source kept); unblocking clears the flag, and takes off only an entry that was there to block.
+TEST_F(DoNotCall, BlockingFlagsTheOneEntryAndUnblockingKeepsWhatWasNotCallOnly) {
+    DoNotCallTable& t = db_.DoNotCall();
+    ASSERT_EQ(t.Add(u"13900139000", u"asked not to be called", DoNotCallSource::kOutcome, 1),
+              DoNotCallTable::Added::kAdded);
+    EXPECT_FALSE(t.FindBlocking(u"13900139000"));
+    EXPECT_EQ(t.Block(u"+86 139-0013-9000", u"harassing", 2), DoNotCallTable::Added::kAdded);
+    EXPECT_EQ(t.Block(u"13900139000", u"", 3), DoNotCallTable::Added::kAlreadyThere);
+    EXPECT_EQ(t.Block(u"95*", u"banks", 4), DoNotCallTable::Added::kAdded);
+    EXPECT_EQ(t.Block(u"号码", u"", 5), DoNotCallTable::Added::kInvalid);
+    ASSERT_EQ(t.List().size(), 2u);
+
+    const auto both = t.FindBlocking(u"013900139000");
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->reason, u"asked not to be called");
+    EXPECT_EQ(both->source, DoNotCallSource::kOutcome);
+    EXPECT_TRUE(both->blocksIncoming);
+    const auto pattern = t.FindBlocking(u"95588");
+    ASSERT_TRUE(pattern);
+    EXPECT_EQ(pattern->number, u"95*");
+    EXPECT_EQ(pattern->source, DoNotCallSource::kBlocklist);
+    EXPECT_FALSE(t.FindBlocking(u"13800138000"));
+
+    ASSERT_TRUE(t.CountBlocked(pattern->id));
+    ASSERT_TRUE(t.CountBlocked(pattern->id));
+    const auto blocklist = t.Blocklist();
+    ASSERT_EQ(blocklist.size(), 2u);
+    EXPECT_EQ(blocklist[1].blockedCalls, 2);
+    EXPECT_EQ(blocklist[1].reason, u"banks");
+    EXPECT_FALSE(blocklist[1].added.empty());
+
+    EXPECT_EQ(t.Unblock(u"139 0013 9000"), 1);
+    EXPECT_FALSE(t.FindBlocking(u"13900139000"));
+    EXPECT_TRUE(t.Contains(u"13900139000"));  // still not to be called
+    EXPECT_EQ(t.Unblock(u"95*"), 1);
+    EXPECT_FALSE(t.Contains(u"95588"));  // it was there only to be blocked
+    EXPECT_EQ(t.Unblock(u"95*"), 0);
+    EXPECT_EQ(t.List().size(), 1u);
+}
+
+// A call log row keeps whether the call was blocked; rows written before (NULL) read as not.
+TEST_F(DoNotCall, CallLogRowsKeepTheBlockedFlag) {
+    CTvkDataCallLog rejected = Call(u"4008123456", kCallFixedIn);
+    rejected.blocked = kBlockedRejected;
+    ASSERT_TRUE(db_.CallLog().Add(rejected));
+    ASSERT_TRUE(db_.CallLog().Add(Call(u"62345678", kCallFixedIn)));
+    EXPECT_EQ(Scalar("select group_concat(ifnull(blocked, 'null'), ',') from table_log"), "1,null");
+    const auto rows = db_.CallLog().List();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].blocked, kNotBlocked);
+    EXPECT_EQ(rows[1].blocked, kBlockedRejected);
+}
+
 TEST(DoNotCallUpgrade, AnOlderDatabaseGainsTheTableOnce) {
     test::TempDir dir;
     const std::string path = dir.file("old.db");
@@ -135,6 +189,13 @@ TEST(DoNotCallUpgrade, AnOlderDatabaseGainsTheTableOnce) {
     }
     EXPECT_EQ(test::QueryScalar(path, "select count(*) from sqlite_master where name='table_dnc'"), "1");
     EXPECT_EQ(test::QueryScalar(path, "select count(*) from table_dnc"), "1");
+    // The columns of the blocklist came too, and an old call log reads as nothing blocked.
+    DBUtils db;
+    ASSERT_TRUE(db.UserDb().Open(U16(path)));
+    db.UserDb().RunUpgrades();
+    EXPECT_EQ(db.DoNotCall().Block(u"95588", u"", 2), DoNotCallTable::Added::kAdded);
+    EXPECT_TRUE(db.DoNotCall().FindBlocking(u"95588"));
+    EXPECT_TRUE(db.UserDb().HasColumn("table_log", "blocked"));
 }
 
 }  // namespace

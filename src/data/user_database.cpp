@@ -37,8 +37,11 @@ constexpr const char* kUpgrades[] = {
     "'',"
     " numkey text DEFAULT '', reason text DEFAULT '', addtime text DEFAULT '', source integer DEFAULT 0)",
     "create index if not exists idx_dnc_user_numkey on table_dnc(user, numkey)",
-    "alter table table_log ADD answered integer",
-    "alter table table_log ADD talk_seconds integer"};
+    "alter table table_log ADD answered integer", "alter table table_log ADD talk_seconds integer",
+    // The report reads a range of days of one account's calls: this index finds them and holds
+    // every column the counting reads, so the table itself is not touched.
+    "create index if not exists idx_log_report on table_log(user, logtime, type, phone, answered, "
+    "talk_seconds)"};
 
 }  // namespace
 

@@ -14,7 +14,8 @@ HubHosts::HubHosts(CMainWndUI& hub)
       firmware_(hub),
       quickCall_(hub),
       numberLocation_(hub),
-      cloudAccount_(hub) {}
+      cloudAccount_(hub),
+      report_(hub, *callList_) {}
 
 HubHosts::~HubHosts() = default;
 

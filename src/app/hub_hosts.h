@@ -13,6 +13,7 @@
 #include "app/lock_host.h"
 #include "app/number_location_host.h"
 #include "app/quick_call_host.h"
+#include "app/report_host.h"
 #include "app/settings_host.h"
 
 namespace tvk {
@@ -139,6 +140,28 @@ class HubCloudAccountHost final : public CloudAccountHost {
 
 // The hub's faces, one per interface, and the call list of the temporary contacts page
 // (TempContacts).
+class ReportReader;
+
+class HubReportHost final : public ReportHost {
+  public:
+    HubReportHost(CMainWndUI& hub, CallListHost& callList);
+    ~HubReportHost() override;
+    reports::Day Today() override;
+    void AskReport(const reports::ReportQuery& query,
+                   std::function<void(reports::ReportOrError)> show) override;
+    void ExportReport(const reports::ReportQuery& query, const std::string& path,
+                      std::function<void(std::string error)> done) override;
+    void ExportCallLog(const std::optional<DayRange>& day, const std::string& path,
+                       std::function<void(std::string error)> done) override;
+    std::u16string CallListProgress() override;
+
+  private:
+    ReportReader& Reader();
+    CMainWndUI& hub_;
+    CallListHost& callList_;
+    std::unique_ptr<ReportReader> reader_;  // made with the first report asked for
+};
+
 class HubHosts {
   public:
     explicit HubHosts(CMainWndUI& hub);
@@ -156,6 +179,7 @@ class HubHosts {
     QuickCallHost& QuickCall() { return quickCall_; }
     NumberLocationHost& NumberLocation() { return numberLocation_; }
     CloudAccountHost& Cloud() { return cloudAccount_; }
+    ReportHost& Report() { return report_; }
 
   private:
     HubCallLogHost callLog_;
@@ -167,6 +191,7 @@ class HubHosts {
     HubQuickCallHost quickCall_;
     HubNumberLocationHost numberLocation_;
     HubCloudAccountHost cloudAccount_;
+    HubReportHost report_;
 };
 
 }  // namespace tvk

@@ -38,10 +38,11 @@ constexpr const char* kUpgrades[] = {
     " numkey text DEFAULT '', reason text DEFAULT '', addtime text DEFAULT '', source integer DEFAULT 0)",
     "create index if not exists idx_dnc_user_numkey on table_dnc(user, numkey)",
     "alter table table_log ADD answered integer", "alter table table_log ADD talk_seconds integer",
-    // The report reads a range of days of one account's calls: this index finds them and holds
-    // every column the counting reads, so the table itself is not touched.
-    "create index if not exists idx_log_report on table_log(user, logtime, type, phone, answered, "
-    "talk_seconds)"};
+    // The report reads a range of days of one account's calls in time order: this index finds
+    // them in that order (the id breaks ties of a second) and holds every column the counting
+    // reads, so neither the table nor a sort is touched.
+    "create index if not exists idx_log_report on table_log(user, logtime, id, type, phone, "
+    "answered, talk_seconds)"};
 
 }  // namespace
 

@@ -20,22 +20,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "reports/report_dates.h"
 
 namespace tvk::reports {
-
-// A row as the report reads it.
-struct LogRow {
-    int64_t id = 0;
-    std::u16string logtime;
-    int type = 0;
-    std::u16string phone;
-    std::optional<bool> answered;  // NULL: logged before outcomes were recorded
-    int talkSeconds = 0;
-    std::u16string name, location, recording;  // read only for the sheet of calls
-};
 
 enum class Direction { kIn, kOut };
 enum class Result { kAnswered, kMissed, kReached, kNotReached };
@@ -46,15 +37,36 @@ struct CountedCall {
     Direction direction = Direction::kIn;
     Result result = Result::kAnswered;
     bool mobileLine = false;
-    std::u16string phone;
-    std::optional<int> talkSeconds;  // known for calls with a recorded outcome
+    uint32_t number = 0;   // the index of its number in CallCounter::Numbers()
+    int talkSeconds = -1;  // -1: not known (a row logged before outcomes were recorded)
 };
 
 // The queue row of a missed call pairs with a ringing row that began at most this long before.
 inline constexpr long long kQueuePairingSeconds = 3600;
 
-// The calls the rows stand for, in the rows' order (time order, then id). Rows whose time is not
-// in the log's form are skipped.
-std::vector<CountedCall> CountCalls(const std::vector<LogRow>& rowsInTimeOrder);
+// Takes the rows in time order (then id), one at a time, as they are read: a million rows are
+// counted without keeping them. Rows whose time is not in the log's form are skipped.
+class CallCounter {
+  public:
+    // `logtime` and `phone` as stored (UTF-8); `answered` empty for a row of before outcomes.
+    void Add(int64_t id, std::string_view logtime, int type, std::string_view phone,
+             std::optional<bool> answered, int talkSeconds);
+    // The calls, in the rows' order.
+    const std::vector<CountedCall>& Calls() const { return calls_; }
+    // Every number met, UTF-8, by the index the calls hold.
+    const std::vector<std::string>& Numbers() const { return numbers_; }
+
+  private:
+    uint32_t NumberIndex(std::string_view phone);
+    std::vector<CountedCall> calls_;
+    std::vector<std::string> numbers_;
+    std::unordered_map<std::string, uint32_t> numberIndex_;
+    // Per number index: 1 + the index in calls_ of its newest unanswered fixed-line ringing call
+    // that no queue row has taken yet; 0 for none.
+    std::vector<size_t> openRinging_;
+    // The day of the last time parsed: the rows of one day share it.
+    std::string lastDayText_;
+    Day lastDay_;
+};
 
 }  // namespace tvk::reports

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "common/text.h"
 #include "data/account_scope.h"
 #include "data/contacts_table.h"
 #include "data/user_database.h"
@@ -20,40 +21,33 @@ bool InRange(const CountedCall& c, const ReportQuery& q) {
 
 // The rows from the day before `from` to the day after `to`: a missed call that rang just before
 // the range and was reported by the queue inside it is the earlier call, and the other way round.
-std::vector<LogRow> ReadRows(UserDatabase& db, const ReportQuery& query, bool full, std::string* error) {
+// With `extras` the name, location and recording of each row of the range are kept too.
+struct RowExtras {
+    std::u16string name, location, recording;
+};
+std::string CountRows(UserDatabase& db, const ReportQuery& query, CallCounter& counter,
+                      std::unordered_map<int64_t, RowExtras>* extras) {
     static const std::string brief =
         "select id, logtime, type, phone, answered, talk_seconds from table_log " +
         Where(scope::kCallLogList, "logtime>=:from and logtime<=:to") + " order by logtime, id";
     static const std::string whole =
         "select id, logtime, type, phone, answered, talk_seconds, name, guisudi, recordid from table_log " +
         Where(scope::kCallLogList, "logtime>=:from and logtime<=:to") + " order by logtime, id";
-    Statement s = db.Prepare(full ? whole : brief);
+    Statement s = db.Prepare(extras ? whole : brief);
     s.Bind(":from", LogTimeStart(FromDayNumber(DayNumber(query.from) - 1)));
     s.Bind(":to", LogTimeEnd(FromDayNumber(DayNumber(query.to) + 1)));
-    std::vector<LogRow> rows;
-    if (!s.ok()) {
-        *error = s.error();
-        return rows;
-    }
+    if (!s.ok())
+        return s.error();
     while (s.Step()) {
-        LogRow r;
-        r.id = s.Int64(0);
-        r.logtime = s.Text(1);
-        r.type = s.Int(2);
-        r.phone = s.Text(3);
+        const int64_t id = s.Int64(0);
+        std::optional<bool> answered;
         if (!s.IsNull(4))
-            r.answered = s.Int(4) != 0;
-        r.talkSeconds = s.Int(5);
-        if (full) {
-            r.name = s.Text(6);
-            r.location = s.Text(7);
-            r.recording = s.Text(8);
-        }
-        rows.push_back(std::move(r));
+            answered = s.Int(4) != 0;
+        counter.Add(id, s.Utf8(1), s.Int(2), s.Utf8(3), answered, s.Int(5));
+        if (extras)
+            (*extras)[id] = RowExtras{s.Text(6), s.Text(7), s.Text(8)};
     }
-    if (!s.error().empty())
-        *error = s.error();
-    return rows;
+    return s.error();
 }
 
 std::u16string NameOf(UserDatabase& db, const std::u16string& number) {
@@ -91,15 +85,19 @@ std::optional<Line> ParseLine(std::string_view text) {
     return std::nullopt;
 }
 
-CallReport Summarise(const std::vector<CountedCall>& calls, const ReportQuery& query) {
+CallReport Summarise(const CallCounter& counted, const ReportQuery& query) {
     CallReport r;
     r.query = query;
     const long first = DayNumber(query.from);
     const long last = DayNumber(query.to);
     for (long n = first; n <= last; ++n)
         r.days.push_back(DayCounts{FromDayNumber(n)});
-    std::unordered_map<std::u16string, NumberFigures> perNumber;
-    for (const CountedCall& c : calls) {
+    struct PerNumber {
+        int calls = 0;
+        long long talkSeconds = 0;
+    };
+    std::vector<PerNumber> perNumber(counted.Numbers().size());
+    for (const CountedCall& c : counted.Calls()) {
         if (!InRange(c, query) || !OnLine(c, query.line))
             continue;
         DayCounts& day = r.days[static_cast<size_t>(DayNumber(c.when.day) - first)];
@@ -129,22 +127,20 @@ CallReport Summarise(const std::vector<CountedCall>& calls, const ReportQuery& q
         } else {
             ++r.callsOut;
         }
-        if (talked && c.talkSeconds) {
-            r.talkSeconds += *c.talkSeconds;
+        PerNumber& n = perNumber[c.number];
+        ++n.calls;
+        if (talked && c.talkSeconds >= 0) {
+            r.talkSeconds += c.talkSeconds;
             ++r.callsWithTalkTime;
-        }
-        if (!c.phone.empty()) {
-            NumberFigures& n = perNumber[c.phone];
-            n.number = c.phone;
-            ++n.calls;
-            if (talked && c.talkSeconds)
-                n.talkSeconds += *c.talkSeconds;
+            n.talkSeconds += c.talkSeconds;
         }
     }
     std::vector<NumberFigures> numbers;
-    numbers.reserve(perNumber.size());
-    for (auto& [number, figures] : perNumber)
-        numbers.push_back(std::move(figures));
+    for (size_t i = 0; i < perNumber.size(); ++i) {
+        if (perNumber[i].calls > 0 && !counted.Numbers()[i].empty())
+            numbers.push_back(
+                NumberFigures{U16(counted.Numbers()[i]), {}, perNumber[i].calls, perNumber[i].talkSeconds});
+    }
     // Ties go to the smaller number, so the same data gives the same list every time.
     auto top = [&](auto better) {
         std::vector<NumberFigures> out = numbers;
@@ -172,11 +168,11 @@ CallReport Summarise(const std::vector<CountedCall>& calls, const ReportQuery& q
 ReportOrError ComputeReport(UserDatabase& db, const ReportQuery& query) {
     if (query.to < query.from)
         return {std::nullopt, "the first day of the range is after its last day"};
-    std::string error;
-    const std::vector<LogRow> rows = ReadRows(db, query, false, &error);
+    CallCounter counter;
+    const std::string error = CountRows(db, query, counter, nullptr);
     if (!error.empty())
         return {std::nullopt, "the call log could not be read: " + error};
-    CallReport report = Summarise(CountCalls(rows), query);
+    CallReport report = Summarise(counter, query);
     std::unordered_map<std::u16string, std::u16string> names;
     for (auto* list : {&report.topByTalk, &report.topByCount}) {
         for (NumberFigures& n : *list) {
@@ -190,19 +186,18 @@ ReportOrError ComputeReport(UserDatabase& db, const ReportQuery& query) {
 }
 
 std::vector<ExportedCall> CallsOfReport(UserDatabase& db, const ReportQuery& query) {
-    std::string error;
-    const std::vector<LogRow> rows = ReadRows(db, query, true, &error);
-    std::unordered_map<int64_t, size_t> rowOfId;
-    for (size_t i = 0; i < rows.size(); ++i)
-        rowOfId[rows[i].id] = i;
+    CallCounter counter;
+    std::unordered_map<int64_t, RowExtras> extras;
+    CountRows(db, query, counter, &extras);
     std::vector<ExportedCall> out;
-    for (const CountedCall& c : CountCalls(rows)) {
-        if (!InRange(c, query) || !OnLine(c, query.line))
+    const std::vector<CountedCall>& calls = counter.Calls();
+    for (auto c = calls.rbegin(); c != calls.rend(); ++c) {
+        if (!InRange(*c, query) || !OnLine(*c, query.line))
             continue;
-        const LogRow& row = rows[rowOfId.at(c.rowId)];
-        out.push_back(ExportedCall{c, row.name, row.location, row.recording});
+        RowExtras& row = extras[c->rowId];
+        out.push_back(ExportedCall{*c, U16(counter.Numbers()[c->number]), std::move(row.name),
+                                   std::move(row.location), std::move(row.recording)});
     }
-    std::reverse(out.begin(), out.end());
     return out;
 }
 

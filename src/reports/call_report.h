@@ -70,9 +70,9 @@ struct CallReport {
 
 inline constexpr size_t kTopNumbers = 10;
 
-// The figures of `calls` (counted from rows read with a margin around the range): the calls of
-// the range and line only.
-CallReport Summarise(const std::vector<CountedCall>& calls, const ReportQuery& query);
+// The figures of the counted calls (rows read with a margin around the range): the calls of the
+// range and line only. The top numbers are not named yet.
+CallReport Summarise(const CallCounter& counted, const ReportQuery& query);
 
 // Reads the rows of the range (with the margin the pairing of missed calls needs), counts and
 // summarises them, and names the top numbers. An error text when the database cannot be read.
@@ -86,7 +86,7 @@ ReportOrError ComputeReport(UserDatabase& db, const ReportQuery& query);
 // recording, newest first: the export's sheet of calls.
 struct ExportedCall {
     CountedCall call;
-    std::u16string name, location, recording;
+    std::u16string number, name, location, recording;
 };
 std::vector<ExportedCall> CallsOfReport(UserDatabase& db, const ReportQuery& query);
 

@@ -52,14 +52,14 @@ std::string CallsCsv(const std::vector<ExportedCall>& calls) {
     std::string out = kBom;
     AddLine(out, CallColumnTitles());
     for (const ExportedCall& c : calls) {
-        const std::string talk = c.call.talkSeconds ? std::to_string(*c.call.talkSeconds) : std::string();
+        const std::string talk = c.call.talkSeconds >= 0 ? std::to_string(c.call.talkSeconds) : std::string();
         char when[32];
         const Day& d = c.call.when.day;
         const int s = c.call.when.secondOfDay;
         std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, s / 3600,
                       s / 60 % 60, s % 60);
-        AddLine(out, {when, U8(DirectionText(c.call.direction)), U8(ResultText(c.call.result)),
-                      U8(c.call.phone), U8(c.name), U8(c.location), talk, U8(c.recording)});
+        AddLine(out, {when, U8(DirectionText(c.call.direction)), U8(ResultText(c.call.result)), U8(c.number),
+                      U8(c.name), U8(c.location), talk, U8(c.recording)});
     }
     return out;
 }

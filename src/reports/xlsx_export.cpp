@@ -41,11 +41,11 @@ void WriteCalls(lxw_workbook* wb, const Formats& f, const std::vector<ExportedCa
         worksheet_write_datetime(ws, row, 0, &when, f.time);
         worksheet_write_string(ws, row, 1, U8(DirectionText(c.direction)).c_str(), nullptr);
         worksheet_write_string(ws, row, 2, U8(ResultText(c.result)).c_str(), nullptr);
-        worksheet_write_string(ws, row, 3, U8(c.phone).c_str(), nullptr);
+        worksheet_write_string(ws, row, 3, U8(e.number).c_str(), nullptr);
         worksheet_write_string(ws, row, 4, U8(e.name).c_str(), nullptr);
         worksheet_write_string(ws, row, 5, U8(e.location).c_str(), nullptr);
-        if (c.talkSeconds)
-            worksheet_write_number(ws, row, 6, *c.talkSeconds, nullptr);
+        if (c.talkSeconds >= 0)
+            worksheet_write_number(ws, row, 6, c.talkSeconds, nullptr);
         worksheet_write_string(ws, row, 7, U8(e.recording).c_str(), nullptr);
         ++row;
     }

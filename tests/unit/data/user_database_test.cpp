@@ -110,7 +110,7 @@ TEST(DbUpgrade, OldCallLogKeepsEveryRowWithAnUnknownOutcome) {
     // The report's index, as the template has it.
     const char* reportIndex = "select group_concat(name) from pragma_index_info('idx_log_report')";
     EXPECT_EQ(test::QueryScalar(path, reportIndex), test::QueryScalar(test::TemplateDbPath(), reportIndex));
-    EXPECT_EQ(test::QueryScalar(path, reportIndex), "user,logtime,type,phone,answered,talk_seconds");
+    EXPECT_EQ(test::QueryScalar(path, reportIndex), "user,logtime,id,type,phone,answered,talk_seconds");
 
     DBUtils db;
     ASSERT_TRUE(db.UserDb().Open(U16(path)));

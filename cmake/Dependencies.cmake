@@ -27,7 +27,7 @@ find_library(TVK_GEOCODING_LIB geocoding REQUIRED)
 find_library(TVK_PHONENUMBER_LIB phonenumber REQUIRED)
 
 if(TVK_BUILD_GUI)
-  find_package(Qt6 COMPONENTS Core Gui Widgets Svg Test)
+  find_package(Qt6 COMPONENTS Core Gui Widgets Svg Test Charts)
   if(NOT Qt6_FOUND)
     message(WARNING "Qt 6 not found: building the headless program only")
     set(TVK_BUILD_GUI OFF)

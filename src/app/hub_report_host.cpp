@@ -49,7 +49,8 @@ void HubReportHost::ExportCallLog(const std::optional<DayRange>& day, const std:
 }
 
 std::u16string HubReportHost::CallListProgress() {
-    return callList_.ProgressLine();
+    // No list loaded: no progress to show.
+    return callList_.Entries().empty() ? std::u16string() : callList_.ProgressLine();
 }
 
 }  // namespace tvk

@@ -45,7 +45,7 @@ void QtShell::Attach(CMainWndUI& hub) {
     messageWindows_ = std::make_unique<MessageWindows>(hub.Messages(), hub.NoteBook(), hosts.Desktop());
     window_ = std::make_unique<TvkDialer>(
         MainWindowHosts{hosts.Desktop(), hosts.Lock(), hosts.Cloud(), hosts.CallLog(), hub.Messages(),
-                        hub.Contacts(), hosts.CallList(), hub.NoteBook()},
+                        hub.Contacts(), hosts.CallList(), hub.NoteBook(), hosts.Report()},
         *this);
     messageWindows_->SetMainWindow(window_.get());
     dialogs_ =

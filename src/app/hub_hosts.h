@@ -37,6 +37,8 @@ class HubCallLogHost final : public CallLogHost {
     bool PlayRecording(const CTvkDataCallLog& call) override;
     void StopPlayback() override;
     void OpenContactOfNumber(const std::u16string& number) override;
+    void ExportCalls(const std::optional<DayRange>& day, const std::string& path,
+                     std::function<void(std::string error)> done) override;
 
   private:
     CMainWndUI& hub_;

@@ -1,6 +1,7 @@
 // The report page: reached by its tab and Ctrl+6, the figures, bars, hours and top numbers of the
 // calls in the log, the line and range choices, a report that arrives after the page asked for
-// it (made off the UI thread), the exports, and the smallest window.
+// it (made off the UI thread), the exports of the report and of the call log's filter, and the
+// smallest window.
 #include <QAbstractButton>
 #include <QBarSet>
 #include <QChart>
@@ -8,16 +9,19 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <ctime>
+#include <tuple>
 
 #include "app/hub_hosts.h"
 #include "app/report_host.h"
 #include "common/text.h"
 #include "common/time_text.h"
+#include "ui/page_records.h"
 #include "ui/page_report.h"
 #include "ui/report_heat_map.h"
 #include "ui_harness.h"
@@ -150,6 +154,49 @@ class ReportPageTest : public QObject {
             QCOMPARE(head, name.endsWith(QStringLiteral(".xlsx")) ? QByteArray("PK\x03", 3)
                                                                   : QByteArray("\xEF\xBB\xBF"));
         }
+    }
+
+    void theCallLogExportsTheCallsOfItsFilter() {
+        // Two calls on 2024-03-05 (one of them rang and was reported again by the queue) and
+        // one the day after.
+        for (const auto& [time, type, phone] :
+             {std::tuple{u"2024/03/05 09:00:00", kCallFixedIn, u"62345678"},
+              std::tuple{u"2024/03/05 09:00:30", kCallFixedMissed, u"62345678"},
+              std::tuple{u"2024/03/05 10:00:00", kCallFixedOut, u"=1+2"},
+              std::tuple{u"2024/03/06 10:00:00", kCallFixedOut, u"800"}}) {
+            CTvkDataCallLog row;
+            row.logtime = time;
+            row.type = type;
+            row.phone = phone;
+            QVERIFY(h_->Hub().Db().CallLog().Add(row));
+            QVERIFY(h_->Hub().Db().CallLog().SetOutcome(
+                static_cast<int>(h_->Hub().Db().UserDb().LastInsertId()), false, 0));
+        }
+        CPageRecords* log = h_->Window().Records();
+        auto exportTo = [&](const QString& name) {
+            const QString path = QString::fromStdString(h_->Documents()) + "/" + name;
+            QString error = QStringLiteral("(none yet)");
+            auto c = connect(log, &CPageRecords::exported, this, [&](const QString& e) { error = e; });
+            log->ExportTo(path);
+            const bool ended = h_->WaitFor([&] { return error != QStringLiteral("(none yet)"); });
+            disconnect(c);
+            QFile f(path);
+            return ended && error.isEmpty() && f.open(QIODevice::ReadOnly)
+                       ? QString::fromUtf8(f.readAll())
+                       : QStringLiteral("failed: ") + error;
+        };
+        const QString all = exportTo(QStringLiteral("all.csv"));
+        QCOMPARE(all.count(QStringLiteral("\r\n")), 4);    // the titles and three calls
+        QVERIFY(all.contains(QStringLiteral(",'=1+2,")));  // written as text
+        QVERIFY(h_->NoticeText().contains(QStringLiteral("通话记录已导出")));
+        h_->Child<QLineEdit>("EditYear")->setText(QStringLiteral("2024"));
+        h_->Child<QLineEdit>("EditMonth")->setText(QStringLiteral("3"));
+        h_->Child<QLineEdit>("EditDay")->setText(QStringLiteral("6"));
+        QTest::mouseClick(h_->Child<QAbstractButton>("BtnSerch"), Qt::LeftButton);
+        QVERIFY(log->Filtered());
+        const QString day = exportTo(QStringLiteral("day.csv"));
+        QCOMPARE(day.count(QStringLiteral("\r\n")), 2);
+        QVERIFY(day.contains(QStringLiteral("2024-03-06 10:00:00,呼出,未接通,800")));
     }
 
     void theSmallestWindowKeepsEveryTab() {

@@ -106,6 +106,8 @@ CREATE TABLE table_dnc(
 CREATE INDEX idx_log_user ON table_log(user);
 CREATE INDEX idx_log_phone ON table_log(phone);
 CREATE INDEX idx_log_logtime ON table_log(logtime);
+-- The report: one account's calls of a range of days, every column it counts in the index.
+CREATE INDEX idx_log_report ON table_log(user, logtime, id, type, phone, answered, talk_seconds);
 CREATE INDEX idx_note_logid ON table_note(logid);
 CREATE INDEX idx_note_phone ON table_note(phone);
 CREATE INDEX idx_contact_phone ON table_contact(phone, user);

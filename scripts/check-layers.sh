@@ -31,8 +31,9 @@ declare -A allowed=(
   [cloud]="common"
   [messages]="common name_index data"
   [events]="common name_index data"
-  [app]="common platform name_index fixedline exchange data device call boxsim localapi mgmt workbook cloud messages events"
-  [ui]="common platform name_index fixedline exchange data device call boxsim localapi mgmt workbook cloud messages events app"
+  [reports]="common data"
+  [app]="common platform name_index fixedline exchange data device call boxsim localapi mgmt workbook cloud messages events reports"
+  [ui]="common platform name_index fixedline exchange data device call boxsim localapi mgmt workbook cloud messages events reports app"
 )
 
 # The hub's header, under either name, and the src/ui files that may include it.

@@ -24,7 +24,8 @@ packages=(
   # events for other programs: MQTT (a real broker in the tests) and a real browser's EventSource
   libmosquitto-dev mosquitto mosquitto-clients chromium chromium-driver python3-jsonschema python3-websocket
   # reports: charts on the page and native charts in exported workbooks
-  qt6-charts-dev libxlsxwriter-dev
+  # (Qt Charts' CMake package needs the OpenGL one of libqt6opengl6-dev)
+  qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev
   # call-list workbooks: the independent readers the tests check against (xlrd, openpyxl,
   # LibreOffice) and the producers that made the fixtures (tests/fixtures/workbook/producers.py)
   python3-openpyxl python3-xlwt python3-xlrd libreoffice-calc-nogui python3-uno

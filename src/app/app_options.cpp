@@ -90,6 +90,12 @@ const char* UsageText() {
            "                             skip); --map sets the role of a spreadsheet column (1 is the\n"
            "                             first): name, family, given, middle, phone, email, company,\n"
            "                             address, note or ignore\n"
+           "  --report --from YYYY-MM-DD --to YYYY-MM-DD [--line fixed|mobile|all]\n"
+           "           [--format text|csv|xlsx] [--out FILE] [--account PHONE]\n"
+           "                             the call report of the days from..to (both included) on a\n"
+           "                             line (default all): text prints one key<TAB>value line per\n"
+           "                             figure, csv the same figures as a CSV file, xlsx a workbook\n"
+           "                             of the calls, figures and charts (needs --out)\n"
            "  --log-level LEVEL          trace, debug, info, warn, error, critical or off\n"
            "  --version                  print the version, then exit\n"
            "  --help                     print this text, then exit\n";
@@ -99,6 +105,9 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
     AppOptions o;
     bool haveColumns = false;
     AppOptions::Contacts contacts;  // its flags may come before or after --contacts
+    // The report's flags may come in any order after --report; they are checked at the end.
+    bool report = false;
+    std::optional<std::string> from, to, line, format, out;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> std::optional<std::string> {
@@ -262,6 +271,18 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
             }
             if (contacts.map.empty())
                 return Error{"--map needs COLUMN=ROLE pairs such as 2=phone,1=name"};
+        } else if (arg == "--report") {
+            report = true;
+        } else if (arg == "--from" || arg == "--to" || arg == "--line" || arg == "--format" ||
+                   arg == "--out") {
+            auto v = value();
+            if (!v || v->empty())
+                return Error{std::string(arg) + " needs a value"};
+            (arg == "--from"     ? from
+             : arg == "--to"     ? to
+             : arg == "--line"   ? line
+             : arg == "--format" ? format
+                                 : out) = *v;
         } else if (arg == "--account" || arg == "--nickname") {
             auto v = value();
             if (!v || v->empty())
@@ -286,6 +307,34 @@ Result<AppOptions> ParseOptions(int argc, const char* const* argv) {
             return Error{"--dry-run and --map go with --contacts import"};
     } else if (contacts.dryRun || !contacts.map.empty() || contacts.sameNumber != "skip") {
         return Error{"--dry-run, --same-number and --map go with --contacts import FILE"};
+    }
+    if (report) {
+        AppOptions::Report r;
+        const auto first = from ? reports::ParseIsoDay(*from) : std::nullopt;
+        const auto last = to ? reports::ParseIsoDay(*to) : std::nullopt;
+        if (!first || !last)
+            return Error{"--report needs --from YYYY-MM-DD and --to YYYY-MM-DD, each a day of the calendar"};
+        if (*last < *first)
+            return Error{"--report: --from " + *from + " is after --to " + *to};
+        r.from = *first;
+        r.to = *last;
+        if (line) {
+            const auto l = reports::ParseLine(*line);
+            if (!l)
+                return Error{"--line needs fixed, mobile or all"};
+            r.line = *l;
+        }
+        if (format) {
+            if (*format != "text" && *format != "csv" && *format != "xlsx")
+                return Error{"--format needs text, csv or xlsx"};
+            r.format = *format;
+        }
+        if (r.format == "xlsx" && !out)
+            return Error{"--format xlsx needs --out FILE"};
+        r.out = out;
+        o.report = r;
+    } else if (from || to || line || format || out) {
+        return Error{"--from, --to, --line, --format and --out go with --report"};
     }
     if (o.callList && !haveColumns)
         return Error{"--call-list needs --columns NAME,NUMBER[,REMARK]"};

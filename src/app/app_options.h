@@ -7,6 +7,7 @@
 
 #include "app/call_list.h"
 #include "common/result.h"
+#include "reports/call_report.h"
 
 namespace tvk {
 
@@ -61,6 +62,14 @@ struct AppOptions {
         std::vector<std::pair<int, std::string>> map;  // 1-based column and role name
     };
     std::optional<Contacts> contacts;
+    // --report --from DAY --to DAY [--line fixed|mobile|all] [--format text|csv|xlsx] [--out FILE]
+    struct Report {
+        reports::Day from, to;
+        reports::Line line = reports::Line::kAll;
+        std::string format = "text";
+        std::optional<std::string> out;
+    };
+    std::optional<Report> report;
 };
 
 Result<AppOptions> ParseOptions(int argc, const char* const* argv);

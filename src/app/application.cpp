@@ -17,6 +17,7 @@
 #include "app/headless_shell.h"
 #include "app/hub.h"
 #include "app/mqtt_command.h"
+#include "app/report_command.h"
 #include "app/terminal_input.h"
 #include "app/webhooks_command.h"
 #include "common/log.h"
@@ -221,6 +222,10 @@ int RunApplication(int argc, char** argv, const GuiRunner& gui) {
         return RunCallListCommand(options, FoldersFor(DocumentsFolder()));
     if (options.block)
         return RunBlockCommand(options, FoldersFor(DocumentsFolder()));
+
+    // The call report: read beside a running program, no window, no single-instance lock.
+    if (options.report)
+        return RunReportCommand(options, FoldersFor(DocumentsFolder()));
 
     // The lock, its socket and the demo's data live in the runtime folder; one that another user
     // could have made is refused rather than trusted.

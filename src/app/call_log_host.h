@@ -46,6 +46,11 @@ class CallLogHost {
     virtual void StopPlayback() = 0;
     // An entry's "添加联系人": the contact window of its number (its contact, or a new one).
     virtual void OpenContactOfNumber(const std::u16string& number) = 0;
+    // "导出": the calls of the filter (a day, or the whole log) to `path` (.xlsx or .csv), written
+    // off the UI thread; `done` runs on the UI thread with an error text, empty when written (the
+    // user is told either way).
+    virtual void ExportCalls(const std::optional<DayRange>& day, const std::string& path,
+                             std::function<void(std::string error)> done) = 0;
 };
 
 }  // namespace tvk

@@ -62,4 +62,13 @@ void HubCallLogHost::OpenContactOfNumber(const std::u16string& number) {
     hub_.Contacts().OpenContactOfNumber(number);
 }
 
+void HubCallLogHost::ExportCalls(const std::optional<DayRange>& day, const std::string& path,
+                                 std::function<void(std::string error)> done) {
+    hub_.Hosts().Report().ExportCallLog(day, path, [this, path, done = std::move(done)](std::string error) {
+        hub_.Notice(error.empty() ? u"通话记录已导出：" + U16(path) : u"通话记录导出失败：" + U16(error));
+        if (done)
+            done(std::move(error));
+    });
+}
+
 }  // namespace tvk

@@ -17,7 +17,8 @@ HubHosts::HubHosts(CMainWndUI& hub)
       cloudAccount_(hub),
       webhooks_(hub),
       blocklist_(hub),
-      contactImport_(std::make_unique<ContactImportWorker>(hub.Loop(), hub.ContactImportSetup())) {}
+      contactImport_(std::make_unique<ContactImportWorker>(hub.Loop(), hub.ContactImportSetup())),
+      report_(hub, *callList_) {}
 
 ContactImportHost& HubHosts::ContactImport() {
     return *contactImport_;

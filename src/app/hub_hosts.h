@@ -15,6 +15,7 @@
 #include "app/lock_host.h"
 #include "app/number_location_host.h"
 #include "app/quick_call_host.h"
+#include "app/report_host.h"
 #include "app/settings_host.h"
 #include "app/webhooks_host.h"
 #include "common/worker.h"
@@ -40,6 +41,8 @@ class HubCallLogHost final : public CallLogHost {
     bool PlayRecording(const CTvkDataCallLog& call) override;
     void StopPlayback() override;
     void OpenContactOfNumber(const std::u16string& number) override;
+    void ExportCalls(const std::optional<DayRange>& day, const std::string& path,
+                     std::function<void(std::string error)> done) override;
 
   private:
     CMainWndUI& hub_;
@@ -175,6 +178,28 @@ class HubBlocklistHost final : public BlocklistHost {
 
 // The hub's faces, one per interface, and the call list of the temporary contacts page
 // (TempContacts).
+class ReportReader;
+
+class HubReportHost final : public ReportHost {
+  public:
+    HubReportHost(CMainWndUI& hub, CallListHost& callList);
+    ~HubReportHost() override;
+    reports::Day Today() override;
+    void AskReport(const reports::ReportQuery& query,
+                   std::function<void(reports::ReportOrError)> show) override;
+    void ExportReport(const reports::ReportQuery& query, const std::string& path,
+                      std::function<void(std::string error)> done) override;
+    void ExportCallLog(const std::optional<DayRange>& day, const std::string& path,
+                       std::function<void(std::string error)> done) override;
+    std::u16string CallListProgress() override;
+
+  private:
+    ReportReader& Reader();
+    CMainWndUI& hub_;
+    CallListHost& callList_;
+    std::unique_ptr<ReportReader> reader_;  // made with the first report asked for
+};
+
 class HubHosts {
   public:
     explicit HubHosts(CMainWndUI& hub);
@@ -195,6 +220,7 @@ class HubHosts {
     WebhooksHost& Webhooks() { return webhooks_; }
     BlocklistHost& Blocklist() { return blocklist_; }
     ContactImportHost& ContactImport();
+    ReportHost& Report() { return report_; }
 
   private:
     HubCallLogHost callLog_;
@@ -209,6 +235,7 @@ class HubHosts {
     HubWebhooksHost webhooks_;
     HubBlocklistHost blocklist_;
     std::unique_ptr<ContactImportHost> contactImport_;
+    HubReportHost report_;
 };
 
 }  // namespace tvk

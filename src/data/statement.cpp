@@ -112,6 +112,14 @@ bool Statement::Run() {
     return stmt_ && error_.empty();
 }
 
+std::string_view Statement::Utf8(int column) const {
+    if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_))
+        return {};
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string_view();
+}
+
 std::u16string Statement::Text(int column) const {
     if (!stmt_ || done_ || column >= sqlite3_column_count(stmt_))
         return {};

@@ -44,6 +44,9 @@ class Statement {
 
     // Column readers: a NULL text reads as "", a NULL or non-numeric integer as 0.
     std::u16string Text(int column) const;
+    // The stored UTF-8 bytes as they are, valid until the next Step (a reader of a million rows
+    // that compares and keys texts without converting each).
+    std::string_view Utf8(int column) const;
     int Int(int column) const;
     int64_t Int64(int column) const;
     // True when the column of the current row is NULL.

@@ -42,7 +42,12 @@ constexpr const char* kUpgrades[] = {
     "alter table table_log ADD talk_seconds integer",
     "alter table table_dnc ADD blockin integer default 0",
     "alter table table_dnc ADD blocked integer default 0",
-    "alter table table_log ADD blocked integer"};
+    "alter table table_log ADD blocked integer",
+    // The report reads a range of days of one account's calls in time order: this index finds
+    // them in that order (the id breaks ties of a second) and holds every column the counting
+    // reads, so neither the table nor a sort is touched.
+    "create index if not exists idx_log_report on table_log(user, logtime, id, type, phone, "
+    "answered, talk_seconds)"};
 
 }  // namespace
 

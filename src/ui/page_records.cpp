@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QFileDialog>
 #include <QFrame>
 #include <QListView>
 #include <QMetaObject>
@@ -59,6 +60,10 @@ void CPageRecords::BuildList() {
     checkAll_ = new QCheckBox(QStringLiteral("全选"), box);
     checkAll_->setObjectName(QStringLiteral("CheckAll"));
     checkAll_->move(100, 7);
+    // The calls the filter shows, to a workbook or a CSV file.
+    export_ = new QPushButton(QStringLiteral("导出"), box);
+    export_->setObjectName(QStringLiteral("ButtonExportCalls"));
+    export_->setGeometry(170, 5, 67, 24);
 
     list_ = new QListView(box);
     list_->setObjectName(QStringLiteral("RecordListView"));
@@ -128,6 +133,7 @@ void CPageRecords::ConnectControls() {
         connect(edit, &QLineEdit::returnPressed, this, &CPageRecords::FilterByDay);
     connect(ui_->BtnAll, &QPushButton::clicked, this, &CPageRecords::ShowAll);
     connect(delete_, &QPushButton::clicked, this, &CPageRecords::DeleteTicked);
+    connect(export_, &QPushButton::clicked, this, &CPageRecords::ChooseExport);
     // Every entry takes the box's new state, the opposite of the one it had when clicked.
     connect(checkAll_, &QCheckBox::clicked, this, [this](bool checked) { model_->SetAllChecked(checked); });
 }
@@ -289,6 +295,31 @@ void CPageRecords::TogglePlay(const CTvkDataCallLog& row) {
 
 void CPageRecords::OnPlaybackFinished(int logId) {
     model_->SetStopShown(logId, false);
+}
+
+void CPageRecords::ChooseExport() {
+    QString filter;
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("导出通话记录"), QStringLiteral("通话记录.xlsx"),
+                                     QStringLiteral("Excel (*.xlsx);;CSV (*.csv)"), &filter);
+    if (path.isEmpty())
+        return;
+    const QString suffix =
+        filter.startsWith(QStringLiteral("CSV")) ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+    const bool named = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ||
+                       path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+    ExportTo(named ? path : path + suffix);
+}
+
+void CPageRecords::ExportTo(const QString& path) {
+    export_->setEnabled(false);
+    QPointer<CPageRecords> self(this);
+    log_.ExportCalls(dayFilter_, path.toStdString(), [self](std::string error) {
+        if (!self)
+            return;
+        self->export_->setEnabled(true);
+        emit self->exported(QString::fromStdString(error));
+    });
 }
 
 }  // namespace tvk

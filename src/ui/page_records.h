@@ -62,10 +62,14 @@ class CPageRecords : public QWidget {
     CSoftKeyboard* Keyboard() const { return keyboard_; }
     // A read is out or entries are still to show.
     bool Loading() const { return reading_ || filling_; }
+    // "导出": the calls the filter shows now (a day, or the whole log) to `path`, .xlsx or .csv.
+    void ExportTo(const QString& path);
 
   signals:
     // Every row of load `generation` is in the list.
     void loaded(int generation);
+    // An export asked by ExportTo ended: the error text, empty when written.
+    void exported(const QString& error);
 
   private:
     void BuildList();
@@ -78,6 +82,7 @@ class CPageRecords : public QWidget {
     void NextBatch(int generation);
     void FilterByDay();
     void DeleteTicked();
+    void ChooseExport();
     void OnKey(const QString& value);
     void OnEntryButton(int row, RecordDelegate::Button button);
     void TogglePlay(const CTvkDataCallLog& row);
@@ -88,6 +93,7 @@ class CPageRecords : public QWidget {
     RecordListModel* model_;
     QListView* list_;
     QPushButton* delete_;
+    QPushButton* export_;
     QCheckBox* checkAll_;
     CSoftKeyboard* keyboard_;
     bool reading_ = false;    // a read asked of the hub has not come whole yet

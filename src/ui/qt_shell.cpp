@@ -46,7 +46,7 @@ void QtShell::Attach(CMainWndUI& hub) {
     window_ = std::make_unique<TvkDialer>(
         MainWindowHosts{hosts.Desktop(), hosts.Lock(), hosts.Cloud(), hosts.CallLog(), hub.Messages(),
                         hub.Contacts(), hosts.CallList(), hub.NoteBook(), hosts.Blocklist(),
-                        hosts.ContactImport()},
+                        hosts.ContactImport(), hosts.Report()},
         *this);
     messageWindows_->SetMainWindow(window_.get());
     dialogs_ = std::make_unique<DialogSlots>(

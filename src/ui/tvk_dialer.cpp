@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,6 +24,7 @@
 #include "ui/page_messages.h"
 #include "ui/page_notes.h"
 #include "ui/page_records.h"
+#include "ui/page_report.h"
 #include "ui/qt_text.h"
 #include "ui/skin_anchors.h"
 #include "ui/skin_images.h"
@@ -80,6 +82,7 @@ TvkDialer::TvkDialer(const MainWindowHosts& hosts, DesktopActions& actions)
     tempLayout->addWidget(tempContacts_);
 
     lock_ = std::make_unique<LockScreen>(hosts_.lock, ui_->VLayoutLock);
+    AddReportPage();
     AnchorSkin();
     Decorate();
     ConnectTabs();
@@ -143,6 +146,36 @@ void TvkDialer::PlaceOnScreen() {
 void TvkDialer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     PlaceRightBar();
+    PlaceTabs();
+}
+
+void TvkDialer::AddReportPage() {
+    // The sixth tab, drawn like the skin's five below them.
+    auto* tab = new QToolButton(ui_->leftBar);
+    tab->setObjectName(QStringLiteral("ButtonReport"));
+    tab->setText(QStringLiteral("报表"));
+    tab->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tab->setIconSize(QSize(34, 34));
+    tab->setCheckable(true);
+    reportTab_ = tab;
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pageReport"));
+    report_ = new CPageReport(hosts_.report, page);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(report_);
+    ui_->tabSwitch->insertWidget(kReportPage, page);
+    PlaceTabs();
+}
+
+void TvkDialer::PlaceTabs() {
+    if (!reportTab_)
+        return;
+    QAbstractButton* order[] = {ui_->ButtonRecord,      ui_->ButtonSms,  ui_->ButtonContact,
+                                ui_->ButtonContactTemp, ui_->ButtonNote, reportTab_};
+    const int height = std::clamp(ui_->leftBar->height() / 6, 56, 86);
+    for (int i = 0; i < 6; ++i)
+        order[i]->setGeometry(0, i * height, ui_->leftBar->width(), height);
 }
 
 void TvkDialer::showEvent(QShowEvent* event) {
@@ -162,9 +195,10 @@ void TvkDialer::Decorate() {
     const std::pair<QAbstractButton*, const char*> images[] = {
         {ui_->ButtonRecord, "titleTecord.png"},   {ui_->ButtonSms, "titleSms.png"},
         {ui_->ButtonContact, "titleContact.png"}, {ui_->ButtonContactTemp, "button_excel.png"},
-        {ui_->ButtonNote, "titleNote.png"},       {ui_->ButtonLock, "btnLock.png"},
-        {ui_->ButtonCheck, "btnCheck.png"},       {ui_->ButtonUpload, "btnUpload.png"},
-        {ui_->ButtonDownload, "btnDownload.png"}, {ui_->ButtonHelp, "btnHelp.png"},
+        {ui_->ButtonNote, "titleNote.png"},       {reportTab_, "titleReport.png"},
+        {ui_->ButtonLock, "btnLock.png"},         {ui_->ButtonCheck, "btnCheck.png"},
+        {ui_->ButtonUpload, "btnUpload.png"},     {ui_->ButtonDownload, "btnDownload.png"},
+        {ui_->ButtonHelp, "btnHelp.png"},
     };
     for (const auto& [button, image] : images)
         SetButtonImage(button, QString::fromLatin1(image));
@@ -178,15 +212,15 @@ void TvkDialer::Decorate() {
 
 void TvkDialer::ConnectTabs() {
     tabs_ = new QButtonGroup(this);
-    QAbstractButton* order[] = {ui_->ButtonRecord, ui_->ButtonSms, ui_->ButtonContact, ui_->ButtonContactTemp,
-                                ui_->ButtonNote};
-    for (int i = 0; i < 5; ++i)
+    QAbstractButton* order[] = {ui_->ButtonRecord,      ui_->ButtonSms,  ui_->ButtonContact,
+                                ui_->ButtonContactTemp, ui_->ButtonNote, reportTab_};
+    for (int i = 0; i < 6; ++i)
         tabs_->addButton(order[i], i);
     tabs_->setExclusive(true);
     ui_->ButtonRecord->setChecked(true);
     connect(tabs_, &QButtonGroup::idClicked, this, &TvkDialer::SelectPage);
-    // Ctrl+1 ... Ctrl+5 reach the five pages from the keyboard (shown in the tabs' tooltips).
-    for (int i = 0; i < 5; ++i) {
+    // Ctrl+1 ... Ctrl+6 reach the six pages from the keyboard (shown in the tabs' tooltips).
+    for (int i = 0; i < 6; ++i) {
         const QKeySequence key(Qt::CTRL | Qt::Key(Qt::Key_1 + i));
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);

@@ -2,11 +2,13 @@
 // TvkDialer: the main window "Tovrilka拨号" (skin.ui, drawn at 902 x 602, resizable down to
 // kMinimumSize; its controls follow the edges, see AnchorSkin): the tab buttons and the tab
 // layout "switch" with its five pages (Ctrl+1 ... Ctrl+5), the tool buttons, the device indicator,
-// the loading panel, the lock screen and the screen-word hot key (Ctrl+F10 or Ctrl+Esc while the
+// the report page (Ctrl+6, its tab added below the skin's five), the loading panel, the lock
+// screen and the screen-word hot key (Ctrl+F10 or Ctrl+Esc while the
 // window has the focus).
 #include <QWidget>
 #include <memory>
 
+class QAbstractButton;
 class QButtonGroup;
 
 namespace Ui {
@@ -33,6 +35,8 @@ class LockHost;
 class LockScreen;
 class MessagesHost;
 class NotesHost;
+class CPageReport;
+class ReportHost;
 
 // What the main window and its pages ask, one interface each: the window's own buttons ask
 // `desktop`, `lock`, `cloud` and `contacts`; each page asks its own.
@@ -47,6 +51,7 @@ struct MainWindowHosts {
     NotesHost& notes;
     BlocklistHost& blocklist;
     ContactImportHost& contactImport;
+    ReportHost& report;
 };
 
 class TvkDialer : public QWidget {
@@ -84,6 +89,9 @@ class TvkDialer : public QWidget {
     CPageMessages* SmsPage() const { return smsPage_; }
     CPageNotes* NotesPage() const { return notesPage_; }
     CCPageContactsTemporary* TempContactsPage() const { return tempContacts_; }
+    CPageReport* ReportPage() const { return report_; }
+    // The index of the report page in "switch" and of its tab.
+    static constexpr int kReportPage = 5;
     LockScreen& Lock() const { return *lock_; }
     // Set when the program ends: a close of the window then no longer asks to confirm.
     void SetQuitting() { quitting_ = true; }
@@ -96,6 +104,9 @@ class TvkDialer : public QWidget {
   private:
     void AnchorSkin();
     void PlaceRightBar();
+    // The six tabs share the left column's height (86 each where there is room).
+    void PlaceTabs();
+    void AddReportPage();
     // The first show: the drawn size where it fits, centred on the screen.
     void PlaceOnScreen();
     void ConnectTabs();
@@ -113,6 +124,8 @@ class TvkDialer : public QWidget {
     CPageMessages* smsPage_ = nullptr;
     CPageNotes* notesPage_ = nullptr;
     CCPageContactsTemporary* tempContacts_ = nullptr;
+    CPageReport* report_ = nullptr;
+    QAbstractButton* reportTab_ = nullptr;
     CMessageBox* notice_ = nullptr;
     std::unique_ptr<LockScreen> lock_;
     bool quitting_ = false;

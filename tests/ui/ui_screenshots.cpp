@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "ui/page_messages.h"
 #include "ui/page_notes.h"
 #include "ui/page_records.h"
+#include "ui/page_report.h"
 #include "ui/sms_new.h"
 #include "ui_harness.h"
 
@@ -229,6 +231,61 @@ int Screenshots(const QString& folder) {
     return ok ? 0 : 1;
 }
 
+// A month of an office's calls with their outcomes, for the report page: more calls in the
+// mornings and early afternoons, fewer at the weekend, a missed call now and then.
+void AddSampleMonth(CMainWndUI& hub) {
+    const char16_t* numbers[] = {u"13912345678", u"01062345678",  u"02168881234", u"13800138000",
+                                 u"18612345678", u"075512345678", u"13700137000", u"02087654321"};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const std::time_t now = std::time(nullptr);
+    hub.Db().UserDb().InTransaction([&] {
+        for (int day = 29; day >= 0; --day) {
+            std::tm local{};
+            const std::time_t at = now - day * 86400;
+            localtime_r(&at, &local);
+            const bool weekend = local.tm_wday == 0 || local.tm_wday == 6;
+            const int calls = weekend ? 2 + static_cast<int>(next(3)) : 8 + static_cast<int>(next(8));
+            for (int i = 0; i < calls; ++i) {
+                const int hour = static_cast<int>((next(2) ? 9 + next(3) : 13 + next(5)));
+                local.tm_hour = hour;
+                local.tm_min = static_cast<int>(next(60));
+                local.tm_sec = 0;
+                const std::time_t when = std::mktime(&local);
+                if (when > now)
+                    continue;
+                CTvkDataCallLog row;
+                row.phone = numbers[next(8)];
+                row.type = static_cast<int>(1 + next(4));
+                row.logtime = FormatLogTime(when);
+                hub.Db().CallLog().Add(row);
+                const bool answered = next(5) != 0;
+                hub.Db().CallLog().SetOutcome(static_cast<int>(hub.Db().UserDb().LastInsertId()), answered,
+                                              answered ? static_cast<int>(20 + next(400)) : 0);
+            }
+        }
+    });
+}
+
+// The report page over the last 30 days, at the drawn size and at the smallest window.
+int ReportScreenshots(const QString& folder) {
+    UiHarness h;
+    AddSampleLog(h.Hub());
+    AddSampleMonth(h.Hub());
+    h.Start();
+    h.Window().SelectPage(TvkDialer::kReportPage);
+    CPageReport* page = h.Window().ReportPage();
+    page->RangeBox()->setCurrentIndex(CPageReport::kLast30Days);
+    UiHarness::WaitFor([&] { return page->Shown() && page->Shown()->days.size() == 30; });
+    bool ok = Save(&h.Window(), folder + "/report.png");
+    h.Window().resize(TvkDialer::kMinimumSize);
+    ok = Save(&h.Window(), folder + "/report-small.png") && ok;
+    return ok ? 0 : 1;
+}
+
 int MessageScreenshots(const QString& folder) {
     UiHarness h;
     AddSampleLog(h.Hub());
@@ -248,7 +305,7 @@ int MessageScreenshots(const QString& folder) {
     return ok ? 0 : 1;
 }
 
-// Every page (call log, SMS, contacts, call list, notes) with sample data at the smallest window
+// Every page (call log, SMS, contacts, call list, notes, report) with sample data at the smallest window
 // and at 1366 x 768, for checking by eye that texts fit (page-<n>-<width>x<height>.png).
 int PageScreenshots(const QString& folder) {
     QDir().mkpath(folder);
@@ -266,7 +323,7 @@ int PageScreenshots(const QString& folder) {
     bool ok = true;
     for (const QSize size : {TvkDialer::kMinimumSize, QSize(1366, 768)}) {
         h.Window().resize(size);
-        for (int page = 0; page < 5; ++page) {
+        for (int page = 0; page <= TvkDialer::kReportPage; ++page) {
             h.Window().SelectPage(page);
             UiHarness::WaitFor([&] {
                 return !h.Window().Records()->Loading() && !h.Window().ContactsPage()->Loading() &&
@@ -302,5 +359,6 @@ int main(int argc, char** argv) {
     if (pages)
         return tvk::test::PageScreenshots(folder);
     const int calls = tvk::test::Screenshots(folder);
-    return tvk::test::MessageScreenshots(folder) == 0 ? calls : 1;
+    const int messages = tvk::test::MessageScreenshots(folder);
+    return tvk::test::ReportScreenshots(folder) == 0 && messages == 0 ? calls : 1;
 }

@@ -107,6 +107,10 @@ TEST(DbUpgrade, OldCallLogKeepsEveryRowWithAnUnknownOutcome) {
     EXPECT_EQ(test::QueryScalar(
                   path, "select count(*) from table_log where answered is null and talk_seconds is null"),
               "2");
+    // The report's index, as the template has it.
+    const char* reportIndex = "select group_concat(name) from pragma_index_info('idx_log_report')";
+    EXPECT_EQ(test::QueryScalar(path, reportIndex), test::QueryScalar(test::TemplateDbPath(), reportIndex));
+    EXPECT_EQ(test::QueryScalar(path, reportIndex), "user,logtime,id,type,phone,answered,talk_seconds");
 
     DBUtils db;
     ASSERT_TRUE(db.UserDb().Open(U16(path)));

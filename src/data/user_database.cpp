@@ -38,11 +38,9 @@ constexpr const char* kUpgrades[] = {
     "'',"
     " numkey text DEFAULT '', reason text DEFAULT '', addtime text DEFAULT '', source integer DEFAULT 0)",
     "create index if not exists idx_dnc_user_numkey on table_dnc(user, numkey)",
-    "alter table table_log ADD answered integer",
-    "alter table table_log ADD talk_seconds integer",
+    "alter table table_log ADD answered integer", "alter table table_log ADD talk_seconds integer",
     "alter table table_dnc ADD blockin integer default 0",
-    "alter table table_dnc ADD blocked integer default 0",
-    "alter table table_log ADD blocked integer",
+    "alter table table_dnc ADD blocked integer default 0", "alter table table_log ADD blocked integer",
     // The report reads a range of days of one account's calls in time order: this index finds
     // them in that order (the id breaks ties of a second) and holds every column the counting
     // reads, so neither the table nor a sort is touched.

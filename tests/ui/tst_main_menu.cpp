@@ -63,10 +63,10 @@ class MainMenuTest : public QObject {
             if (!a->isSeparator())
                 names << a->objectName();
         }
-        QCOMPARE(names,
-                 (QStringList{"menu_prefix", "menu_areacode", "menu_pop", "menu_ip", "menu_proxy",
-                              "menu_blocklist", "menu_system", "menu_webhooks", "menu_feedback", "menu_about", "menu_off",
-                              "menu_lock", "menu_auto_rec", "menu_update", "menu_upgrade", "menu_exit"}));
+        QCOMPARE(names, (QStringList{"menu_prefix", "menu_areacode", "menu_pop", "menu_ip", "menu_proxy",
+                                     "menu_blocklist", "menu_system", "menu_webhooks", "menu_feedback",
+                                     "menu_about", "menu_off", "menu_lock", "menu_auto_rec", "menu_update",
+                                     "menu_upgrade", "menu_exit"}));
         // Made at each click: the closed menu is gone.
         menu->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -21,6 +21,7 @@ const std::vector<AboutComponent>& AboutLibraries() {
         {"pugixml", u".xlsx 名单表格里的 XML", "MIT", {"libpugixml"}},
         {"libgsf", u".xls 名单表格的复合文件", "LGPL-2.1-only", {"libgsf"}},
         {"libxlsxwriter", u"把报表和通话记录导出为带图表的 .xlsx", "BSD-2-Clause", {"libxlsxwriter"}},
+        {"zlib", u"libxlsxwriter 压缩导出的 .xlsx", "Zlib", {"libz."}},
         {"GLib", u"libgsf 的基础库", "LGPL-2.1-or-later", {"libglib", "libgobject"}},
         {"libxml2", u"libgsf 使用的 XML 库", "MIT", {"libxml2"}},
         {"libcurl", u"云账号服务的请求", "curl", {"libcurl"}},

@@ -128,6 +128,8 @@ class CallListHost {
     virtual int CountdownSeconds() const = 0;
     // The progress line: "共100 待拨30 已拨60 接通40 有意向5 完成20 禁呼3 重复2".
     virtual std::u16string ProgressLine() = 0;
+    // The counts behind it; nothing while no list is loaded.
+    virtual std::optional<Funnel> ListFunnel() = 0;
     // What the last import found, shown before the list: "共120行，号码100个，重复5个，无效3个，
     // 禁呼2个"; empty before the first load.
     virtual const std::u16string& ImportReport() const = 0;

@@ -4,6 +4,7 @@
 
 #include "app/hub.h"
 #include "app/hub_hosts.h"
+#include "app/list_funnel.h"
 #include "app/report_reader.h"
 #include "common/text.h"
 #include "reports/report_dates.h"
@@ -34,7 +35,9 @@ void HubReportHost::AskReport(const reports::ReportQuery& query,
 
 void HubReportHost::ExportReport(const reports::ReportQuery& query, const std::string& path,
                                  std::function<void(std::string error)> done) {
-    Reader().Export(hub_.Session().Scope(), query, path, false, std::move(done));
+    const std::optional<Funnel> funnel = callList_.ListFunnel();
+    Reader().Export(hub_.Session().Scope(), query, path, false,
+                    funnel ? FunnelStages(*funnel) : std::vector<reports::FunnelStage>{}, std::move(done));
 }
 
 void HubReportHost::ExportCallLog(const std::optional<DayRange>& day, const std::string& path,
@@ -45,7 +48,7 @@ void HubReportHost::ExportCallLog(const std::optional<DayRange>& day, const std:
         if (const auto first = reports::ParseLogTime(day->from))
             query = reports::ReportQuery{first->day, first->day, reports::Line::kAll};
     }
-    Reader().Export(hub_.Session().Scope(), query, path, true, std::move(done));
+    Reader().Export(hub_.Session().Scope(), query, path, true, {}, std::move(done));
 }
 
 std::u16string HubReportHost::CallListProgress() {

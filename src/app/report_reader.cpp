@@ -46,7 +46,7 @@ std::optional<reports::ReportQuery> WholeLogQuery(UserDatabase& db) {
 }
 
 std::string RunExportJob(UserDatabase& db, const reports::ReportQuery& query, const std::string& path,
-                         bool callsOnly) {
+                         bool callsOnly, const std::vector<reports::FunnelStage>& funnel) {
     const std::optional<ExportFormat> format = ExportFormatOfPath(path);
     if (!format)
         return "cannot export to " + path + ": the file name must end in .csv or .xlsx";
@@ -65,6 +65,8 @@ std::string RunExportJob(UserDatabase& db, const reports::ReportQuery& query, co
         db.EndTransaction(true);
     if (!error.empty())
         return error;
+    if (report)
+        report->funnel = funnel;
     if (*format == ExportFormat::kXlsx)
         return reports::WriteXlsx(path, report ? &*report : nullptr, calls);
     return reports::WriteFileAtomically(path,
@@ -102,10 +104,11 @@ void ReportReader::Report(std::u16string account, reports::ReportQuery query,
 }
 
 void ReportReader::Export(std::u16string account, std::optional<reports::ReportQuery> query, std::string path,
-                          bool callsOnly, std::function<void(std::string error)> done) {
+                          bool callsOnly, std::vector<reports::FunnelStage> funnel,
+                          std::function<void(std::string error)> done) {
     worker_.Run<std::string>(
-        [connection = connection_, account = std::move(account), query, path = std::move(path),
-         callsOnly](const JobContext&) -> std::string {
+        [connection = connection_, account = std::move(account), query, path = std::move(path), callsOnly,
+         funnel = std::move(funnel)](const JobContext&) -> std::string {
             UserDatabase& db = connection->For(account);
             if (!db.IsOpen())
                 return "the call log cannot be opened";
@@ -115,7 +118,7 @@ void ReportReader::Export(std::u16string account, std::optional<reports::ReportQ
                 const reports::Day none{1970, 1, 1};
                 q = reports::ReportQuery{none, none, reports::Line::kAll};
             }
-            return RunExportJob(db, *q, path, callsOnly);
+            return RunExportJob(db, *q, path, callsOnly, funnel);
         },
         std::move(done));
 }

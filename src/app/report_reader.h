@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/desktop_rules.h"
 #include "app/report_host.h"
@@ -22,9 +23,9 @@ class UserDatabase;
 reports::ReportOrError RunReportJob(UserDatabase& db, const reports::ReportQuery& query);
 // Writes the report of `query` to `path` (the format by its extension); an error text, empty
 // when written. With `callsOnly` the file holds the calls of the range and no figures (the call
-// log's export).
+// log's export). The report carries `funnel`, the call list's progress, when one is given.
 std::string RunExportJob(UserDatabase& db, const reports::ReportQuery& query, const std::string& path,
-                         bool callsOnly);
+                         bool callsOnly, const std::vector<reports::FunnelStage>& funnel = {});
 // The whole log's days, from its first call to its last; nothing for an empty log.
 std::optional<reports::ReportQuery> WholeLogQuery(UserDatabase& db);
 
@@ -35,9 +36,10 @@ class ReportReader {
 
     void Report(std::u16string account, reports::ReportQuery query,
                 std::function<void(reports::ReportOrError)> show);
-    // `query` empty: the whole log.
+    // `query` empty: the whole log. `funnel`: the call list's progress, written with the figures.
     void Export(std::u16string account, std::optional<reports::ReportQuery> query, std::string path,
-                bool callsOnly, std::function<void(std::string error)> done);
+                bool callsOnly, std::vector<reports::FunnelStage> funnel,
+                std::function<void(std::string error)> done);
 
   private:
     struct Connection;

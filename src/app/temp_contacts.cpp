@@ -302,6 +302,12 @@ int TempContacts::CountdownSeconds() const {
     return ReadWorkSettings(parts_.ini).countdownSeconds;
 }
 
+std::optional<Funnel> TempContacts::ListFunnel() {
+    if (entries_.empty() || plan_.Size() != entries_.size())
+        return std::nullopt;
+    return plan_.Count(clock_());
+}
+
 std::u16string TempContacts::ProgressLine() {
     if (plan_.Size() != entries_.size())
         return {};

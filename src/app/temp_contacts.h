@@ -92,6 +92,7 @@ class TempContacts final : public CallListHost {
     void SkipOutcome() override { awaiting_.reset(); }
     int CountdownSeconds() const override;
     std::u16string ProgressLine() override;
+    std::optional<Funnel> ListFunnel() override;
     const std::u16string& ImportReport() const override { return importReport_; }
     EntryState StateOf(size_t index) override;
     // The clock the rules read (tests set their own).

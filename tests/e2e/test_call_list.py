@@ -9,6 +9,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 import openpyxl
@@ -305,6 +306,31 @@ class WorkingAList(DialerTestCase):
         self.assertEqual(listed[1].split("\t")[1], "要求不再来电")
         # The number and its two copies are do-not-call now, beside the 400 number.
         self.assertEqual(summary(self.ok("--call-list", path, "--columns", "A,B", "--summary").stdout)["do_not_call"], "4")
+
+    def test_the_report_carries_the_progress_of_the_list_the_program_works(self):
+        path = os.path.join(self.tmp, "funnel.xlsx")
+        work_list(path, [("甲", "13800138000"), ("乙", "13900139000"), ("丙", "+86 139 0013 9000"),
+                         ("丁", "13700137000"), ("戊", "4008123456")])
+        self.ok("--mark-called", path, "2", "--outcome", "7")
+        self.ok("--mark-called", path, "3", "--outcome", "5")
+        self.ok("--dnc", "add", "400*")
+        day = time.strftime("%Y-%m-%d")
+        # No list remembered: the report has no progress of one.
+        r = self.ok("--report", "--from", day, "--to", day)
+        self.assertEqual([l for l in r.stdout.splitlines() if l.startswith("funnel.")], [])
+        # The list the program loads at start is the one whose progress the report shows.
+        with open(os.path.join(self.root, "Data", "TovrilkaDialer.ini"), "a", encoding="utf-8") as f:
+            f.write(f"\n[selection_tempcontacts]\nkey_file={path}\nkey_name=A\nkey_phone=B\nkey_remark=C\n")
+        listed = summary(self.ok("--call-list", path, "--columns", "A,B,C", "--summary").stdout)
+        stages = ("total", "due", "dialled", "reached", "interested", "done", "do_not_call", "duplicates")
+        self.assertEqual([listed[k] for k in stages], ["6", "1", "2", "1", "1", "1", "1", "1"])
+        text = summary(self.ok("--report", "--from", day, "--to", day).stdout)
+        self.assertEqual([text.get("funnel." + k) for k in stages], [listed[k] for k in stages])
+        out = os.path.join(self.tmp, "report.csv")
+        self.ok("--report", "--from", day, "--to", day, "--format", "csv", "--out", out)
+        with open(out, encoding="utf-8-sig", newline="") as f:
+            rows = dict(csv.reader(f))
+        self.assertEqual([rows.get("funnel." + k) for k in stages], [listed[k] for k in stages])
 
     def test_do_not_call_list_from_the_command_line(self):
         text = os.path.join(self.tmp, "dnc.txt")

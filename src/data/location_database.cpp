@@ -27,6 +27,11 @@ bool LocationDatabase::Open(const std::u16string& path) {
         Close();
         return false;
     }
+    // Nothing writes this file while the program runs, so the connection keeps its read lock
+    // once taken: a lookup then skips the lock, the check for a journal and the re-read of the
+    // file's header that each lookup otherwise costs (an import of many contacts makes one per
+    // number).
+    sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     Statement probe(db_, "select phone from area_code limit 1");
     if (!probe.ok() || !probe.Step()) {
         spdlog::error("The number-location database {} is not usable: {}", locationPath, probe.error());

@@ -81,9 +81,9 @@ void CMainWndUI::OnIncomingCall(const BoxPtr& box, std::u16string number, bool f
 
 void CMainWndUI::RejectBlockedCall(const BoxPtr& box, const std::u16string& number, bool fromPhone,
                                    const DoNotCallEntry& entry) {
-    // The box's own reject (hang-up) frame first, to the ringing box only: another box may carry
-    // a call the user is on. Nothing shows and nothing playing stops.
-    if (!device_.Enqueue(box, ShortCommand(kCmdHangUp)))
+    // The box's own reject (hang-up) frame first, ahead of anything queued, to the ringing box
+    // only: another box may carry a call the user is on. Nothing shows and nothing playing stops.
+    if (!device_.EnqueueFirst(box, ShortCommand(kCmdHangUp)))
         spdlog::warn("The blocked call from {} could not be rejected: no box takes frames", U8(number));
     spdlog::info("Blocked call from {} rejected (blocklist entry {})", U8(number), U8(entry.number));
 

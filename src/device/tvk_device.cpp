@@ -164,6 +164,20 @@ bool CTvkDevice::Enqueue(const BoxPtr& target, std::span<const uint8_t> bytes, i
     return true;
 }
 
+bool CTvkDevice::EnqueueFirst(const BoxPtr& target, std::span<const uint8_t> bytes) {
+    if (!target || !AnyBox() || bytes.size() > kMaxEntryBytes)
+        return false;
+    Entry e;
+    e.target = target;
+    e.data.assign(bytes.begin(), bytes.end());
+    std::lock_guard lock(queueMutex_);
+    const auto firstNotTransfer =
+        std::find_if(queue_.begin(), queue_.end(), [](const Entry& q) { return q.total <= 0; });
+    queue_.insert(firstNotTransfer, std::move(e));
+    queueCv_.notify_all();
+    return true;
+}
+
 void CTvkDevice::SendLoop() {
     std::unique_lock lock(queueMutex_);
     for (;;) {

@@ -66,6 +66,10 @@ class CTvkDevice {
     // spaces the frame on the wire (for every box, the first entry waits).
     bool Enqueue(const BoxPtr& target, std::span<const uint8_t> bytes, int total = 0, int index = -1,
                  int delayBeforeMs = 0);
+    // Queues one frame for `target` ahead of what is pending, for what must reach the box at once
+    // (the reject of a blocked call must not wait behind the frames a connection starts with).
+    // An upgrade transfer's lines stay together: the frame goes after those already queued.
+    bool EnqueueFirst(const BoxPtr& target, std::span<const uint8_t> bytes);
     // kind 1 -> A5 83 04 55 to `box`; 2 -> 0x63, 4 -> 0x90, 6 -> 0xAA, 8 -> 0x53, 16 -> 0x31,
     // 18 -> 0x11 (hang up), 19 -> 0x15 (answer), 20 -> 0xB0, to every box; others send nothing.
     void SendCommand(int kind, const BoxPtr& box = nullptr);

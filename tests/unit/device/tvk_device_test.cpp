@@ -273,6 +273,42 @@ TEST_F(DeviceTest, FirstUpgradeLineDropsWhatIsStillQueued) {
         EXPECT_NE(f, stale);
 }
 
+TEST_F(DeviceTest, AnUrgentFrameGoesAheadOfWhatIsQueuedButNotIntoATransfer) {
+    auto a = Plug(u"a");
+    device_->Rescan();
+    const Bytes slow{0xA5, 0x01, 4, 0x55}, queued{0xA5, 0x02, 4, 0x55}, chunk{0x12, 0x34};
+    // Where each frame went out; the slow frame may or may not have left the queue when the
+    // urgent one comes, so only what stays queued has a fixed place.
+    auto sentOrder = [&](size_t from) {
+        const std::vector<Bytes> all = a->Frames();
+        std::vector<Bytes> out;
+        for (size_t i = from; i < all.size(); ++i) {
+            if (all[i] != slow)
+                out.push_back(all[i]);
+        }
+        return out;
+    };
+    device_->Enqueue(a, slow, 0, -1, 300);  // holds the send thread while the rest is queued
+    device_->Enqueue(a, queued);
+    device_->Enqueue(a, queued);
+    ASSERT_TRUE(device_->EnqueueFirst(a, kHangUp));
+    ASSERT_TRUE(Until([&] { return a->Count() == 4; }));
+    EXPECT_EQ(sentOrder(0), (std::vector<Bytes>{kHangUp, queued, queued}));
+
+    // Lines of an upgrade transfer stay together: the frame goes before or after them, never
+    // between two of them, and still ahead of the frames queued behind them.
+    device_->Enqueue(a, slow, 0, -1, 300);
+    device_->Enqueue(a, chunk, 3, 1);
+    device_->Enqueue(a, chunk, 3, 2);
+    device_->Enqueue(a, queued);
+    ASSERT_TRUE(device_->EnqueueFirst(a, kHangUp));
+    ASSERT_TRUE(Until([&] { return a->Count() == 9; }));
+    const std::vector<Bytes> order = sentOrder(4);
+    EXPECT_TRUE(order == (std::vector<Bytes>{chunk, chunk, kHangUp, queued}) ||
+                order == (std::vector<Bytes>{kHangUp, chunk, chunk, queued}));
+    EXPECT_FALSE(device_->EnqueueFirst(nullptr, kHangUp));
+}
+
 TEST_F(DeviceTest, UpgradeFileWithAnOverlongLineIsRefusedBeforeAnythingIsSent) {
     test::TempDir dir;
     std::ofstream(dir.file("big.txt")) << std::string(130, 'A') << "\r\n";

@@ -58,7 +58,8 @@ TEST_F(WorkerTest, OrderedJobsRunInOrderOffTheUiThreadAndHandBackOnIt) {
         EXPECT_NE(id, std::this_thread::get_id());
         EXPECT_EQ(id, ranOn.front());
     }
-    EXPECT_FALSE(worker.Busy());
+    // The last job hands its result back before its thread has put it away, so idle follows.
+    EXPECT_TRUE(Until([&] { return !worker.Busy(); }));
 }
 
 TEST_F(WorkerTest, ANewerRequestOfALaneSupersedesQueuedAndRunningOnes) {
